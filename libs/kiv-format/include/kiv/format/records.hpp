@@ -1,0 +1,72 @@
+#pragma once
+// The media bundle (named files of a package) and the candidate's copy record.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kiv/format/binary.hpp"
+
+namespace kiv::format {
+
+using PackageId = std::array<std::uint8_t, 16>;
+
+struct MediaEntry {
+    std::string path;
+    Bytes data;
+    bool operator==(const MediaEntry&) const = default;
+};
+
+// Entries in written order; when read from bytes, paths are safe and distinct.
+struct MediaBundle {
+    std::vector<MediaEntry> entries;
+    bool operator==(const MediaBundle&) const = default;
+};
+
+enum class TimeExtension : std::uint8_t { None = 0, Third = 1, Half = 2, Double = 3, Unlimited = 4 };
+
+enum class CopyEventKind : std::uint8_t { Select = 0, Deselect = 1, WindowLeft = 2, WindowBack = 3, Finished = 4 };
+
+struct CopyAnswer {
+    std::string question_id;
+    std::vector<std::string> option_ids;  // in the order recorded; empty: blank
+    std::uint32_t seconds = 0;
+    bool reported = false;
+    bool operator==(const CopyAnswer&) const = default;
+};
+
+struct CopyEvent {
+    std::uint32_t time = 0;  // elapsed exam second
+    CopyEventKind kind = CopyEventKind::Select;
+    std::string question_id;  // empty for window and finish events
+    std::string option_id;
+    bool operator==(const CopyEvent&) const = default;
+};
+
+struct CopyRecord {
+    PackageId package_id{};
+    std::string name;
+    std::uint32_t elapsed = 0;
+    std::uint32_t departures = 0;
+    std::uint32_t away = 0;
+    TimeExtension extension = TimeExtension::None;
+    std::vector<CopyAnswer> answers;
+    std::vector<CopyEvent> events;
+    bool operator==(const CopyRecord&) const = default;
+};
+
+// Paths are written unchanged (the writer does not check them).
+Bytes write_media_bundle(const std::vector<MediaEntry>& entries);
+std::expected<MediaBundle, BinaryError> read_media_bundle(ByteView bytes);
+
+// Always version 3; the reader takes versions 1, 2 and 3.
+Bytes write_copy_record(const CopyRecord& record);
+std::expected<CopyRecord, BinaryError> read_copy_record(ByteView bytes);
+
+std::optional<TimeExtension> time_extension_from_byte(std::uint8_t b);
+CopyEvent new_copy_event(std::uint32_t time, CopyEventKind kind, std::string_view question_id,
+                         std::string_view option_id);
+
+}  // namespace kiv::format
