@@ -130,6 +130,12 @@ bool is_alphabetic(char32_t cp) {
     return cp != kInvalidCodePoint && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ALPHABETIC);
 }
 
+bool is_numeric(char32_t cp) {
+    if (cp == kInvalidCodePoint) return false;
+    const auto type = u_charType(static_cast<UChar32>(cp));
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
 std::string_view trim_start(std::string_view s) {
     std::size_t pos = 0;
     while (pos < s.size()) {

@@ -28,6 +28,7 @@ std::string ascii_lower(std::string_view s);
 
 bool is_white_space(char32_t cp);  // Unicode White_Space
 bool is_alphabetic(char32_t cp);   // Unicode Alphabetic
+bool is_numeric(char32_t cp);      // general category Nd, Nl or No
 
 // Without Unicode White_Space at both ends.
 std::string_view trim(std::string_view s);
