@@ -1,0 +1,147 @@
+#include "kiv/format/records.hpp"
+
+#include <algorithm>
+
+#include "kiv/format/try.hpp"
+
+namespace kiv::format {
+
+namespace {
+
+constexpr std::uint8_t kBundleVersion = 1;
+constexpr std::uint8_t kCopyVersion = 3;
+
+// Smallest encodings of one list element, so that a forged count cannot make
+// the reader reserve more than its input could describe.
+constexpr std::size_t kMinEntryBytes = 8;    // path length + data length
+constexpr std::size_t kMinAnswerBytes = 12;  // id length + seconds + option count
+constexpr std::size_t kMinOptionBytes = 4;   // id length
+constexpr std::size_t kMinEventBytes = 13;   // time + kind + two text lengths
+
+bool path_taken(const std::vector<MediaEntry>& entries, std::string_view path) {
+    return std::any_of(entries.begin(), entries.end(), [&](const MediaEntry& e) { return e.path == path; });
+}
+
+std::expected<MediaEntry, BinaryError> take_entry(BinaryReader& in, const std::vector<MediaEntry>& earlier) {
+    MediaEntry entry;
+    entry.path = KIV_TRY(in.take_str());
+    // Both path rules are decided before the entry's data is looked at.
+    if (!is_safe_relative_path(entry.path)) return std::unexpected(BinaryError::invalid("unsafe file path"));
+    if (path_taken(earlier, entry.path)) return std::unexpected(BinaryError::invalid("repeated file path"));
+    const ByteView data = KIV_TRY(in.take_len_bytes());
+    entry.data.assign(data.begin(), data.end());
+    return entry;
+}
+
+std::expected<bool, BinaryError> take_reported(BinaryReader& in) {
+    const std::uint8_t b = KIV_TRY(in.take_u8());
+    if (b > 1) return std::unexpected(BinaryError::invalid("reported flag"));
+    return b == 1;
+}
+
+std::expected<CopyAnswer, BinaryError> take_answer(BinaryReader& in, std::uint8_t version) {
+    CopyAnswer answer;
+    answer.question_id = KIV_TRY(in.take_str());
+    answer.seconds = KIV_TRY(in.take_u32());
+    if (version >= 3) answer.reported = KIV_TRY(take_reported(in));
+    const std::uint32_t count = KIV_TRY(in.take_count(kMinOptionBytes));
+    answer.option_ids.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) answer.option_ids.push_back(KIV_TRY(in.take_str()));
+    return answer;
+}
+
+std::expected<CopyEventKind, BinaryError> take_event_kind(BinaryReader& in) {
+    // Stored as the kind's value plus one, so that a zeroed byte is no kind.
+    const std::uint8_t b = KIV_TRY(in.take_u8());
+    if (b == 0 || b > 5) return std::unexpected(BinaryError::invalid("unknown event"));
+    return static_cast<CopyEventKind>(b - 1);
+}
+
+std::expected<CopyEvent, BinaryError> take_event(BinaryReader& in) {
+    CopyEvent event;
+    event.time = KIV_TRY(in.take_u32());
+    event.kind = KIV_TRY(take_event_kind(in));
+    event.question_id = KIV_TRY(in.take_str());
+    event.option_id = KIV_TRY(in.take_str());
+    return event;
+}
+
+}  // namespace
+
+Bytes write_media_bundle(const std::vector<MediaEntry>& entries) {
+    std::size_t size = 5;
+    for (const MediaEntry& e : entries) size += 8 + e.path.size() + e.data.size();
+    BinaryWriter out;
+    out.reserve(size);
+    out.put_u8(kBundleVersion).put_count(entries.size(), "fewer than 4 billion files");
+    for (const MediaEntry& e : entries) out.put_str(e.path).put_str(ByteView(e.data));
+    return std::move(out).take();
+}
+
+std::expected<MediaBundle, BinaryError> read_media_bundle(ByteView bytes) {
+    BinaryReader in(bytes);
+    const std::uint8_t version = KIV_TRY(in.take_u8());
+    if (version != kBundleVersion) return std::unexpected(BinaryError::unsupported_version(version));
+    const std::uint32_t count = KIV_TRY(in.take_count(kMinEntryBytes));
+    MediaBundle bundle;
+    bundle.entries.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) bundle.entries.push_back(KIV_TRY(take_entry(in, bundle.entries)));
+    KIV_TRY(in.expect_end());
+    return bundle;
+}
+
+Bytes write_copy_record(const CopyRecord& record) {
+    BinaryWriter out;
+    out.put_u8(kCopyVersion).put_bytes(record.package_id).put_str(record.name);
+    out.put_u32(record.elapsed).put_u32(record.departures).put_u32(record.away);
+    out.put_u8(static_cast<std::uint8_t>(record.extension));
+    out.put_count(record.answers.size(), "fewer than 4 billion answers");
+    for (const CopyAnswer& a : record.answers) {
+        out.put_str(a.question_id).put_u32(a.seconds).put_u8(a.reported ? 1 : 0);
+        out.put_count(a.option_ids.size(), "fewer than 4 billion options");
+        for (const std::string& id : a.option_ids) out.put_str(id);
+    }
+    out.put_count(record.events.size(), "fewer than 4 billion events");
+    for (const CopyEvent& e : record.events) {
+        out.put_u32(e.time).put_u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(e.kind) + 1));
+        out.put_str(e.question_id).put_str(e.option_id);
+    }
+    return std::move(out).take();
+}
+
+std::expected<CopyRecord, BinaryError> read_copy_record(ByteView bytes) {
+    BinaryReader in(bytes);
+    const std::uint8_t version = KIV_TRY(in.take_u8());
+    if (version == 0 || version > kCopyVersion) return std::unexpected(BinaryError::unsupported_version(version));
+    CopyRecord record;
+    record.package_id = KIV_TRY(in.take_array16());
+    record.name = KIV_TRY(in.take_str());
+    record.elapsed = KIV_TRY(in.take_u32());
+    record.departures = KIV_TRY(in.take_u32());
+    record.away = KIV_TRY(in.take_u32());
+    if (version >= 2) {
+        const auto extension = time_extension_from_byte(KIV_TRY(in.take_u8()));
+        if (!extension) return std::unexpected(BinaryError::invalid("unknown time extension"));
+        record.extension = *extension;
+    }
+    const std::uint32_t answers = KIV_TRY(in.take_count(kMinAnswerBytes));
+    record.answers.reserve(answers);
+    for (std::uint32_t i = 0; i < answers; ++i) record.answers.push_back(KIV_TRY(take_answer(in, version)));
+    const std::uint32_t events = KIV_TRY(in.take_count(kMinEventBytes));
+    record.events.reserve(events);
+    for (std::uint32_t i = 0; i < events; ++i) record.events.push_back(KIV_TRY(take_event(in)));
+    KIV_TRY(in.expect_end());
+    return record;
+}
+
+std::optional<TimeExtension> time_extension_from_byte(std::uint8_t b) {
+    if (b > static_cast<std::uint8_t>(TimeExtension::Unlimited)) return std::nullopt;
+    return static_cast<TimeExtension>(b);
+}
+
+CopyEvent new_copy_event(std::uint32_t time, CopyEventKind kind, std::string_view question_id,
+                         std::string_view option_id) {
+    return CopyEvent{time, kind, std::string(question_id), std::string(option_id)};
+}
+
+}  // namespace kiv::format
