@@ -1,0 +1,98 @@
+#pragma once
+// Grading of one copy: an outcome and a score per answer, tallies per theme,
+// the points under the paper's penalties, and the allowed time with the
+// overtime. Pure functions of the full paper (with its correct flags).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kiv/format/paper.hpp"
+#include "kiv/format/records.hpp"
+
+namespace kiv::grade {
+
+enum class QuestionOutcome : std::uint8_t { Right = 0, Partial = 1, Wrong = 2, Blank = 3 };
+
+struct QuestionResult {
+    std::string question_id;
+    float score = 0.0f;  // 0 to 1
+    std::uint32_t seconds = 0;
+    QuestionOutcome outcome = QuestionOutcome::Blank;
+    bool operator==(const QuestionResult&) const = default;
+};
+
+struct ThemeTally {
+    std::string theme_id;
+    std::uint32_t right = 0;
+    std::uint32_t partial = 0;
+    std::uint32_t wrong = 0;
+    std::uint32_t blank = 0;
+    std::uint32_t questions = 0;  // graded answers that fell in the theme
+    float score_sum = 0.0f;
+    std::uint32_t seconds_sum = 0;
+    bool operator==(const ThemeTally&) const = default;
+};
+
+struct CopyGrade {
+    std::vector<QuestionResult> results;  // copy's answer order; known questions only
+    std::vector<ThemeTally> themes;       // paper's themes first, then themes met on questions
+    std::uint32_t right = 0;
+    std::uint32_t partial = 0;
+    std::uint32_t wrong = 0;
+    std::uint32_t blank = 0;         // includes answers to questions the paper lacks
+    std::uint32_t answers_seen = 0;  // every answer of the copy
+    float points = 0.0f;             // not clamped: may be negative
+    std::uint32_t allowed = 0;       // seconds; 0: no limit
+    std::uint32_t overtime = 0;
+    bool operator==(const CopyGrade&) const = default;
+};
+
+struct QuestionScore {
+    QuestionOutcome outcome = QuestionOutcome::Blank;
+    float score = 0.0f;
+    bool operator==(const QuestionScore&) const = default;
+};
+
+// Repeated ids count once; an id the question lacks counts as a bad pick.
+// A question without a correct option scores 0 (Wrong when something is chosen).
+QuestionScore score_question(const format::Question& question, std::span<const std::string> chosen,
+                             bool partial);
+
+// Seconds allowed: duration x 60, widened by the extension, every step saturating
+// at 4294967295. 0 (no duration, or Unlimited) means no limit.
+std::uint32_t allowed_seconds(std::uint32_t duration_minutes, format::TimeExtension extension);
+
+// Seconds beyond `allowed`; 0 when there is no limit.
+std::uint32_t overtime_seconds(std::uint32_t allowed, std::uint32_t elapsed);
+
+// Finds questions by id as `question_by_id` does (the first in paper order),
+// without a linear search per answer. Borrows the paper: keep it alive.
+class QuestionLookup {
+public:
+    explicit QuestionLookup(const format::Paper& paper);
+    const format::Question* find(std::string_view id) const;
+    // Position in the paper of `find(id)`, or npos.
+    std::size_t position(std::string_view id) const;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    const format::Paper* paper_;
+    std::vector<std::pair<std::string_view, std::uint32_t>> sorted_;  // (id, position)
+};
+
+// Never fails. Answers to unknown questions count as blank without penalty;
+// questions the copy does not answer are not graded at all.
+CopyGrade grade_copy(const format::Paper& paper, std::span<const format::CopyAnswer> answers,
+                     std::uint32_t elapsed, format::TimeExtension extension);
+// The same, reusing a lookup built on `paper`.
+CopyGrade grade_copy(const format::Paper& paper, const QuestionLookup& lookup,
+                     std::span<const format::CopyAnswer> answers, std::uint32_t elapsed,
+                     format::TimeExtension extension);
+
+// "3 min 05 s" from 60 seconds on (no hours: 3600 gives "60 min 00 s"), else "45 s".
+std::string format_duration(std::uint32_t seconds);
+
+}  // namespace kiv::grade

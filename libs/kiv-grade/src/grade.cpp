@@ -1,0 +1,162 @@
+#include "kiv/grade/grade.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace kiv::grade {
+
+using format::AnswerOption;
+using format::CopyAnswer;
+using format::Paper;
+using format::Question;
+using format::TimeExtension;
+
+namespace {
+
+constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t saturate(std::uint64_t v) { return v > kMax ? kMax : static_cast<std::uint32_t>(v); }
+
+bool chosen_earlier(std::span<const std::string> chosen, std::size_t i) {
+    for (std::size_t j = 0; j < i; ++j)
+        if (chosen[j] == chosen[i]) return true;
+    return false;
+}
+
+void count_outcome(QuestionOutcome outcome, std::uint32_t& right, std::uint32_t& partial,
+                   std::uint32_t& wrong, std::uint32_t& blank) {
+    switch (outcome) {
+        case QuestionOutcome::Right: ++right; break;
+        case QuestionOutcome::Partial: ++partial; break;
+        case QuestionOutcome::Wrong: ++wrong; break;
+        case QuestionOutcome::Blank: ++blank; break;
+    }
+}
+
+ThemeTally& tally_for(std::vector<ThemeTally>& themes, const std::string& theme_id) {
+    for (ThemeTally& t : themes)
+        if (t.theme_id == theme_id) return t;
+    ThemeTally& added = themes.emplace_back();
+    added.theme_id = theme_id;
+    return added;
+}
+
+}  // namespace
+
+QuestionScore score_question(const Question& question, std::span<const std::string> chosen, bool partial) {
+    if (chosen.empty()) return {QuestionOutcome::Blank, 0.0f};
+    std::uint32_t good = 0;
+    std::uint32_t bad = 0;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (chosen_earlier(chosen, i)) continue;
+        const AnswerOption* option = format::option_by_id(question, chosen[i]);
+        if (option != nullptr && option->correct)
+            ++good;
+        else
+            ++bad;
+    }
+    const std::size_t c = format::correct_option_count(question);
+    float score = 0.0f;
+    if (c != 0) {
+        if (partial)
+            score = good > bad ? static_cast<float>(good - bad) / static_cast<float>(c) : 0.0f;
+        else
+            score = (good == c && bad == 0) ? 1.0f : 0.0f;
+    }
+    if (score >= 1.0f) return {QuestionOutcome::Right, score};
+    if (score > 0.0f) return {QuestionOutcome::Partial, score};
+    return {QuestionOutcome::Wrong, score};
+}
+
+std::uint32_t allowed_seconds(std::uint32_t duration_minutes, TimeExtension extension) {
+    const std::uint64_t a = saturate(std::uint64_t{duration_minutes} * 60);
+    switch (extension) {
+        case TimeExtension::None: return static_cast<std::uint32_t>(a);
+        case TimeExtension::Third: return saturate(a + a / 3);
+        case TimeExtension::Half: return saturate(a + a / 2);
+        case TimeExtension::Double: return saturate(a * 2);
+        case TimeExtension::Unlimited: return 0;
+    }
+    return static_cast<std::uint32_t>(a);
+}
+
+std::uint32_t overtime_seconds(std::uint32_t allowed, std::uint32_t elapsed) {
+    if (allowed == 0 || elapsed <= allowed) return 0;
+    return elapsed - allowed;
+}
+
+QuestionLookup::QuestionLookup(const Paper& paper) : paper_(&paper) {
+    sorted_.reserve(paper.questions.size());
+    for (std::size_t i = 0; i < paper.questions.size(); ++i)
+        sorted_.emplace_back(paper.questions[i].id, static_cast<std::uint32_t>(i));
+    // Position breaks ties, so the first entry of an id is its first question.
+    std::sort(sorted_.begin(), sorted_.end());
+}
+
+std::size_t QuestionLookup::position(std::string_view id) const {
+    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), id,
+                                     [](const auto& entry, std::string_view key) { return entry.first < key; });
+    if (it == sorted_.end() || it->first != id) return npos;
+    return it->second;
+}
+
+const Question* QuestionLookup::find(std::string_view id) const {
+    const std::size_t at = position(id);
+    return at == npos ? nullptr : &paper_->questions[at];
+}
+
+CopyGrade grade_copy(const Paper& paper, std::span<const CopyAnswer> answers, std::uint32_t elapsed,
+                     TimeExtension extension) {
+    return grade_copy(paper, QuestionLookup(paper), answers, elapsed, extension);
+}
+
+CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup, std::span<const CopyAnswer> answers,
+                     std::uint32_t elapsed, TimeExtension extension) {
+    CopyGrade grade;
+    grade.allowed = allowed_seconds(paper.duration, extension);
+    grade.overtime = overtime_seconds(grade.allowed, elapsed);
+    grade.themes.reserve(paper.themes.size() + 1);
+    for (const format::Theme& theme : paper.themes) grade.themes.emplace_back().theme_id = theme.id;
+    grade.results.reserve(answers.size());
+
+    float sum = 0.0f;
+    std::uint32_t blank_known = 0;
+    for (const CopyAnswer& answer : answers) {
+        ++grade.answers_seen;
+        const Question* question = lookup.find(answer.question_id);
+        if (question == nullptr) {
+            ++grade.blank;
+            continue;
+        }
+        const QuestionScore scored = score_question(*question, answer.option_ids, paper.partial);
+        count_outcome(scored.outcome, grade.right, grade.partial, grade.wrong, grade.blank);
+        if (scored.outcome == QuestionOutcome::Blank) ++blank_known;
+
+        ThemeTally& tally = tally_for(grade.themes, question->theme_id);
+        ++tally.questions;
+        tally.score_sum += scored.score;
+        tally.seconds_sum = saturate(std::uint64_t{tally.seconds_sum} + answer.seconds);
+        count_outcome(scored.outcome, tally.right, tally.partial, tally.wrong, tally.blank);
+
+        grade.results.push_back({question->id, scored.score, answer.seconds, scored.outcome});
+        sum += scored.score;
+    }
+    // Single precision, in this order: sum, then the wrong penalty, then the blank one.
+    const float wrong_cost = paper.penalty * static_cast<float>(grade.wrong);
+    const float blank_cost = paper.unanswered_penalty * static_cast<float>(blank_known);
+    grade.points = (sum - wrong_cost) - blank_cost;
+    return grade;
+}
+
+std::string format_duration(std::uint32_t seconds) {
+    if (seconds < 60) return std::to_string(seconds) + " s";
+    const std::uint32_t rest = seconds % 60;
+    std::string out = std::to_string(seconds / 60) + " min ";
+    if (rest < 10) out.push_back('0');
+    out += std::to_string(rest);
+    out += " s";
+    return out;
+}
+
+}  // namespace kiv::grade
