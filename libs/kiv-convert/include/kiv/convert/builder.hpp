@@ -1,0 +1,82 @@
+#pragma once
+// The one way every bank reader builds its paper: settings of a new import,
+// themes from categories, unique question ids and their place, weighted answers
+// made into right and wrong options, the import notes and the closing summary.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kiv/convert/import.hpp"
+#include "kiv/format/paper.hpp"
+
+namespace kiv::convert {
+
+// One answer of a weighted bank before it becomes an option.
+struct ImportedAnswer {
+    std::string text;      // one line of Markdown
+    std::string feedback;  // the explanation, possibly empty
+    double weight = 0;     // percent of the question's points; negative penalises
+};
+
+// What a reader hands over: the id the source gives or suggests, and the
+// question with its blocks, options, rule, review, seconds, count and level.
+struct ImportedQuestion {
+    std::string wanted_id;
+    format::Question question;
+};
+
+// The reasons of a simplification, as the readers report them.
+BilingualText reason_partial_credit_dropped();
+BilingualText reason_all_best_answers();
+BilingualText reason_equal_shares();
+
+struct ImportBuilder {
+    format::Paper paper;
+    std::vector<format::Diagnostic> notes;
+    std::string source_language;  // exactly as passed; read by true_false_labels
+    std::string default_theme;    // empty until first needed
+    MediaFiles media;
+};
+
+ImportBuilder import_builder_new(const ImportSource& source);
+
+// The theme named after the paper ("Questions" when untitled), made on first use.
+std::string default_theme_id(ImportBuilder& builder);
+// An existing theme of the same trimmed title, else a new theme whose id is the
+// wanted id (cleaned), else the slug of the name, else "theme", made unique.
+std::string theme_for_category(ImportBuilder& builder, std::string_view name, std::string_view wanted_id);
+// Gives the question its final id, theme and option ids and places it after
+// the last question of its theme. Returns the final id.
+std::string add_imported_question(ImportBuilder& builder, std::string_view theme_id, ImportedQuestion imported);
+
+void note_skipped(ImportBuilder& builder, format::DiagnosticLocation location, std::string en, std::string fr);
+void note_simplified(ImportBuilder& builder, format::DiagnosticLocation location, std::string_view label,
+                     const BilingualText& reason);
+
+struct TrueFalseLabels {
+    std::string true_label;
+    std::string false_label;
+};
+// "Vrai"/"Faux" when the source language as passed begins with "fr".
+TrueFalseLabels true_false_labels(const ImportBuilder& builder);
+
+// The media path to use in blocks, or none when the file is of no media kind.
+std::optional<std::string> add_import_media(ImportBuilder& builder, std::string_view file_name,
+                                            std::vector<std::uint8_t> bytes);
+
+ImportResult finish_import(ImportBuilder builder);
+
+void push_import_option(ImportedQuestion& question, std::string text, bool correct, std::string explanation);
+
+enum class AnswerMode : bool { Multiple = false, Single = true };
+// One option per answer; the best-weighted answers (single) or every answer of
+// positive weight (multiple) are right. Appends the reasons of what the paper
+// cannot hold.
+void add_weighted_answers(ImportedQuestion& question, const std::vector<ImportedAnswer>& answers, AnswerMode mode,
+                          std::vector<BilingualText>& reasons);
+
+// "$course$/top/A//B/C" gives "A/B" and "C".
+std::vector<std::string> split_category_path(std::string_view path);
+
+}  // namespace kiv::convert

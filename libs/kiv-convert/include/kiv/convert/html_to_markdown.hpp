@@ -1,0 +1,36 @@
+#pragma once
+// A small forgiving HTML-to-Markdown converter for bank texts: keeps lines,
+// bold and italic, inline code, preformatted code and the media a bank
+// carries; flattens everything else to plain lines. Never fails.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kiv/convert/import.hpp"
+#include "kiv/format/paper.hpp"
+
+namespace kiv::convert {
+
+struct ConvertedText {
+    std::vector<format::Block> blocks;
+    std::vector<BilingualText> notes;  // what the conversion had to leave out
+};
+
+// Maps a media reference (a src or href value, entities decoded) to the path of
+// a media file of the new paper, or none.
+using MediaResolver = std::function<std::optional<std::string>(std::string_view)>;
+
+// The resolver that finds nothing.
+std::optional<std::string> null_resolver(std::string_view reference);
+
+// `auto_format`: every line feed ends a line (Moodle auto-format, GIFT moodle
+// texts); otherwise line feeds are plain white space.
+ConvertedText html_to_markdown(std::string_view html, bool auto_format, const MediaResolver& resolver);
+
+// Numeric references to Unicode scalar values and 30 named ones; any other "&"
+// stays as it is.
+std::string decode_entities(std::string_view text);
+
+}  // namespace kiv::convert

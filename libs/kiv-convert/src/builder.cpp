@@ -1,0 +1,240 @@
+#include "kiv/convert/builder.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "kiv/edit/draft.hpp"
+#include "kiv/edit/operations.hpp"
+#include "kiv/format/text.hpp"
+#include "util.hpp"
+
+namespace kiv::convert {
+
+using namespace detail;
+using format::Diagnostic;
+using format::Nowhere;
+using format::Severity;
+
+BilingualText bilingual_text(std::string_view en, std::string_view fr) { return {std::string(en), std::string(fr)}; }
+
+BilingualText reason_partial_credit_dropped() {
+    return {"partial credit on some answers is dropped: only the best answer counts",
+            "le cr\u00E9dit partiel de certaines r\u00E9ponses est abandonn\u00E9 : seule la meilleure r\u00E9ponse "
+            "compte"};
+}
+BilingualText reason_all_best_answers() {
+    return {"the source accepts any one of its best answers; here they must all be ticked",
+            "la source accepte n'importe laquelle de ses meilleures r\u00E9ponses ; ici, il faut toutes les cocher"};
+}
+BilingualText reason_equal_shares() {
+    return {"the points it gave each answer are replaced by an equal share for each right answer",
+            "les points qu'elle donnait \u00E0 chaque r\u00E9ponse sont remplac\u00E9s par une part \u00E9gale pour "
+            "chaque bonne r\u00E9ponse"};
+}
+
+ImportBuilder import_builder_new(const ImportSource& source) {
+    ImportBuilder builder;
+    builder.paper.title = trimmed(source.name);
+    builder.paper.lang = format::ascii_lower(format::trim(source.language));
+    builder.paper.partial = false;
+    builder.paper.shuffle_questions = true;
+    builder.paper.shuffle_options = true;
+    builder.paper.show_answer_count = true;
+    builder.paper.extra_time = false;
+    builder.source_language = source.language;
+    return builder;
+}
+
+namespace {
+
+// The wanted id when it is acceptable as it stands, else its slug.
+std::string clean_id(std::string_view wanted) {
+    const std::string_view id = format::trim(wanted);
+    if (edit::check_id(id) == edit::IdCheck::Accepted) return std::string(id);
+    return edit::slugify(id);
+}
+
+template <typename Taken>
+std::string first_free(const std::string& candidate, Taken taken) {
+    if (!taken(candidate)) return candidate;
+    for (std::uint64_t n = 2;; ++n) {
+        std::string next = candidate + "-" + std::to_string(n);
+        if (!taken(next)) return next;
+    }
+}
+
+Diagnostic note(Severity severity, std::string code, std::string en, std::string fr) {
+    return Diagnostic{Nowhere{}, std::move(en), std::move(fr), std::move(code), severity};
+}
+
+}  // namespace
+
+std::string theme_for_category(ImportBuilder& builder, std::string_view name, std::string_view wanted_id) {
+    format::Paper& paper = builder.paper;
+    const std::string title = trimmed(name);
+    for (const format::Theme& theme : paper.themes)
+        if (theme.title == title) return theme.id;
+
+    std::string candidate = clean_id(wanted_id);
+    if (candidate.empty()) candidate = edit::slugify(title);
+    if (candidate.empty()) candidate = "theme";
+    candidate = first_free(candidate, [&](const std::string& id) { return format::theme_by_id(paper, id) != nullptr; });
+    paper.themes.push_back(format::Theme{candidate, title.empty() ? candidate : title, {}, {}});
+    return candidate;
+}
+
+std::string default_theme_id(ImportBuilder& builder) {
+    if (builder.default_theme.empty()) {
+        const std::string name = builder.paper.title.empty() ? std::string("Questions") : builder.paper.title;
+        builder.default_theme = theme_for_category(builder, name, "");
+    }
+    return builder.default_theme;
+}
+
+std::string add_imported_question(ImportBuilder& builder, std::string_view theme_id, ImportedQuestion imported) {
+    format::Paper& paper = builder.paper;
+    std::string id = clean_id(imported.wanted_id);
+    if (!id.empty()) {
+        id = first_free(id, [&](const std::string& c) { return format::question_by_id(paper, c) != nullptr; });
+    } else {
+        id = edit::next_question_id(paper, theme_id);
+    }
+    format::Question question = std::move(imported.question);
+    question.id = id;
+    question.theme_id = std::string(theme_id);
+    question.source_line = 0;
+    edit::renumber_options(question);
+
+    auto at = paper.questions.end();
+    for (auto it = paper.questions.begin(); it != paper.questions.end(); ++it)
+        if (it->theme_id == theme_id) at = it + 1;
+    paper.questions.insert(at, std::move(question));
+    return id;
+}
+
+void note_skipped(ImportBuilder& builder, format::DiagnosticLocation location, std::string en, std::string fr) {
+    builder.notes.push_back(
+        Diagnostic{std::move(location), std::move(en), std::move(fr), "IMPORT_SKIPPED", Severity::Warning});
+}
+
+void note_simplified(ImportBuilder& builder, format::DiagnosticLocation location, std::string_view label,
+                     const BilingualText& reason) {
+    const std::string l(label);
+    builder.notes.push_back(Diagnostic{std::move(location), "`" + l + "`: " + reason.en + ".",
+                                       "`" + l + "` : " + reason.fr + ".", "IMPORT_SIMPLIFIED", Severity::Warning});
+}
+
+TrueFalseLabels true_false_labels(const ImportBuilder& builder) {
+    if (builder.source_language.starts_with("fr")) return {"Vrai", "Faux"};
+    return {"True", "False"};
+}
+
+std::optional<std::string> add_import_media(ImportBuilder& builder, std::string_view file_name,
+                                            std::vector<std::uint8_t> bytes) {
+    edit::Draft draft;
+    draft.media = std::move(builder.media);
+    auto path = edit::add_media(draft, file_name, std::move(bytes));
+    builder.media = std::move(draft.media);
+    return path;
+}
+
+ImportResult finish_import(ImportBuilder builder) {
+    format::Paper& paper = builder.paper;
+    for (const format::Question& q : paper.questions) {
+        if (format::correct_option_count(q) < 2) continue;
+        if (!paper.partial) {
+            paper.partial = true;
+            builder.notes.push_back(
+                note(Severity::Info, "IMPORT_SUMMARY",
+                     "Some questions have several correct answers: the paper uses partial credit, as Moodle does.",
+                     "Certaines questions ont plusieurs bonnes r\u00E9ponses : le sujet utilise le cr\u00E9dit "
+                     "partiel, comme Moodle."));
+        }
+        break;
+    }
+    std::erase_if(paper.themes, [&](const format::Theme& theme) {
+        for (const format::Question& q : paper.questions)
+            if (q.theme_id == theme.id) return false;
+        return true;
+    });
+    if (!paper.questions.empty()) {
+        const std::string questions = std::to_string(paper.questions.size());
+        const std::string themes = std::to_string(paper.themes.size());
+        builder.notes.push_back(note(Severity::Info, "IMPORT_SUMMARY",
+                                     questions + " question(s) imported in " + themes + " theme(s).",
+                                     questions + " question(s) import\u00E9e(s) dans " + themes + " th\u00E8me(s)."));
+    } else {
+        bool unreadable = false;
+        for (const Diagnostic& d : builder.notes) unreadable = unreadable || d.code == "IMPORT_UNREADABLE";
+        if (!unreadable)
+            builder.notes.push_back(note(Severity::Error, "IMPORT_EMPTY",
+                                         "No question could be imported from this file.",
+                                         "Aucune question n'a pu \u00EAtre import\u00E9e depuis ce fichier."));
+    }
+    return ImportResult{std::move(builder.paper), std::move(builder.media), std::move(builder.notes)};
+}
+
+void push_import_option(ImportedQuestion& question, std::string text, bool correct, std::string explanation) {
+    question.question.options.push_back(format::AnswerOption{{}, std::move(text), std::move(explanation), correct});
+}
+
+void add_weighted_answers(ImportedQuestion& question, const std::vector<ImportedAnswer>& answers, AnswerMode mode,
+                          std::vector<BilingualText>& reasons) {
+    constexpr double kSame = 0.000001;
+    const bool single = mode == AnswerMode::Single;
+    double best = 0;
+    for (const ImportedAnswer& a : answers)
+        if (a.weight > best) best = a.weight;
+
+    std::size_t correct = 0;
+    bool partial_dropped = false;
+    for (const ImportedAnswer& a : answers) {
+        const bool is_best = std::fabs(a.weight - best) < kSame;
+        const bool right = a.weight > 0 && (!single || is_best);
+        if (single && a.weight > 0 && !is_best) partial_dropped = true;
+        if (right) ++correct;
+        push_import_option(question, a.text, right, a.feedback);
+    }
+    if (single) {
+        if (partial_dropped) reasons.push_back(reason_partial_credit_dropped());
+        if (correct >= 2) reasons.push_back(reason_all_best_answers());
+        return;
+    }
+    if (correct == 0 || answers.empty()) return;
+    const double share = 100.0 / static_cast<double>(correct);
+    for (const ImportedAnswer& a : answers) {
+        const double w = a.weight;
+        if (std::fabs(w) >= kSame && std::fabs(w - share) >= 0.01 && std::fabs(w + share) >= 0.01) {
+            reasons.push_back(reason_equal_shares());
+            return;
+        }
+    }
+}
+
+std::vector<std::string> split_category_path(std::string_view path) {
+    std::vector<std::string> segments;
+    std::string current;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '/') {
+            current += path[i];
+        } else if (i + 1 < path.size() && path[i + 1] == '/') {
+            current += '/';
+            ++i;
+        } else {
+            segments.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    segments.push_back(std::move(current));
+
+    std::vector<std::string> names;
+    for (const std::string& s : segments) {
+        std::string t = trimmed(s);
+        if (!t.empty()) names.push_back(std::move(t));
+    }
+    if (!names.empty() && names.front().starts_with('$')) names.erase(names.begin());
+    if (!names.empty() && names.front() == "top") names.erase(names.begin());
+    return names;
+}
+
+}  // namespace kiv::convert

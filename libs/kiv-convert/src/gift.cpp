@@ -1,0 +1,347 @@
+#include <string>
+#include <vector>
+
+#include "kiv/convert/builder.hpp"
+#include "kiv/convert/html_to_markdown.hpp"
+#include "kiv/convert/imported_text.hpp"
+#include "kiv/edit/draft.hpp"
+#include "kiv/format/text.hpp"
+#include "readers.hpp"
+#include "util.hpp"
+
+namespace kiv::convert {
+
+using namespace detail;
+using format::AtLine;
+using format::Block;
+
+namespace {
+
+struct GiftEscape {
+    std::string_view escape;
+    std::string_view held;  // a private-use character while the block is parsed
+    std::string_view restored;
+};
+constexpr GiftEscape kGiftEscapes[] = {
+    {"\\\\", "\uE000", "\\"}, {"\\:", "\uE001", ":"}, {"\\#", "\uE002", "#"}, {"\\=", "\uE003", "="},
+    {"\\{", "\uE004", "{"},   {"\\}", "\uE005", "}"}, {"\\~", "\uE006", "~"}, {"\\n", "\uE007", "\n"},
+};
+
+struct GiftBlock {
+    std::vector<std::string> comments;
+    std::vector<std::string> lines;
+    std::uint64_t start = 0;
+};
+
+std::size_t count_char(std::string_view s, char c) {
+    std::size_t n = 0;
+    for (char x : s) n += x == c;
+    return n;
+}
+
+std::uint32_t line_of(std::uint64_t line) { return line > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(line); }
+
+// The groups "[...]" of one comment line; "\]" stands for "]" inside a group.
+std::vector<std::string> comment_groups(std::string_view line) {
+    std::vector<std::string> groups;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t open = line.find('[', pos);
+        if (open == std::string_view::npos) return groups;
+        std::string content;
+        std::size_t i = open + 1;
+        bool closed = false;
+        while (i < line.size()) {
+            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == ']') {
+                content += ']';
+                i += 2;
+                continue;
+            }
+            if (line[i] == ']') {
+                closed = true;
+                break;
+            }
+            content += line[i++];
+        }
+        if (!closed) return groups;
+        groups.push_back(std::move(content));
+        pos = i + 1;
+    }
+}
+
+void apply_tag(std::string_view tag, format::Question& q) {
+    if (tag.starts_with("kiv-level-")) {
+        if (const auto n = parse_u32(tag.substr(10))) q.level = *n <= 5 ? static_cast<std::uint8_t>(*n) : 0;
+    } else if (tag.starts_with("kiv-time-")) {
+        if (const auto n = parse_u32(tag.substr(9))) q.seconds = *n;
+    }
+}
+
+std::string gift_feedback_text(std::string_view text, std::string_view default_format,
+                               std::vector<BilingualText>& reasons) {
+    const GiftFormatted f = gift_text_format(text, default_format);
+    return blocks_to_text(convert_gift_text(f.rest, f.format, reasons));
+}
+
+std::vector<ImportedAnswer> parse_gift_answers(std::string_view answers, std::string_view default_format,
+                                               std::vector<BilingualText>& reasons) {
+    const std::string split = replace_all(answers, "=", "~=");
+    std::vector<ImportedAnswer> out;
+    std::size_t start = 0;
+    while (start <= split.size()) {
+        std::size_t end = split.find('~', start);
+        if (end == std::string::npos) end = split.size();
+        const std::string_view piece = format::trim(std::string_view(split).substr(start, end - start));
+        if (!piece.empty()) out.push_back(parse_gift_answer(piece, default_format, reasons));
+        start = end + 1;
+    }
+    return out;
+}
+
+void note_refused(ImportBuilder& builder, std::uint32_t line, const std::string& label, std::string_view kind_en,
+                  std::string_view kind_fr) {
+    note_skipped(builder, AtLine{line},
+                 "`" + label + "` is " + std::string(kind_en) +
+                     ": only single, multiple and true or false questions come in.",
+                 "`" + label + "` est " + std::string(kind_fr) +
+                     " : seules les questions \u00E0 choix unique, \u00E0 choix multiples et vrai ou faux sont "
+                     "import\u00E9es.");
+}
+
+void parse_gift_question(ImportBuilder& builder, const std::vector<std::string>& comments, std::string_view text,
+                         const std::string& theme_id, std::uint32_t line) {
+    std::string_view t = text;
+    std::string title;
+    if (t.starts_with("::")) {
+        const std::size_t close = t.find("::", 2);
+        if (close != std::string_view::npos) {
+            title = trimmed(restore_gift_escapes(t.substr(2, close - 2)));
+            t = format::trim(t.substr(close + 2));
+        }
+    }
+    const std::string label = !title.empty() ? title : squash_whitespace(first_chars(restore_gift_escapes(t), 40));
+
+    const std::size_t open = t.find('{');
+    const std::size_t close = t.find('}');
+    if (open == std::string_view::npos && close == std::string_view::npos) {
+        note_skipped(builder, AtLine{line}, "`" + label + "` has no answers: a description, not a question.",
+                     "`" + label + "` n'a pas de r\u00E9ponses : une description, pas une question.");
+        return;
+    }
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+        note_skipped(builder, AtLine{line}, "`" + label + "`: the answer braces `{ }` do not match.",
+                     "`" + label + "` : les accolades de r\u00E9ponses `{ }` ne correspondent pas.");
+        return;
+    }
+
+    std::vector<BilingualText> reasons;
+    ImportedQuestion imported;
+    format::Question& q = imported.question;
+
+    const std::string_view head = format::trim_end(t.substr(0, open));
+    const std::string_view tail = format::trim(t.substr(close + 1));
+    const std::string statement = tail.empty() ? std::string(head) : std::string(head) + " _____ " + std::string(tail);
+    const GiftFormatted statement_format = gift_text_format(statement, "moodle");
+    const std::string fmt = statement_format.format;
+    q.blocks = convert_gift_text(statement_format.rest, fmt, reasons);
+
+    std::string_view inside = t.substr(open + 1, close - open - 1);
+    if (const std::size_t feedback = inside.rfind("####"); feedback != std::string_view::npos) {
+        const GiftFormatted rule = gift_text_format(inside.substr(feedback + 4), fmt);
+        q.rule = blocks_to_line(convert_gift_text(rule.rest, rule.format, reasons));
+        inside = inside.substr(0, feedback);
+    }
+    const std::string_view answers = format::trim(inside);
+
+    for (const std::string& comment : comments) {
+        for (const std::string& group : comment_groups(comment)) {
+            const std::string_view g = group;
+            if (g.starts_with("id:")) {
+                if (imported.wanted_id.empty()) imported.wanted_id = trimmed(g.substr(3));
+            } else if (g.starts_with("tag:")) {
+                apply_tag(format::trim(g.substr(4)), q);
+            }
+        }
+    }
+    if (imported.wanted_id.empty()) imported.wanted_id = edit::slugify(title);
+
+    if (answers.empty()) {
+        note_refused(builder, line, label, "an essay", "une question ouverte");
+        return;
+    }
+    if (answers.starts_with('#')) {
+        note_refused(builder, line, label, "a numerical question", "une question num\u00E9rique");
+        return;
+    }
+    if (answers.find('~') != std::string_view::npos) {
+        const AnswerMode mode = answers.find('=') != std::string_view::npos ? AnswerMode::Single : AnswerMode::Multiple;
+        const std::vector<ImportedAnswer> parsed = parse_gift_answers(answers, fmt, reasons);
+        if (parsed.size() < 2) {
+            note_skipped(builder, AtLine{line}, "`" + label + "` has fewer than two answers.",
+                         "`" + label + "` a moins de deux r\u00E9ponses.");
+            return;
+        }
+        add_weighted_answers(imported, parsed, mode, reasons);
+    } else if (answers.find("->") != std::string_view::npos) {
+        note_refused(builder, line, label, "a matching question", "une question d'appariement");
+        return;
+    } else {
+        const std::string_view word = format::trim(answers.substr(0, answers.find('#')));
+        if (word != "TRUE" && word != "FALSE" && word != "T" && word != "F") {
+            note_skipped(builder, AtLine{line},
+                         "`" + label +
+                             "` is a short answer question: only single, multiple and true or false questions come in.",
+                         "`" + label +
+                             "` est une question \u00E0 r\u00E9ponse courte : seules les questions \u00E0 choix "
+                             "unique, \u00E0 choix multiples et vrai ou faux sont import\u00E9es.");
+            return;
+        }
+        std::string_view parts[3];
+        std::string_view rest = answers;
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t hash = i < 2 ? rest.find('#') : std::string_view::npos;
+            parts[i] = rest.substr(0, hash);
+            if (hash == std::string_view::npos) {
+                rest = {};
+                for (int j = i + 1; j < 3; ++j) parts[j] = {};
+                break;
+            }
+            rest = rest.substr(hash + 1);
+        }
+        const std::string feedback_one = gift_feedback_text(parts[1], fmt, reasons);
+        const std::string feedback_two = gift_feedback_text(parts[2], fmt, reasons);
+        const bool is_true = parts[0].starts_with('T');
+        const TrueFalseLabels labels = true_false_labels(builder);
+        push_import_option(imported, labels.true_label, is_true, is_true ? feedback_two : feedback_one);
+        push_import_option(imported, labels.false_label, !is_true, is_true ? feedback_one : feedback_two);
+    }
+
+    add_imported_question(builder, theme_id, std::move(imported));
+    for (const BilingualText& reason : reasons) note_simplified(builder, AtLine{line}, label, reason);
+}
+
+}  // namespace
+
+std::string protect_gift_escapes(std::string_view text) {
+    std::string out(text);
+    for (const GiftEscape& e : kGiftEscapes)
+        if (out.find(e.escape) != std::string::npos) out = replace_all(out, e.escape, e.held);
+    return out;
+}
+
+std::string restore_gift_escapes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        // U+E000..U+E007 are EE 80 80..87 in UTF-8.
+        if (pos + 2 < text.size() && text[pos] == '\xEE' && text[pos + 1] == '\x80' &&
+            static_cast<unsigned char>(text[pos + 2]) >= 0x80 && static_cast<unsigned char>(text[pos + 2]) <= 0x87) {
+            out.append(kGiftEscapes[static_cast<unsigned char>(text[pos + 2]) - 0x80].restored);
+            pos += 3;
+            continue;
+        }
+        out += text[pos++];
+    }
+    return out;
+}
+
+GiftFormatted gift_text_format(std::string_view text, std::string_view default_format) {
+    static constexpr std::string_view kFormats[] = {"moodle", "html", "plain", "markdown"};
+    for (std::string_view f : kFormats) {
+        if (text.size() < f.size() + 2 || text[0] != '[' || text.substr(1, f.size()) != f || text[f.size() + 1] != ']')
+            continue;
+        return {std::string(f), text.substr(f.size() + 2)};
+    }
+    return {std::string(default_format), text};
+}
+
+std::vector<Block> convert_gift_text(std::string_view text, std::string_view text_format,
+                                     std::vector<BilingualText>& reasons) {
+    const std::string restored = restore_gift_escapes(text);
+    if (text_format == "markdown") return markdown_blocks(restored);
+    if (text_format == "plain") return plain_text_blocks(restored);
+    ConvertedText converted = html_to_markdown(restored, text_format == "moodle", null_resolver);
+    for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
+    return std::move(converted.blocks);
+}
+
+ImportedAnswer parse_gift_answer(std::string_view piece, std::string_view default_format,
+                                 std::vector<BilingualText>& reasons) {
+    ImportedAnswer answer;
+    std::string_view p = piece;
+    if (p.starts_with('=')) {
+        answer.weight = 100;
+        p.remove_prefix(1);
+    } else if (p.starts_with('%')) {
+        const std::size_t second = p.find('%', 1);
+        if (second != std::string_view::npos) {
+            if (const auto weight = parse_f64(format::trim(p.substr(1, second - 1)))) {
+                answer.weight = *weight;
+                p = p.substr(second + 1);
+            }
+        }
+    }
+    const std::size_t hash = p.find('#');
+    const std::string_view text = format::trim(p.substr(0, hash));
+    const std::string_view feedback = hash == std::string_view::npos ? std::string_view{} : format::trim(p.substr(hash + 1));
+    const GiftFormatted text_format = gift_text_format(text, default_format);
+    answer.text = blocks_to_line(convert_gift_text(text_format.rest, text_format.format, reasons));
+    const GiftFormatted feedback_format = gift_text_format(feedback, default_format);
+    answer.feedback = blocks_to_text(convert_gift_text(feedback_format.rest, feedback_format.format, reasons));
+    return answer;
+}
+
+ImportResult read_gift(std::string_view text, const ImportSource& source) {
+    ImportBuilder builder = import_builder_new(source);
+    const std::string normalized = replace_all(skip_boms(text), "\r\n", "\n");
+    const std::string_view body = normalized;
+
+    std::vector<GiftBlock> blocks;
+    std::optional<GiftBlock> open;
+    auto protected_text = [](const GiftBlock& b) { return protect_gift_escapes(join(b.lines, "\n")); };
+
+    std::uint64_t number = 0;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = body.find('\n', start);
+        const bool last = end == std::string_view::npos;
+        if (last) end = body.size();
+        ++number;
+        const std::string_view t = format::trim(body.substr(start, end - start));
+        if (t.empty()) {
+            if (open) {
+                const std::string p = protected_text(*open);
+                if (count_char(p, '}') >= count_char(p, '{')) {
+                    blocks.push_back(std::move(*open));
+                    open.reset();
+                }
+            }
+        } else {
+            if (!open) {
+                open = GiftBlock{};
+                open->start = number;
+            }
+            if (t.starts_with("//")) open->comments.emplace_back(t.substr(2));
+            else open->lines.emplace_back(t);
+        }
+        if (last) break;
+        start = end + 1;
+    }
+    if (open) blocks.push_back(std::move(*open));
+
+    std::string category_theme;
+    for (const GiftBlock& block : blocks) {
+        const std::string t = protected_text(block);
+        if (t.starts_with("$CATEGORY:")) {
+            const std::vector<std::string> names = split_category_path(restore_gift_escapes(std::string_view(t).substr(10)));
+            category_theme = names.empty() ? std::string() : theme_for_category(builder, names.back(), "");
+            continue;
+        }
+        const std::string theme = category_theme.empty() ? default_theme_id(builder) : category_theme;
+        parse_gift_question(builder, block.comments, t, theme, line_of(block.start));
+    }
+    return finish_import(std::move(builder));
+}
+
+}  // namespace kiv::convert

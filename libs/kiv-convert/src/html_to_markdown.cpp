@@ -1,0 +1,502 @@
+#include "kiv/convert/html_to_markdown.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "kiv/convert/imported_text.hpp"
+#include "kiv/format/reader.hpp"
+#include "kiv/format/text.hpp"
+#include "util.hpp"
+
+namespace kiv::convert {
+
+using namespace detail;
+
+namespace {
+
+struct Attribute {
+    std::string name;
+    std::string value;
+};
+
+struct TextToken {
+    std::string text;
+};
+struct StartTag {
+    std::string name;
+    std::vector<Attribute> attributes;
+};
+struct EndTag {
+    std::string name;
+};
+using HtmlToken = std::variant<TextToken, StartTag, EndTag>;
+
+std::string lower_ascii(std::string_view s) { return format::ascii_lower(s); }
+
+// The first attribute of that name; a missing one reads as empty.
+std::string attribute(const StartTag& tag, std::string_view name) {
+    for (const Attribute& a : tag.attributes)
+        if (a.name == name) return a.value;
+    return {};
+}
+bool is_name_char(char c) { return ascii_alpha(c) || ascii_digit(c) || c == '-'; }
+
+// Position of `needle` at or after `from`, compared in ASCII lower case.
+std::size_t find_lower(std::string_view s, std::string_view needle, std::size_t from) {
+    for (std::size_t i = from; i + needle.size() <= s.size(); ++i)
+        if (iequals_ascii(s.substr(i, needle.size()), needle)) return i;
+    return std::string_view::npos;
+}
+
+std::vector<HtmlToken> tokenize(std::string_view s) {
+    std::vector<HtmlToken> tokens;
+    std::size_t pos = 0;
+    const std::size_t n = s.size();
+    while (pos < n) {
+        const std::size_t lt = s.find('<', pos);
+        if (lt == std::string_view::npos) {
+            tokens.push_back(TextToken{decode_entities(s.substr(pos))});
+            break;
+        }
+        if (lt > pos) tokens.push_back(TextToken{decode_entities(s.substr(pos, lt - pos))});
+        pos = lt;
+        if (pos + 1 == n) {
+            tokens.push_back(TextToken{"<"});
+            break;
+        }
+        const char next = s[pos + 1];
+        if (s.substr(pos).starts_with("<!--")) {
+            const std::size_t end = s.find("-->", pos + 4);
+            if (end == std::string_view::npos) break;
+            pos = end + 3;
+            continue;
+        }
+        if (next == '?' || next == '!') {
+            const std::size_t end = s.find('>', pos + 2);
+            if (end == std::string_view::npos) break;
+            pos = end + 1;
+            continue;
+        }
+        if (next == '/') {
+            const std::size_t end = s.find('>', pos + 2);
+            const std::size_t stop = end == std::string_view::npos ? n : end;
+            tokens.push_back(EndTag{lower_ascii(format::trim(s.substr(pos + 2, stop - pos - 2)))});
+            pos = end == std::string_view::npos ? n : end + 1;
+            continue;
+        }
+        if (!ascii_alpha(next)) {
+            tokens.push_back(TextToken{"<"});
+            pos += 1;
+            continue;
+        }
+        StartTag tag;
+        std::size_t p = pos + 1;
+        while (p < n && is_name_char(s[p])) ++p;
+        tag.name = lower_ascii(s.substr(pos + 1, p - pos - 1));
+        while (p < n) {
+            while (p < n && (ascii_space(s[p]) || s[p] == '/')) ++p;
+            if (p >= n) break;
+            if (s[p] == '>') {
+                ++p;
+                break;
+            }
+            const std::size_t name_start = p;
+            while (p < n && !ascii_space(s[p]) && s[p] != '/' && s[p] != '=' && s[p] != '>') ++p;
+            std::string name = lower_ascii(s.substr(name_start, p - name_start));
+            std::size_t q = p;
+            while (q < n && ascii_space(s[q])) ++q;
+            std::string value;
+            if (q < n && s[q] == '=') {
+                ++q;
+                while (q < n && ascii_space(s[q])) ++q;
+                if (q < n && (s[q] == '"' || s[q] == '\'')) {
+                    const char quote = s[q];
+                    const std::size_t close = s.find(quote, q + 1);
+                    const std::size_t stop = close == std::string_view::npos ? n : close;
+                    value = decode_entities(s.substr(q + 1, stop - q - 1));
+                    p = close == std::string_view::npos ? n : close + 1;
+                } else {
+                    const std::size_t start = q;
+                    while (q < n && !ascii_space(s[q]) && s[q] != '>') ++q;
+                    value = decode_entities(s.substr(start, q - start));
+                    p = q;
+                }
+            } else if (name.empty()) {
+                // A stray character that starts no name: step over it.
+                ++p;
+            }
+            if (!name.empty()) tag.attributes.push_back({std::move(name), std::move(value)});
+        }
+        pos = p;
+        const std::string raw_text_end = tag.name == "style" ? "</style" : tag.name == "script" ? "</script" : "";
+        tokens.push_back(std::move(tag));
+        if (!raw_text_end.empty()) {
+            const std::size_t end = find_lower(s, raw_text_end, pos);
+            if (end == std::string_view::npos) break;
+            pos = end;
+        }
+    }
+    return tokens;
+}
+
+struct NamedEntity {
+    std::string_view name;
+    std::string_view text;
+};
+constexpr NamedEntity kEntities[] = {
+    {"amp", "&"},        {"lt", "<"},          {"gt", ">"},         {"quot", "\""},       {"apos", "'"},
+    {"nbsp", " "},       {"laquo", "\u00AB"},  {"raquo", "\u00BB"}, {"lsquo", "\u2018"},  {"rsquo", "\u2019"},
+    {"ldquo", "\u201C"}, {"rdquo", "\u201D"},  {"hellip", "\u2026"}, {"ndash", "\u2013"}, {"mdash", "\u2014"},
+    {"eacute", "\u00E9"}, {"egrave", "\u00E8"}, {"ecirc", "\u00EA"}, {"agrave", "\u00E0"}, {"acirc", "\u00E2"},
+    {"ugrave", "\u00F9"}, {"ocirc", "\u00F4"},  {"icirc", "\u00EE"}, {"euro", "\u20AC"},  {"deg", "\u00B0"},
+    {"times", "\u00D7"},  {"divide", "\u00F7"}, {"le", "\u2264"},    {"ge", "\u2265"},    {"ccedil", "\u00E7"},
+};
+
+std::optional<char32_t> numeric_reference(std::string_view body) {
+    // body is what follows "&#"
+    int base = 10;
+    if (!body.empty() && (body.front() == 'x' || body.front() == 'X')) {
+        base = 16;
+        body.remove_prefix(1);
+    }
+    if (!body.empty() && body.front() == '+') body.remove_prefix(1);
+    if (body.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : body) {
+        int digit;
+        if (ascii_digit(c)) digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return std::nullopt;
+        value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+        if (value > 0x10FFFF) return std::nullopt;
+    }
+    if (value >= 0xD800 && value <= 0xDFFF) return std::nullopt;
+    return static_cast<char32_t>(value);
+}
+
+enum class MediaTag { Img, Audio, Video, Link };
+
+struct OpenMark {
+    std::string tag;
+    std::string_view mark;
+    bool written = false;
+};
+
+struct OpenCode {
+    std::string language;
+    std::vector<std::uint32_t> lines;
+    std::string code;
+};
+
+struct OpenMedia {
+    std::string tag;
+    std::string source;
+    std::string alt;
+    std::string inner;
+    std::optional<std::string> resolved;  // known at open for links
+};
+
+std::string language_from_class(std::string_view value) {
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        while (pos < value.size() && ascii_space(value[pos])) ++pos;
+        std::size_t end = pos;
+        while (end < value.size() && !ascii_space(value[end])) ++end;
+        const std::string_view word = value.substr(pos, end - pos);
+        if (word.starts_with("language-")) return std::string(word.substr(9));
+        if (word.starts_with("lang-")) return std::string(word.substr(5));
+        pos = end;
+    }
+    return {};
+}
+
+void trim_end_in_place(std::string& s) { s.resize(format::trim_end(s).size()); }
+
+class HtmlConverter {
+public:
+    HtmlConverter(bool auto_format, const MediaResolver& resolver) : auto_format_(auto_format), resolver_(resolver) {}
+
+    ConvertedText run(std::string_view html) {
+        for (HtmlToken& token : tokenize(html)) {
+            if (code_) on_code_token(token);
+            else if (media_) on_media_token(token);
+            else on_token(token);
+        }
+        if (code_) finish_code();
+        end_line();
+        close_text_block();
+        media_.reset();
+        return std::move(result_);
+    }
+
+private:
+    void on_token(HtmlToken& token) {
+        if (auto* text = std::get_if<TextToken>(&token)) {
+            append_text(text->text);
+            return;
+        }
+        if (auto* end = std::get_if<EndTag>(&token)) {
+            on_end(end->name);
+            return;
+        }
+        on_start(std::get<StartTag>(token));
+    }
+
+    static bool is_block_element(std::string_view n) {
+        static constexpr std::string_view kBlocks[] = {"p",  "div", "table", "center", "figure", "section",
+                                                       "article", "blockquote", "h1", "h2", "h3", "h4", "h5",
+                                                       "h6", "ul", "ol", "tr", "dl", "dt", "dd", "hr"};
+        for (std::string_view b : kBlocks)
+            if (n == b) return true;
+        return false;
+    }
+
+    void on_start(const StartTag& tag) {
+        const std::string& n = tag.name;
+        if (n == "b" || n == "strong") {
+            marks_.push_back({n, "**", false});
+        } else if (n == "i" || n == "em") {
+            marks_.push_back({n, "*", false});
+        } else if (n == "code" || n == "tt" || n == "kbd") {
+            write_pending_marks();
+            line_ += '`';
+            ++code_span_depth_;
+        } else if (n == "br") {
+            end_line();
+        } else if (n == "li") {
+            end_line();
+            line_ = "- ";
+        } else if (n == "td" || n == "th") {
+            if (!line_.empty() && line_.back() != ' ') line_ += ' ';
+        } else if (is_block_element(n)) {
+            end_line();
+        } else if (n == "pre") {
+            end_line();
+            close_text_block();
+            code_ = OpenCode{language_from_class(attribute(tag, "class")),
+                             format::parse_line_list(attribute(tag, "data-lines")), {}};
+        } else if (n == "img") {
+            media_ = OpenMedia{"img", attribute(tag, "src"), attribute(tag, "alt"), {}, std::nullopt};
+            finish_media();
+        } else if (n == "audio" || n == "video") {
+            media_ = OpenMedia{n, attribute(tag, "src"), attribute(tag, "title"), {}, std::nullopt};
+        } else if (n == "a") {
+            const std::string href = attribute(tag, "href");
+            if (!format::media_kind_of_path(href)) return;
+            auto path = resolver_(href);
+            if (!path) return;
+            media_ = OpenMedia{"a", href, {}, {}, std::move(path)};
+        }
+    }
+
+    void on_end(std::string_view n) {
+        if (n == "b" || n == "strong" || n == "i" || n == "em") {
+            close_mark(n);
+        } else if (n == "code" || n == "tt" || n == "kbd") {
+            if (code_span_depth_ == 0) return;
+            --code_span_depth_;
+            if (!line_.empty() && line_.back() == '`') line_.pop_back();
+            else line_ += '`';
+        } else if (n == "li" || is_block_element(n)) {
+            end_line();
+        }
+    }
+
+    void on_code_token(const HtmlToken& token) {
+        if (const auto* text = std::get_if<TextToken>(&token)) {
+            code_->code += text->text;
+        } else if (const auto* start = std::get_if<StartTag>(&token)) {
+            if (start->name == "br") code_->code += '\n';
+            else if (start->name == "code" && code_->language.empty())
+                code_->language = language_from_class(attribute(*start, "class"));
+        } else if (std::get<EndTag>(token).name == "pre") {
+            finish_code();
+        }
+    }
+
+    void on_media_token(const HtmlToken& token) {
+        if (const auto* text = std::get_if<TextToken>(&token)) {
+            media_->inner += text->text;
+        } else if (const auto* start = std::get_if<StartTag>(&token)) {
+            if (start->name == "source" && media_->source.empty()) media_->source = attribute(*start, "src");
+        } else if (std::get<EndTag>(token).name == media_->tag) {
+            finish_media();
+        }
+    }
+
+    void finish_code() {
+        std::string code = replace_all(replace_all(code_->code, "\r\n", "\n"), "\t", "    ");
+        std::size_t start = 0;
+        while (start < code.size() && code[start] == '\n') ++start;
+        code.erase(0, start);
+        trim_end_in_place(code);
+        result_.blocks.push_back(format::CodeBlock{std::move(code_->language), std::move(code_->lines), std::move(code)});
+        code_.reset();
+    }
+
+    void finish_media() {
+        OpenMedia media = std::move(*media_);
+        media_.reset();
+        std::string alt(format::trim(media.alt));
+        if (alt.empty()) alt = std::string(format::trim(media.inner));
+        std::optional<std::string> path = media.resolved ? std::move(media.resolved) : resolver_(media.source);
+        if (!path) {
+            const bool image = media.tag == "img";
+            result_.notes.push_back(
+                {"the " + std::string(image ? "image" : "media") + " `" + media.source +
+                     "` is not inside the file: its text alternative is kept",
+                 std::string(image ? "l'image" : "le m\u00E9dia") + " `" + media.source +
+                     "` n'est pas dans le fichier : son texte alternatif est conserv\u00E9"});
+            if (!alt.empty()) append_text("[" + alt + "] ");
+            return;
+        }
+        end_line();
+        close_text_block();
+        const auto kind = format::media_kind_of_path(*path).value_or(format::MediaKind::Image);
+        result_.blocks.push_back(format::MediaBlock{std::move(*path), std::move(alt), kind});
+    }
+
+    void append_text(std::string_view text) {
+        if (!auto_format_) {
+            append_inline(text);
+            return;
+        }
+        std::size_t start = 0;
+        bool first = true;
+        while (true) {
+            const std::size_t end = text.find('\n', start);
+            if (!first) end_line();
+            first = false;
+            append_inline(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+            if (end == std::string_view::npos) break;
+            start = end + 1;
+        }
+    }
+
+    void append_inline(std::string_view piece) {
+        std::string squashed;
+        squashed.reserve(piece.size());
+        bool in_space = false;
+        std::size_t pos = 0;
+        while (pos < piece.size()) {
+            const std::size_t at = pos;
+            const char32_t cp = format::next_code_point(piece, pos);
+            if (format::is_white_space(cp)) {
+                if (!in_space) squashed += ' ';
+                in_space = true;
+                continue;
+            }
+            in_space = false;
+            squashed.append(piece.substr(at, pos - at));
+        }
+        if (!squashed.empty() && squashed.front() == ' ' && !line_.empty() && line_.back() != ' ') line_ += ' ';
+        const std::string_view t = format::trim(squashed);
+        if (t.empty()) return;
+        write_pending_marks();
+        if (code_span_depth_ > 0) line_.append(t);
+        else line_ += escape_inline_markdown(t);
+        if (squashed.back() == ' ') line_ += ' ';
+    }
+
+    void write_pending_marks() {
+        for (OpenMark& mark : marks_) {
+            if (mark.written) continue;
+            line_.append(mark.mark);
+            mark.written = true;
+        }
+    }
+
+    void close_mark(std::string_view tag) {
+        for (std::size_t i = marks_.size(); i-- > 0;) {
+            if (marks_[i].tag != tag) continue;
+            const OpenMark mark = marks_[i];
+            marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (!mark.written) return;
+            const bool space = !line_.empty() && line_.back() == ' ';
+            trim_end_in_place(line_);
+            line_.append(mark.mark);
+            if (space) line_ += ' ';
+            return;
+        }
+    }
+
+    void end_line() {
+        for (std::size_t i = marks_.size(); i-- > 0;) {
+            if (!marks_[i].written) continue;
+            trim_end_in_place(line_);
+            line_.append(marks_[i].mark);
+            marks_[i].written = false;
+        }
+        const std::string_view t = format::trim(line_);
+        if (!t.empty() && t != "-") lines_.push_back(escape_line_syntax(t));
+        line_.clear();
+    }
+
+    void close_text_block() {
+        if (lines_.empty()) return;
+        result_.blocks.push_back(format::TextBlock{join(lines_, "\n")});
+        lines_.clear();
+    }
+
+    bool auto_format_;
+    const MediaResolver& resolver_;
+    ConvertedText result_;
+    std::vector<std::string> lines_;
+    std::string line_;
+    std::vector<OpenMark> marks_;
+    std::size_t code_span_depth_ = 0;
+    std::optional<OpenCode> code_;
+    std::optional<OpenMedia> media_;
+};
+
+}  // namespace
+
+std::optional<std::string> null_resolver(std::string_view) { return std::nullopt; }
+
+std::string decode_entities(std::string_view s) {
+    if (s.find('&') == std::string_view::npos) return std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const std::size_t amp = s.find('&', pos);
+        if (amp == std::string_view::npos) {
+            out.append(s.substr(pos));
+            break;
+        }
+        out.append(s.substr(pos, amp - pos));
+        const std::size_t semi = s.find(';', amp + 1);
+        if (semi != std::string_view::npos && semi - amp <= 12) {
+            const std::string_view body = s.substr(amp + 1, semi - amp - 1);
+            if (body.starts_with('#')) {
+                if (const auto cp = numeric_reference(body.substr(1))) {
+                    format::append_utf8(out, *cp);
+                    pos = semi + 1;
+                    continue;
+                }
+            } else {
+                bool found = false;
+                for (const NamedEntity& e : kEntities) {
+                    if (e.name != body) continue;
+                    out.append(e.text);
+                    found = true;
+                    break;
+                }
+                if (found) {
+                    pos = semi + 1;
+                    continue;
+                }
+            }
+        }
+        out += '&';
+        pos = amp + 1;
+    }
+    return out;
+}
+
+ConvertedText html_to_markdown(std::string_view html, bool auto_format, const MediaResolver& resolver) {
+    return HtmlConverter(auto_format, resolver).run(html);
+}
+
+}  // namespace kiv::convert

@@ -1,0 +1,268 @@
+#include "kiv/convert/imported_text.hpp"
+
+#include "kiv/format/text.hpp"
+#include "util.hpp"
+
+namespace kiv::convert {
+
+using namespace detail;
+using format::Block;
+using format::CodeBlock;
+using format::MediaBlock;
+using format::TextBlock;
+
+namespace {
+
+constexpr std::string_view kKeywords[] = {"COURS:", "COURSE:", "REVOIR:", "REVIEW:", "REGLE:", "RULE:", "EXPLICATION:"};
+
+bool is_option_line(std::string_view t) {
+    if (!t.starts_with('-')) return false;
+    const std::string_view rest = format::trim_start(t.substr(1));
+    return rest.starts_with("[x]") || rest.starts_with("[X]") || rest.starts_with("[ ]") || rest.starts_with("[]");
+}
+
+// Code point at `pos` without moving; kInvalidCodePoint past the end.
+char32_t peek(std::string_view s, std::size_t pos) {
+    if (pos >= s.size()) return format::kInvalidCodePoint;
+    return format::next_code_point(s, pos);
+}
+
+// The code point that ends just before `pos` (0 at the start).
+char32_t previous_code_point(std::string_view s, std::size_t pos) {
+    if (pos == 0) return 0;
+    std::size_t start = pos - 1;
+    while (start > 0 && pos - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t at = start;
+    const char32_t cp = format::next_code_point(s, at);
+    return at == pos ? cp : format::kInvalidCodePoint;
+}
+
+bool is_alnum(char32_t cp) { return format::is_alphabetic(cp) || format::is_numeric(cp); }
+
+bool looks_like_reference(std::string_view s, std::size_t amp) {
+    const std::size_t limit = std::min(s.size(), amp + 33);
+    const std::size_t semi = s.find(';', amp + 1);
+    if (semi == std::string_view::npos || semi >= limit) return false;
+    const std::string_view body = s.substr(amp + 1, semi - amp - 1);
+    if (body.empty() || body.size() > 31) return false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (i == 0 && c == '#') continue;
+        if (!ascii_alpha(c) && !ascii_digit(c)) return false;
+    }
+    return true;
+}
+
+std::string code_span(std::string_view code) { return "`" + squash_whitespace(code) + "`"; }
+
+}  // namespace
+
+std::string escape_line_syntax(std::string_view line) {
+    const std::string_view t = format::trim(line);
+    if (t.empty()) return {};
+    if (is_option_line(t)) return "\\" + std::string(t);
+    for (std::string_view keyword : kKeywords) {
+        if (!t.starts_with(keyword)) continue;
+        std::string out(keyword.substr(0, keyword.size() - 1));
+        out += '\\';
+        out.append(t.substr(keyword.size() - 1));
+        return out;
+    }
+    if (t.starts_with('>') || t.starts_with('#') || t.starts_with("![")) return "\\" + std::string(t);
+    if (t.starts_with("```")) return "\\`\\`\\`" + std::string(t.substr(3));
+    return std::string(t);
+}
+
+std::string escape_inline_markdown(std::string_view s) {
+    struct Span {
+        std::string_view open, close;
+        bool display;
+    };
+    static constexpr Span kSpans[] = {{"$$", "$$", true}, {"\\(", "\\)", false}, {"\\[", "\\]", true}};
+
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        bool formula = false;
+        for (const Span& span : kSpans) {
+            if (!s.substr(pos).starts_with(span.open)) continue;
+            const std::size_t close = s.find(span.close, pos + span.open.size());
+            if (close == std::string_view::npos) break;
+            const std::string_view inner =
+                format::trim(s.substr(pos + span.open.size(), close - pos - span.open.size()));
+            if (inner.empty()) break;
+            out += span.display ? "$$" : "$";
+            out.append(inner);
+            out += span.display ? "$$" : "$";
+            pos = close + span.close.size();
+            formula = true;
+            break;
+        }
+        if (formula) continue;
+
+        const char c = s[pos];
+        if (c == '*' || c == '_' || c == '~') {
+            std::size_t end = pos;
+            while (end < s.size() && s[end] == c) ++end;
+            const char32_t before = previous_code_point(s, pos);
+            const char32_t after = peek(s, end);
+            const bool open_before = pos == 0 || format::is_white_space(before);
+            const bool open_after = end == s.size() || format::is_white_space(after);
+            const bool in_word = c == '_' && pos > 0 && end < s.size() && is_alnum(before) && is_alnum(after);
+            if ((open_before && open_after) || in_word) {
+                out.append(s.substr(pos, end - pos));
+            } else {
+                for (std::size_t i = pos; i < end; ++i) {
+                    out += '\\';
+                    out += c;
+                }
+            }
+            pos = end;
+            continue;
+        }
+        if (c == '$' || c == '`' || c == '<') {
+            out += '\\';
+            out += c;
+            ++pos;
+            continue;
+        }
+        if (c == '\\') {
+            if (pos + 1 < s.size() && ascii_punct(s[pos + 1])) {
+                out += "\\\\";
+            } else {
+                out += '\\';
+            }
+            ++pos;
+            continue;
+        }
+        if (c == ']' && pos + 1 < s.size() && s[pos + 1] == '(') {
+            out += "\\]";
+            ++pos;
+            continue;
+        }
+        if (c == '&' && looks_like_reference(s, pos)) {
+            out += "\\&";
+            ++pos;
+            continue;
+        }
+        out += c;
+        ++pos;
+    }
+    return out;
+}
+
+std::vector<Block> plain_text_blocks(std::string_view text) {
+    std::vector<std::string> lines;
+    for (std::string_view line : split_lines(text)) {
+        const std::string_view t = format::trim(line);
+        if (t.empty()) continue;
+        std::string protected_line = escape_line_syntax(escape_inline_markdown(t));
+        if (!protected_line.empty()) lines.push_back(std::move(protected_line));
+    }
+    if (lines.empty()) return {};
+    return {TextBlock{join(lines, "\n")}};
+}
+
+std::vector<Block> markdown_blocks(std::string_view text) {
+    std::vector<Block> blocks;
+    std::vector<std::string> text_lines;
+    std::vector<std::string> code_lines;
+    bool fence_open = false;
+    std::string language;
+
+    auto flush_text = [&] {
+        if (text_lines.empty()) return;
+        blocks.push_back(TextBlock{join(text_lines, "\n")});
+        text_lines.clear();
+    };
+    auto flush_code = [&] {
+        std::string code(format::trim_end(join(code_lines, "\n")));
+        blocks.push_back(CodeBlock{language, {}, std::move(code)});
+        code_lines.clear();
+        fence_open = false;
+    };
+
+    for (std::string_view line : split_lines(text)) {
+        const std::string_view t = format::trim(line);
+        if (fence_open) {
+            if (t.starts_with("```")) {
+                flush_code();
+                continue;
+            }
+            std::string code = replace_all(line, "\t", "    ");
+            code.resize(format::trim_end(code).size());
+            code_lines.push_back(std::move(code));
+            continue;
+        }
+        if (t.empty()) continue;
+        if (t.starts_with("```")) {
+            flush_text();
+            const std::string_view rest = format::trim_start(t.substr(3));
+            std::size_t end = 0;
+            while (end < rest.size()) {
+                std::size_t next = end;
+                if (format::is_white_space(format::next_code_point(rest, next))) break;
+                end = next;
+            }
+            language = std::string(rest.substr(0, end));
+            fence_open = true;
+            continue;
+        }
+        text_lines.push_back(escape_line_syntax(t));
+    }
+    if (fence_open) flush_code();
+    flush_text();
+    return blocks;
+}
+
+std::string blocks_to_line(const std::vector<Block>& blocks) {
+    std::vector<std::string> pieces;
+    for (const Block& block : blocks) {
+        std::string piece;
+        if (const auto* text = std::get_if<TextBlock>(&block)) {
+            piece = squash_whitespace(text->text);
+        } else if (const auto* code = std::get_if<CodeBlock>(&block)) {
+            piece = code_span(code->code);
+        } else {
+            piece = std::get<MediaBlock>(block).alt;
+        }
+        if (!piece.empty()) pieces.push_back(std::move(piece));
+    }
+    return join(pieces, " ");
+}
+
+std::string blocks_to_text(const std::vector<Block>& blocks) {
+    std::vector<std::string> lines;
+    for (const Block& block : blocks) {
+        if (const auto* text = std::get_if<TextBlock>(&block)) {
+            for (std::string_view line : split_lines(text->text)) lines.emplace_back(line);
+        } else if (const auto* code = std::get_if<CodeBlock>(&block)) {
+            lines.push_back(code_span(code->code));
+        } else if (const auto& media = std::get<MediaBlock>(block); !media.alt.empty()) {
+            lines.push_back(media.alt);
+        }
+    }
+    return join(lines, "\n");
+}
+
+std::string squash_whitespace(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool pending_space = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t at = pos;
+        const char32_t cp = format::next_code_point(text, pos);
+        if (format::is_white_space(cp)) {
+            pending_space = true;
+            continue;
+        }
+        if (pending_space && !out.empty()) out += ' ';
+        pending_space = false;
+        out.append(text.substr(at, pos - at));
+    }
+    return out;
+}
+
+}  // namespace kiv::convert

@@ -1,0 +1,129 @@
+#pragma once
+// Small text helpers shared by the bank readers and writers of this library.
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kiv/format/text.hpp"
+
+namespace kiv::convert::detail {
+
+inline bool starts_with(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+
+inline std::string trimmed(std::string_view s) { return std::string(format::trim(s)); }
+
+// Lines cut at each line feed, a carriage return just before it dropped; a
+// text that ends with a line feed has no empty last line.
+inline std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+inline std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out.append(sep);
+        out.append(parts[i]);
+    }
+    return out;
+}
+
+inline std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t at = s.find(from, pos);
+        if (at == std::string_view::npos) break;
+        out.append(s.substr(pos, at - pos));
+        out.append(to);
+        pos = at + from.size();
+    }
+    out.append(s.substr(pos));
+    return out;
+}
+
+inline bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+inline bool ascii_punct(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x21 && u <= 0x7E && !ascii_digit(c) && !ascii_alpha(c);
+}
+
+inline bool iequals_ascii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// An unsigned 32-bit decimal number: an optional leading "+", then digits only.
+inline std::optional<std::uint32_t> parse_u32(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    for (char c : s)
+        if (!ascii_digit(c)) return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+// A decimal floating-point number, the whole text: optional sign, digits with an
+// optional "." fraction and exponent, or inf / infinity / nan in any case.
+inline std::optional<double> parse_f64(std::string_view s) {
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s.front() == '-' || s.front() == '+')) return std::nullopt;
+    }
+    if (s.empty()) return std::nullopt;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ptr != s.data() + s.size()) return std::nullopt;
+    if (ec != std::errc()) return std::nullopt;
+    return value;
+}
+
+// The shortest text that reads back as the same value, never with an exponent.
+inline std::string shortest_fixed(double value) {
+    char buf[400];
+    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec != std::errc()) return "0";
+    return std::string(buf, ptr);
+}
+inline std::string shortest_fixed(float value) {
+    char buf[400];
+    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec != std::errc()) return "0";
+    return std::string(buf, ptr);
+}
+
+// The first `count` code points of `s` (an invalid byte counts as one).
+inline std::string first_chars(std::string_view s, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < count && pos < s.size(); ++i) format::next_code_point(s, pos);
+    return std::string(s.substr(0, pos));
+}
+
+inline std::string_view skip_boms(std::string_view s) {
+    while (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+    return s;
+}
+
+}  // namespace kiv::convert::detail

@@ -1,0 +1,100 @@
+#include "kiv/convert/imported_text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kiv::convert {
+namespace {
+
+using format::Block;
+using format::CodeBlock;
+using format::MediaBlock;
+using format::TextBlock;
+
+struct Case {
+    const char* in;
+    const char* out;
+};
+
+TEST(EscapeLineSyntax, ProtectsEveryLineFormOfThePaperText) {
+    const Case cases[] = {
+        {"   - [ ] indented", "\\- [ ] indented"},
+        {"-[x]glued", "\\-[x]glued"},
+        {"- []", "\\- []"},
+        {"- plain item", "- plain item"},
+        {"RULE: x", "RULE\\: x"},
+        {"Rule: x", "Rule: x"},
+        {"EXPLICATION:y", "EXPLICATION\\:y"},
+        {"COURS: c", "COURS\\: c"},
+        {"# Title", "\\# Title"},
+        {"> quote", "\\> quote"},
+        {"![a](b.png)", "\\![a](b.png)"},
+        {"```python", "\\`\\`\\`python"},
+        {"  \t ", ""},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(escape_line_syntax(c.in), c.out) << c.in;
+}
+
+TEST(EscapeInlineMarkdown, EscapesWhatMarkdownWouldRead) {
+    const Case cases[] = {
+        {"a * b", "a * b"},
+        {"2*3", "2\\*3"},
+        {"**bold**", "\\*\\*bold\\*\\*"},
+        {"snake_case_word", "snake_case_word"},
+        {"_start", "\\_start"},
+        {"costs $5", "costs \\$5"},
+        {"$$ x^2 $$", "$$x^2$$"},
+        {"\\( \\pi r^2 \\)", "$\\pi r^2$"},
+        {"\\[a_b\\]", "$$a_b$$"},
+        {"$$ $$", "\\$\\$ \\$\\$"},
+        {"[link](http://x)", "[link\\](http://x)"},
+        {"&amp; here", "\\&amp; here"},
+        {"&#233;", "\\&#233;"},
+        {"fish & chips", "fish & chips"},
+        {"&nobody here;", "&nobody here;"},
+        {"C:\\Users\\me", "C:\\Users\\me"},
+        {"\\*", "\\\\\\*"},
+        {"use `code`", "use \\`code\\`"},
+        {"List<String>", "List\\<String>"},
+        {"~~strike~~", "\\~\\~strike\\~\\~"},
+        {"caf\u00E9_2", "caf\u00E9_2"},
+        {"\u0661_\u0662", "\u0661_\u0662"},
+        {"trailing\\", "trailing\\"},
+        {"\\(unclosed", "\\\\(unclosed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(escape_inline_markdown(c.in), c.out) << c.in;
+}
+
+TEST(PlainTextBlocks, TrimsJoinsAndProtects) {
+    EXPECT_TRUE(plain_text_blocks("  \n\r\n \t\n").empty());
+    const auto blocks = plain_text_blocks(" first \r\n\r\n second\r\n");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(std::get<TextBlock>(blocks[0]).text, "first\nsecond");
+    EXPECT_EQ(std::get<TextBlock>(plain_text_blocks("# not a heading\n- [x] nor an option")[0]).text,
+              "\\# not a heading\n\\- [x] nor an option");
+}
+
+TEST(MarkdownBlocks, SplitsTextAndFences) {
+    const auto blocks = markdown_blocks("Intro *kept*\n\n```py extra\n    indented\n\tx = 1   \n```\n# End\n");
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(std::get<TextBlock>(blocks[0]).text, "Intro *kept*");
+    EXPECT_EQ(std::get<CodeBlock>(blocks[1]), (CodeBlock{"py", {}, "    indented\n    x = 1"}));
+    EXPECT_EQ(std::get<TextBlock>(blocks[2]).text, "\\# End");
+
+    const auto open = markdown_blocks("```\ncode");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(std::get<CodeBlock>(open[0]), (CodeBlock{"", {}, "code"}));
+}
+
+TEST(BlocksJoins, OneLineAndExplanationForms) {
+    const std::vector<Block> blocks = {TextBlock{"one\ntwo"}, CodeBlock{"c", {}, "a  =  b"},
+                                       MediaBlock{"media/x.png", "", format::MediaKind::Image}};
+    EXPECT_EQ(blocks_to_line(blocks), "one two `a = b`");
+    EXPECT_EQ(blocks_to_text(blocks), "one\ntwo\n`a = b`");
+    EXPECT_EQ(blocks_to_text({TextBlock{"a\n\nb"}, MediaBlock{"m.png", "Alt", format::MediaKind::Image}}),
+              "a\n\nb\nAlt");
+    EXPECT_EQ(squash_whitespace(" \u00A0a \t b\u2003 "), "a b");
+}
+
+}  // namespace
+}  // namespace kiv::convert
