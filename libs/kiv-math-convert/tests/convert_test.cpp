@@ -1,0 +1,94 @@
+#include "kiv/math/convert.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kiv/math/sanitize.hpp"
+
+namespace kiv::math {
+namespace {
+
+TEST(LatexToMathml, InlineAndDisplayForms) {
+    const auto inl = latex_to_mathml("x^2", false);
+    ASSERT_TRUE(inl.has_value()) << inl.error();
+    EXPECT_EQ(*inl, "<math><msup><mi>x</mi><mn class=\"tml-sml-pad\">2</mn></msup></math>");
+    const auto disp = latex_to_mathml("x^2", true);
+    ASSERT_TRUE(disp.has_value()) << disp.error();
+    EXPECT_TRUE(disp->starts_with("<math display=\"block\"")) << *disp;
+}
+
+TEST(LatexToMathml, OrdinaryFormulasPassTheSanitiser) {
+    const char* formulas[] = {
+        "\\frac{a}{b}", "\\sqrt[3]{x}", "\\sum_{i=1}^n i^2", "\\int_0^1 f(x)\\,dx", "\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix}",
+        "\\color{red}{x}", "\\boxed{x}", "\\text{si } x > 0", "\\mathbb{R}", "\\left(\\frac12\\right)",
+        "\\cancel{x}", "\\hat{x} \\vec{v}", "\\sin x \\cos y", "\\xrightarrow{a}", "\\ce{H2O}", "a \\neq b \\leq c",
+        "\\overbrace{abc}^x", "\\lim_{n \\to \\infty} u_n", "\\binom{n}{k}", "x \\in \\{1, 2\\}",
+    };
+    for (const char* f : formulas) {
+        for (bool display : {false, true}) {
+            const auto r = latex_to_mathml(f, display);
+            ASSERT_TRUE(r.has_value()) << f << ": " << r.error();
+            EXPECT_EQ(sanitize_mathml(*r), *r) << f;
+        }
+    }
+    const auto aligned = latex_to_mathml("\\begin{align}a&=b\\\\c&=d\\end{align}", true);
+    EXPECT_TRUE(aligned.has_value()) << aligned.error();
+}
+
+TEST(LatexToMathml, RefusalGivesTheConvertersOwnText) {
+    const auto r = latex_to_mathml("\\frac{1}", false);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().starts_with("ParseError: ")) << r.error();
+    const auto unknown = latex_to_mathml("\\nosuchcommand", true);
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_NE(unknown.error().find("\\nosuchcommand"), std::string::npos) << unknown.error();
+    // Display-only constructs are refused inline.
+    EXPECT_FALSE(latex_to_mathml("\\begin{align}a&=b\\end{align}", false).has_value());
+}
+
+TEST(LatexToMathml, LinksAndReferencesAreRefused) {
+    for (const char* f : {"\\ref{eq1}", "\\eqref{eq1}", "\\href{https://example.org}{x}", "\\url{https://x}"}) {
+        const auto r = latex_to_mathml(f, false);
+        ASSERT_FALSE(r.has_value()) << f;
+        EXPECT_TRUE(r.error() == "links, labels and references cannot go in a paper" ||
+                    r.error().starts_with("ParseError"))
+            << f << ": " << r.error();
+    }
+    EXPECT_EQ(latex_to_mathml("\\ref{eq1}", false).error(), "links, labels and references cannot go in a paper");
+}
+
+TEST(LatexToMathml, NoMacroSurvivesACall) {
+    for (const char* def : {"\\gdef\\kivx{y} \\kivx", "\\def\\kivx{y} \\kivx", "\\newcommand{\\kivx}{y} \\kivx",
+                            "\\global\\def\\kivx{y} \\kivx"}) {
+        ASSERT_TRUE(latex_to_mathml(def, false).has_value()) << def;
+        EXPECT_FALSE(latex_to_mathml("\\kivx", false).has_value()) << def;
+    }
+    // Within one batch, too.
+    const auto table = render_formulas({"$\\gdef\\kivz{1}\\kivz$ then $\\kivz$"});
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].source, "\\gdef\\kivz{1}\\kivz");
+}
+
+TEST(LatexToMathml, HostileInputIsAnErrorNotACrash) {
+    std::string deep(20000, '{');
+    deep += std::string(20000, '}');
+    EXPECT_FALSE(latex_to_mathml(deep, false).has_value());
+    EXPECT_FALSE(latex_to_mathml("\\def\\a{\\a\\a}\\a", false).has_value());  // expansion limit
+    const auto bad_utf8 = latex_to_mathml("x\xff", false);                     // arrives as U+FFFD
+    EXPECT_TRUE(bad_utf8.has_value());
+    EXPECT_TRUE(latex_to_mathml("", false).has_value() || !latex_to_mathml("", false).error().empty());
+}
+
+TEST(RenderFormulas, DistinctFormulasInFirstOrderFailuresLeftOut) {
+    const auto table = render_formulas({"$a$ and $$a$$", "$\\frac{1}$ then $a$ and $b$", "no math"});
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].source, "a");
+    EXPECT_FALSE(table[0].display);
+    EXPECT_EQ(table[1].source, "a");
+    EXPECT_TRUE(table[1].display);
+    EXPECT_EQ(table[2].source, "b");
+    for (const auto& f : table) EXPECT_EQ(sanitize_mathml(f.mathml), f.mathml);
+    EXPECT_TRUE(render_formulas({}).empty());
+}
+
+}  // namespace
+}  // namespace kiv::math

@@ -1,0 +1,20 @@
+#pragma once
+// The one gate between MathML from anywhere (the converter, a package) and the
+// page: an allow-list of MathML elements and attributes, all or nothing.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kiv::math {
+
+inline constexpr std::string_view kMathmlNamespace = "http://www.w3.org/1998/Math/MathML";
+
+// The MathML rewritten from its parsed tree: namespace prefixes and
+// declarations dropped, comments and processing instructions dropped, empty
+// elements with an explicit end tag, text and attribute values escaped.
+// None when the text is not well-formed UTF-8 XML, holds a document type
+// declaration, its root is not `math`, or any element, attribute or style
+// value is outside the allow-lists. Nothing is ever stripped piecemeal.
+std::optional<std::string> sanitize_mathml(std::string_view mathml);
+
+}  // namespace kiv::math

@@ -1,0 +1,249 @@
+#include "kiv/math/sanitize.hpp"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
+
+#include "kiv/format/text.hpp"
+
+namespace kiv::math {
+
+namespace {
+
+constexpr std::array<std::string_view, 31> kElements = {
+    "math",    "mrow",   "mi",        "mn",         "mo",      "ms",         "mtext",         "mspace",
+    "msqrt",   "mroot",  "mfrac",     "msub",       "msup",    "msubsup",    "munder",        "mover",
+    "munderover", "mmultiscripts", "mprescripts", "none", "mtable", "mtr", "mtd", "mstyle",
+    "mpadded", "mphantom", "merror",  "menclose",   "semantics", "annotation", "span"};
+
+constexpr std::array<std::string_view, 33> kAttributes = {
+    "display",   "displaystyle", "scriptlevel", "lspace",        "rspace",     "stretchy",    "symmetric",
+    "largeop",   "movablelimits", "accent",     "accentunder",   "mathvariant", "mathcolor",  "mathbackground",
+    "width",     "height",       "depth",       "voffset",       "linethickness", "minsize",  "maxsize",
+    "form",      "fence",        "separator",   "columnalign",   "rowalign",   "columnspan",  "rowspan",
+    "notation",  "dir",          "encoding",    "class",         "style"};
+
+// An XML parser knows only its own five entities; these are the ones MathML
+// writers use beyond them.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kEntities = {{
+    {"&ApplyFunction;", "&#x2061;"},
+    {"&InvisibleTimes;", "&#x2062;"},
+    {"&InvisibleComma;", "&#x2063;"},
+    {"&nbsp;", "&#xA0;"},
+}};
+
+constexpr std::string_view kStylePunctuation = " .:;%#,()+-";
+constexpr std::array<std::string_view, 4> kStyleRefusedWords = {"url", "image", "expression", "var("};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& list, std::string_view name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    std::size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return text;
+}
+
+bool is_style_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           kStylePunctuation.find(c) != std::string_view::npos;
+}
+
+// No way out of the formula's own box: no resources, no script-like values.
+bool is_allowed_style(std::string_view value) {
+    if (!std::all_of(value.begin(), value.end(), is_style_byte)) return false;
+    const std::string lower = format::ascii_lower(value);
+    for (auto word : kStyleRefusedWords)
+        if (lower.find(word) != std::string::npos) return false;
+    return true;
+}
+
+// XML 1.0 allows no C0 control character but tab, line feed and carriage return.
+bool has_forbidden_control(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    });
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+}
+
+bool is_namespace_declaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+
+// Namespaces in scope while walking the tree: per prefix ("" for the default
+// namespace) the stack of URIs declared by the open elements.
+class NamespaceScope {
+public:
+    // False when a declaration is malformed (a prefix bound to nothing).
+    bool enter(const pugi::xml_node& element) {
+        std::vector<std::string> declared;
+        for (const auto& attr : element.attributes()) {
+            const std::string_view name = attr.name();
+            if (!is_namespace_declaration(name)) continue;
+            const std::string prefix(name == "xmlns" ? std::string_view() : name.substr(6));
+            const std::string_view uri = attr.value();
+            if (!prefix.empty() && uri.empty()) return false;
+            bindings_[prefix].emplace_back(uri);
+            declared.push_back(prefix);
+        }
+        frames_.push_back(std::move(declared));
+        return true;
+    }
+
+    void leave() {
+        for (const auto& prefix : frames_.back()) bindings_[prefix].pop_back();
+        frames_.pop_back();
+    }
+
+    // The URI bound to the prefix; "" for no namespace; none for an unbound prefix.
+    std::optional<std::string_view> lookup(const std::string& prefix) const {
+        if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
+        const auto it = bindings_.find(prefix);
+        if (it == bindings_.end() || it->second.empty()) {
+            if (prefix.empty()) return std::string_view();
+            return std::nullopt;
+        }
+        return std::string_view(it->second.back());
+    }
+
+private:
+    std::map<std::string, std::vector<std::string>, std::less<>> bindings_;
+    std::vector<std::vector<std::string>> frames_;
+};
+
+// The element's local name when it is an allowed MathML element, else none.
+std::optional<std::string_view> allowed_element_name(const pugi::xml_node& element, const NamespaceScope& scope) {
+    const std::string_view qname = element.name();
+    const std::size_t colon = qname.find(':');
+    const std::string prefix(colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon));
+    const std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    if (local.find(':') != std::string_view::npos) return std::nullopt;
+    const auto uri = scope.lookup(prefix);
+    if (!uri || (!uri->empty() && *uri != kMathmlNamespace)) return std::nullopt;
+    if (!listed(kElements, local)) return std::nullopt;
+    return local;
+}
+
+// Writes "<name attrs>" or refuses the formula.
+bool write_start_tag(std::string& out, const pugi::xml_node& element, std::string_view local) {
+    out += '<';
+    out += local;
+    std::vector<std::string_view> seen;
+    for (const auto& attr : element.attributes()) {
+        const std::string_view name = attr.name();
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) return false;  // not well-formed XML
+        seen.push_back(name);
+        if (is_namespace_declaration(name)) continue;
+        if (name.find(':') != std::string_view::npos) return false;
+        if (!listed(kAttributes, name)) return false;
+        const std::string_view value = attr.value();
+        if (name == "style" && !is_allowed_style(value)) return false;
+        out += ' ';
+        out += name;
+        out += "=\"";
+        append_escaped(out, value);
+        out += '"';
+    }
+    out += '>';
+    return true;
+}
+
+// The document's one element, when nothing but comments, processing
+// instructions and white space stand beside it, and no document type
+// declaration is present.
+std::optional<pugi::xml_node> single_root(const pugi::xml_document& doc) {
+    std::optional<pugi::xml_node> root;
+    for (const auto& node : doc.children()) {
+        switch (node.type()) {
+            case pugi::node_element:
+                if (root) return std::nullopt;
+                root = node;
+                break;
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+                if (!format::trim(node.value()).empty()) return std::nullopt;
+                break;
+            case pugi::node_doctype: return std::nullopt;
+            default: break;
+        }
+    }
+    return root;
+}
+
+}  // namespace
+
+std::optional<std::string> sanitize_mathml(std::string_view mathml) {
+    if (!format::is_valid_utf8(mathml) || has_forbidden_control(mathml)) return std::nullopt;
+    std::string text(mathml);
+    for (const auto& [entity, reference] : kEntities) text = replace_all(std::move(text), entity, reference);
+
+    pugi::xml_document doc;
+    // parse_fragment keeps text outside the root, so that it can be refused.
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_fragment;
+    if (!doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8)) return std::nullopt;
+    const auto root = single_root(doc);
+    if (!root) return std::nullopt;
+
+    NamespaceScope scope;
+    std::string out;
+    out.reserve(text.size());
+    std::vector<std::pair<pugi::xml_node, std::string_view>> open;  // element, local name
+
+    auto enter = [&](const pugi::xml_node& element) {
+        if (!scope.enter(element)) return false;
+        const auto local = allowed_element_name(element, scope);
+        if (!local || !write_start_tag(out, element, *local)) return false;
+        open.emplace_back(element, *local);
+        return true;
+    };
+
+    if (!enter(*root) || open.back().second != "math") return std::nullopt;
+    // The tree is walked with an explicit stack so that deep nesting cannot
+    // exhaust the call stack.
+    pugi::xml_node next = root->first_child();
+    while (!open.empty()) {
+        if (!next) {
+            const auto [element, local] = open.back();
+            open.pop_back();
+            scope.leave();
+            out += "</";
+            out += local;
+            out += '>';
+            next = open.empty() ? pugi::xml_node() : element.next_sibling();
+            continue;
+        }
+        const pugi::xml_node node = next;
+        next = node.next_sibling();
+        switch (node.type()) {
+            case pugi::node_element:
+                if (!enter(node)) return std::nullopt;
+                next = node.first_child();
+                break;
+            case pugi::node_pcdata:
+            case pugi::node_cdata: append_escaped(out, node.value()); break;
+            case pugi::node_doctype: return std::nullopt;
+            default: break;  // comments and processing instructions
+        }
+    }
+    return out;
+}
+
+}  // namespace kiv::math

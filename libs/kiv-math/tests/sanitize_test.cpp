@@ -1,0 +1,181 @@
+#include "kiv/math/sanitize.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kiv::math {
+namespace {
+
+const std::vector<std::string> kListedElements = {
+    "math",   "mrow",  "mi",     "mn",         "mo",     "ms",          "mtext",    "mspace",
+    "msqrt",  "mroot", "mfrac",  "msub",       "msup",   "msubsup",     "munder",   "mover",
+    "munderover", "mmultiscripts", "mprescripts", "none", "mtable", "mtr", "mtd", "mstyle",
+    "mpadded", "mphantom", "merror", "menclose", "semantics", "annotation", "span"};
+
+struct PassCase {
+    const char* name;
+    std::string in;
+    std::string out;
+};
+
+TEST(SanitizeMathml, AcceptedFormulasAreRewritten) {
+    const std::vector<PassCase> cases = {
+        {"namespace declaration dropped, display kept",
+         R"~(<math xmlns="http://www.w3.org/1998/Math/MathML" display="block"><mi>x</mi></math>)~",
+         R"~(<math display="block"><mi>x</mi></math>)~"},
+        {"empty element gets an end tag", "<math><mspace width=\"1em\"/></math>",
+         R"~(<math><mspace width="1em"></mspace></math>)~"},
+        {"prefix dropped", R"~(<m:math xmlns:m="http://www.w3.org/1998/Math/MathML"><m:mi>x</m:mi></m:math>)~",
+         "<math><mi>x</mi></math>"},
+        {"style of width 100%", R"~(<math><mtable style="width: 100%"></mtable></math>)~",
+         R"~(<math><mtable style="width: 100%"></mtable></math>)~"},
+        {"the four named entities", "<math><mo>&ApplyFunction;&InvisibleTimes;&InvisibleComma;&nbsp;</mo></math>",
+         "<math><mo>\u2061\u2062\u2063\u00a0</mo></math>"},
+        {"escaping of text and attribute values",
+         R"~(<math><mtext class="a&quot;b&apos;">&lt;&amp;&gt;"'&#x3c;</mtext></math>)~",
+         R"~(<math><mtext class="a&quot;b'">&lt;&amp;&gt;&quot;'&lt;</mtext></math>)~"},
+        {"comments and processing instructions dropped", "<?xml version=\"1.0\"?><math><!-- c --><?pi x?><mn>1</mn></math>",
+         "<math><mn>1</mn></math>"},
+        {"cdata is text", "<math><mtext><![CDATA[a<b]]></mtext></math>", "<math><mtext>a&lt;b</mtext></math>"},
+        {"a bare ampersand is text", "<math><mi>&bogus</mi></math>", "<math><mi>&amp;bogus</mi></math>"},
+        {"white space text kept", "<math><mtext> </mtext>\n</math>", "<math><mtext> </mtext>\n</math>"},
+        {"temml display output",
+         R"~(<math display="block" class="tml-display" style="display:block math;"><msup><mi>x</mi><mn class="tml-sml-pad">2</mn></msup></math>)~",
+         R"~(<math display="block" class="tml-display" style="display:block math;"><msup><mi>x</mi><mn class="tml-sml-pad">2</mn></msup></math>)~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = sanitize_mathml(c.in);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, c.out);
+        // What the sanitiser writes, it accepts again unchanged.
+        EXPECT_EQ(sanitize_mathml(*got), *got);
+    }
+}
+
+TEST(SanitizeMathml, EveryListedElementAndAttributePasses) {
+    ASSERT_EQ(kListedElements.size(), 31u);
+    for (const auto& e : kListedElements) {
+        const std::string in = std::string("<math><") + e + "></" + e + "></math>";
+        EXPECT_EQ(sanitize_mathml(in), in) << e;
+    }
+    const char* attributes[] = {"display", "displaystyle", "scriptlevel", "lspace", "rspace", "stretchy",
+                                "symmetric", "largeop", "movablelimits", "accent", "accentunder", "mathvariant",
+                                "mathcolor", "mathbackground", "width", "height", "depth", "voffset",
+                                "linethickness", "minsize", "maxsize", "form", "fence", "separator", "columnalign",
+                                "rowalign", "columnspan", "rowspan", "notation", "dir", "encoding", "class",
+                                "style"};
+    for (const char* a : attributes) {
+        const std::string in = std::string("<math><mi ") + a + "=\"x\"></mi></math>";
+        EXPECT_EQ(sanitize_mathml(in), in) << a;
+    }
+}
+
+TEST(SanitizeMathml, RefusedAsAWhole) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"link inside mtext", R"~(<math><mtext><a href="https://x">x</a></mtext></math>)~"},
+        {"script", "<math><script>alert(1)</script></math>"},
+        {"element case matters", "<math><MI>x</MI></math>"},
+        {"event handler", R"~(<math><mi onclick="alert(1)">x</mi></math>)~"},
+        {"href attribute", R"~(<math><mi href="javascript:x">x</mi></math>)~"},
+        {"attribute with a namespace prefix",
+         R"~(<math xmlns:xlink="http://www.w3.org/1999/xlink"><mi xlink:href="x">x</mi></math>)~"},
+        {"xml:lang has a namespace", R"~(<math><mi xml:lang="en">x</mi></math>)~"},
+        {"style with url(", R"~(<math><mi style="background:url(x)">x</mi></math>)~"},
+        {"style with URL in capitals", R"~(<math><mi style="background:URL(x)">x</mi></math>)~"},
+        {"style with image", R"~(<math><mi style="border-image:none">x</mi></math>)~"},
+        {"style with expression", R"~(<math><mi style="width:expression(1)">x</mi></math>)~"},
+        {"style with var(", R"~(<math><mi style="color:var(--x)">x</mi></math>)~"},
+        {"style with a quote", R"~(<math><mi style="font-family:'a'">x</mi></math>)~"},
+        {"style with a slash", R"~(<math><mi style="width:calc(1/2)">x</mi></math>)~"},
+        {"style with non-ASCII", "<math><mi style=\"width:1\u00e9m\">x</mi></math>"},
+        {"style smuggled by a reference", R"~(<math><mi style="a&#x2F;b">x</mi></math>)~"},
+        {"root other than math", "<mrow><mi>x</mi></mrow>"},
+        {"html root", "<a href=\"#a\" class=\"tml-ref\"></a>"},
+        {"not well-formed", "<math><mi>x</math>"},
+        {"not XML at all", "x + y"},
+        {"empty", ""},
+        {"document type declaration", "<!DOCTYPE math><math><mi>x</mi></math>"},
+        {"entity defined in a doctype", "<!DOCTYPE math [<!ENTITY e \"x\">]><math><mi>&e;</mi></math>"},
+        {"two roots", "<math></math><math></math>"},
+        {"text beside the root", "<math></math>tail"},
+        {"foreign default namespace", R"~(<math xmlns="http://www.w3.org/1999/xhtml"><mi>x</mi></math>)~"},
+        {"foreign namespace below", R"~(<math><mi xmlns="http://www.w3.org/2000/svg">x</mi></math>)~"},
+        {"unbound prefix", "<m:math><mi>x</mi></m:math>"},
+        {"duplicate attribute", R"~(<math><mi class="a" class="b">x</mi></math>)~"},
+        {"invalid UTF-8", "<math><mi>\xff</mi></math>"},
+        {"control character", "<math><mi>\x01</mi></math>"},
+    };
+    for (const auto& [name, in] : cases) EXPECT_FALSE(sanitize_mathml(in).has_value()) << name;
+}
+
+TEST(SanitizeMathml, DeepNestingIsWalkedWithoutRecursion) {
+    std::string in = "<math>";
+    for (int i = 0; i < 100000; ++i) in += "<mrow>";
+    in += "<mi>x</mi>";
+    for (int i = 0; i < 100000; ++i) in += "</mrow>";
+    in += "</math>";
+    const auto got = sanitize_mathml(in);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, in);
+}
+
+
+// Every "<" of the output opens or closes a listed element (text is escaped).
+bool only_listed_tags(const std::string& s) {
+    for (std::size_t at = s.find('<'); at != std::string::npos; at = s.find('<', at + 1)) {
+        std::size_t from = at + 1;
+        if (from < s.size() && s[from] == '/') ++from;
+        const std::size_t end = s.find_first_of(" >", from);
+        if (end == std::string::npos) return false;
+        const std::string name = s.substr(from, end - from);
+        if (std::find(kListedElements.begin(), kListedElements.end(), name) == kListedElements.end()) return false;
+    }
+    return true;
+}
+
+// Mutations of accepted MathML: the result is either refused or something the
+// sanitiser accepts again unchanged, and never carries markup outside the lists.
+TEST(SanitizeMathml, RandomMutationsNeverLetMarkupThrough) {
+    const std::vector<std::string> seeds = {
+        R"~(<math display="block" class="tml-display" style="display:block math;"><mrow><mo fence="true" form="prefix" stretchy="true">(</mo><mfrac><mn>1</mn><mn>2</mn></mfrac><mo fence="true" form="postfix" stretchy="true">)</mo></mrow></math>)~",
+        R"~(<math xmlns="http://www.w3.org/1998/Math/MathML"><mtable><mtr><mtd style="padding-left:0em;padding-right:5.9776pt;"><mn>1</mn></mtd></mtr></mtable></math>)~",
+        "<math><mtext>a &amp; b &lt; c</mtext><mspace width=\"1em\"/><!-- c --></math>",
+    };
+    const std::string alphabet = "<>/=\"'&;:# ax!-[]?";
+    const std::vector<std::string> inserts = {"<a>", "</a>", " onclick=\"x\"", "<script>", "&nbsp;", "<!DOCTYPE x>",
+                                              "xmlns:p=\"u\"", "<p:mi>", " style=\"url(x)\"", "<![CDATA[<]]>"};
+    std::mt19937 rng(20261221);
+    int accepted = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string s = seeds[rng() % seeds.size()];
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits && !s.empty(); ++e) {
+            const std::size_t at = rng() % s.size();
+            switch (rng() % 4) {
+                case 0: s[at] = alphabet[rng() % alphabet.size()]; break;
+                case 1: s.erase(at, 1 + rng() % 8); break;
+                case 2: s.insert(at, inserts[rng() % inserts.size()]); break;
+                default: s.insert(at, 1, static_cast<char>(rng() % 256)); break;
+            }
+        }
+        const auto got = sanitize_mathml(s);
+        if (!got) continue;
+        ++accepted;
+        ASSERT_EQ(sanitize_mathml(*got), *got) << s;
+        ASSERT_TRUE(got->starts_with("<math")) << s;
+        ASSERT_TRUE(only_listed_tags(*got)) << s;
+        // A raw double quote only ever delimits an attribute value: text has it escaped.
+        ASSERT_EQ(got->find(" onclick=\""), std::string::npos) << s;
+        ASSERT_EQ(got->find("xmlns:p=\""), std::string::npos) << s;
+        for (std::size_t at = got->find(" style=\""); at != std::string::npos; at = got->find(" style=\"", at + 1)) {
+            const std::size_t from = at + 8;
+            ASSERT_EQ(got->substr(from, got->find('"', from) - from).find("url("), std::string::npos) << s;
+        }
+    }
+    EXPECT_GT(accepted, 100);  // the mutations must also exercise the writer
+}
+
+}  // namespace
+}  // namespace kiv::math

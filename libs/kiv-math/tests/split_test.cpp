@@ -1,0 +1,124 @@
+#include "kiv/math/split.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kiv::math {
+namespace {
+
+using Kind = MathSegment::Kind;
+
+MathSegment plain(std::string_view t) { return {Kind::Plain, t, false}; }
+MathSegment inl(std::string_view t) { return {Kind::Formula, t, false}; }
+MathSegment disp(std::string_view t) { return {Kind::Formula, t, true}; }
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    std::vector<MathSegment> segments;
+    std::size_t stray;
+};
+
+TEST(SplitMath, KnownTexts) {
+    const std::vector<SplitCase> cases = {
+        {"empty", "", {}, 0},
+        {"no math", "plain words", {plain("plain words")}, 0},
+        {"inline", "a $x^2$ b", {plain("a "), inl("x^2"), plain(" b")}, 0},
+        {"display", "$$\\frac12$$", {disp("\\frac12")}, 0},
+        {"display keeps spaces", "$$ x $$", {disp(" x ")}, 0},
+        {"two prices", "price: $5 and $6", {plain("price: $5 and $6")}, 2},
+        {"escaped dollar", "\\$5", {plain("\\$5")}, 0},
+        {"digit after closer", "$x$2", {plain("$x$2")}, 2},
+        {"space after opener", "$ x$", {plain("$ x$")}, 2},
+        {"space before closer is no closer", "$x $y$", {inl("x $y")}, 0},
+        {"code span hides formula", "`$x$`", {plain("`$x$`")}, 0},
+        {"longer code span", "``a ` $x$ ``", {plain("``a ` $x$ ``")}, 0},
+        {"unmatched backticks", "`` $x$", {plain("`` "), inl("x")}, 0},
+        {"empty display", "$$ $$", {plain("$$ $$")}, 4},
+        {"dollar inside display", "$$a$b$$", {disp("a$b")}, 0},
+        {"blank line ends inline", "$a\n\nb$", {plain("$a\n\nb$")}, 2},
+        {"single line feed allowed", "$a\nb$", {inl("a\nb")}, 0},
+        {"blank line ends display", "$$a\n\nb$$", {plain("$$a\n\nb$$")}, 4},
+        {"escape inside formula", "$a\\$b$", {inl("a\\$b")}, 0},
+        {"escaped closer in display", "$$a\\$$b$$", {disp("a\\$$b")}, 0},
+        {"last byte dollar", "cost $", {plain("cost $")}, 1},
+        {"trailing backslash", "a\\", {plain("a\\")}, 0},
+        {"inline and display", "$a$ and $$b$$", {inl("a"), plain(" and "), disp("b")}, 0},
+        {"adjacent formulas", "$a$$b$", {inl("a"), inl("b")}, 0},
+        {"unicode white space trims display", "$$\u00a0$$", {plain("$$\u00a0$$")}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = split_math(c.text);
+        EXPECT_EQ(got.segments, c.segments);
+        EXPECT_EQ(got.stray_dollars, c.stray);
+        EXPECT_EQ(has_math(got.segments),
+                  std::any_of(c.segments.begin(), c.segments.end(), [](auto& s) { return s.kind == Kind::Formula; }));
+    }
+}
+
+// Pieces that make the scanner's decisions interesting, glued at random.
+TEST(SplitMath, RandomTextsAreCoveredExactlyAndNeverCrash) {
+    const std::vector<std::string> pieces = {"$",  "$$", "\\",  "`",  "``", " ",  "\n", "\n\n", "x",
+                                             "2",  "é",  "\\$", "\t", "{",  "}",  "a b", "$x$", "\xff"};
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 24);
+        for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()];
+        const auto got = split_math(text);
+        // Plain pieces and formulas with their delimiters rebuild the text.
+        std::string rebuilt;
+        std::size_t dollars_in_plain = 0;
+        for (const auto& seg : got.segments) {
+            ASSERT_FALSE(seg.kind == Kind::Plain && seg.text.empty());
+            ASSERT_GE(seg.text.data(), text.data());
+            ASSERT_LE(seg.text.data() + seg.text.size(), text.data() + text.size());
+            const std::string delim = seg.kind == Kind::Plain ? "" : (seg.display ? "$$" : "$");
+            rebuilt += delim;
+            rebuilt += seg.text;
+            rebuilt += delim;
+            if (seg.kind == Kind::Plain) dollars_in_plain += std::count(seg.text.begin(), seg.text.end(), '$');
+        }
+        ASSERT_EQ(rebuilt, text);
+        ASSERT_LE(got.stray_dollars, dollars_in_plain);
+    }
+}
+
+TEST(CollectFormulas, DistinctByFlagAndSourceInFirstOrder) {
+    const std::vector<std::string> texts = {"$a$ then $$a$$", "again $a$ and $b$", "$$a$$ $ a$"};
+    const std::vector<FormulaRef> want = {{"a", false}, {"a", true}, {"b", false}};
+    EXPECT_EQ(collect_formulas(texts), want);
+    EXPECT_TRUE(collect_formulas({}).empty());
+}
+
+format::Paper sample_paper() {
+    format::Paper p;
+    p.title = "$title$";
+    p.description = "desc $d$";
+    format::Question q1;
+    q1.id = "q1";
+    q1.blocks = {format::TextBlock{"t1"}, format::CodeBlock{"py", {}, "$code$"}, format::TextBlock{"t2"}};
+    q1.options = {{"q1-o1", "o1", "e1", true}, {"q1-o2", "o2", "", false}};
+    q1.rule = "$rule$";
+    q1.review = "$review$";
+    format::Question q2;
+    q2.id = "q2";
+    q2.options = {{"q2-o1", "o3", "e3", true}};
+    p.questions = {q1, q2};
+    return p;
+}
+
+TEST(PaperTexts, ExamTextsAreWhatCandidatesSee) {
+    const std::vector<std::string> want = {"desc $d$", "t1", "t2", "o1", "o2", "o3"};
+    EXPECT_EQ(exam_texts(sample_paper()), want);
+}
+
+TEST(PaperTexts, ExplanationTextsKeepEmptyOnes) {
+    const std::vector<std::string> want = {"e1", "", "e3"};
+    EXPECT_EQ(explanation_texts(sample_paper()), want);
+}
+
+}  // namespace
+}  // namespace kiv::math
