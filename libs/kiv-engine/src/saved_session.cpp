@@ -74,7 +74,8 @@ std::expected<QuestionState, BinaryError> take_state(BinaryReader& in, std::uint
     q.seconds = KIV_TRY(in.take_u32());
     q.shown = KIV_TRY(take_ids(in));
     q.ticked = KIV_TRY(take_ids(in));
-    if (!all_shown(q.ticked, q.shown)) return std::unexpected(BinaryError::invalid("selected option not shown"));
+    if (!all_shown(q.ticked, q.shown))
+        return std::unexpected(BinaryError::invalid("selected option not shown"));
     return q;
 }
 

@@ -133,11 +133,13 @@ bool next_flagged(ExamSession& s) {
 }
 
 std::size_t count_flagged(const ExamSession& s) {
-    return static_cast<std::size_t>(
-        std::count_if(s.questions.begin(), s.questions.end(), [](const QuestionState& q) { return q.flagged; }));
+    return static_cast<std::size_t>(std::count_if(s.questions.begin(), s.questions.end(),
+                                                  [](const QuestionState& q) { return q.flagged; }));
 }
 
-std::size_t count_answered(const ExamSession& s) { return s.answered; }
+std::size_t count_answered(const ExamSession& s) {
+    return s.answered;
+}
 
 fmt::CopyRecord finish_session(ExamSession& s) {
     if (!s.finished) {

@@ -64,8 +64,8 @@ void answer(ExamSession& s, const Paper& p, std::size_t n) {
 }
 
 TEST(ClockState, NoDurationGivesZeroesAndNoPace) {
-    for (TimeExtension ext : {TimeExtension::None, TimeExtension::Third, TimeExtension::Half, TimeExtension::Double,
-                              TimeExtension::Unlimited}) {
+    for (TimeExtension ext : {TimeExtension::None, TimeExtension::Third, TimeExtension::Half,
+                              TimeExtension::Double, TimeExtension::Unlimited}) {
         const Paper p = paper_of(0, 3);
         ExamSession s = start_session(p, testing::package_id(), "Ann");
         s.extension = ext;
@@ -101,9 +101,8 @@ TEST(ClockState, FiveMinuteWarning) {
         std::uint32_t elapsed;
         bool warn;
     } cases[] = {
-        {5, 0, false},   {5, 1, false},    {5, 299, false}, {5, 300, false}, {5, 400, false},
-        {6, 59, false},  {6, 60, true},    {6, 359, true},  {6, 360, false}, {6, 1000, false},
-        {30, 1499, false}, {30, 1500, true},
+        {5, 0, false}, {5, 1, false},  {5, 299, false}, {5, 300, false},  {5, 400, false},   {6, 59, false},
+        {6, 60, true}, {6, 359, true}, {6, 360, false}, {6, 1000, false}, {30, 1499, false}, {30, 1500, true},
     };
     for (const auto& c : cases) {
         const Paper p = paper_of(c.minutes, 2);

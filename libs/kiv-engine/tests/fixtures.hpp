@@ -12,7 +12,8 @@ namespace kiv::engine::testing {
 // A question "<id>" of theme `theme` with options "<id>-o1".. reading `texts`;
 // the options listed in `correct` (numbers from 1) are marked correct.
 inline kiv::format::Question question(const std::string& id, const std::string& theme,
-                                      std::vector<std::string> texts, std::initializer_list<int> correct = {1}) {
+                                      std::vector<std::string> texts,
+                                      std::initializer_list<int> correct = {1}) {
     kiv::format::Question q;
     q.id = id;
     q.theme_id = theme;

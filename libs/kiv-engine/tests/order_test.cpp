@@ -200,7 +200,8 @@ TEST(Order, KnownOrders) {
 
 TEST(Order, QuestionsOutsideThemesFormOneGroup) {
     Paper p;
-    for (int i = 1; i <= 5; ++i) p.questions.push_back(question("n" + std::to_string(i), "", {"a", "b", "c"}));
+    for (int i = 1; i <= 5; ++i)
+        p.questions.push_back(question("n" + std::to_string(i), "", {"a", "b", "c"}));
     const Order expected = {{"n4", {"n4-o3", "n4-o2", "n4-o1"}},
                             {"n3", {"n3-o1", "n3-o2", "n3-o3"}},
                             {"n5", {"n5-o3", "n5-o1", "n5-o2"}},

@@ -42,7 +42,9 @@ const char* const kEmptySession =
     "4b495653 03 000102030405060708090a0b0c0d0e0f 00000000"
     " 00000000 00000000 00 00000000 00000000 00 00 00000000 00000000";
 
-ExamSession empty_session() { return start_session(Paper{}, testing::package_id(), ""); }
+ExamSession empty_session() {
+    return start_session(Paper{}, testing::package_id(), "");
+}
 
 TEST(SavedSession, EmptySessionKnownBytes) {
     const Bytes bytes = hex(kEmptySession);
@@ -273,10 +275,18 @@ TEST(SavedSession, RandomMutations) {
         for (int e = 0; e < edits && !b.empty(); ++e) {
             const std::size_t at = rng() % b.size();
             switch (rng() % 4) {
-                case 0: b[at] = static_cast<std::uint8_t>(rng()); break;
-                case 1: b[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8)); break;
-                case 2: b.erase(b.begin() + static_cast<std::ptrdiff_t>(at)); break;
-                case 3: b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng())); break;
+                case 0:
+                    b[at] = static_cast<std::uint8_t>(rng());
+                    break;
+                case 1:
+                    b[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                    break;
+                case 2:
+                    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+                case 3:
+                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng()));
+                    break;
             }
         }
         const auto r = decode_session(b);

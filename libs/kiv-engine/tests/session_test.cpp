@@ -24,11 +24,11 @@ TEST(NormalizeName, WhiteSpaceRuns) {
         {"  Ann\t  Lee\n", "Ann Lee"},
         {"   \t", ""},
         {"", ""},
-        {"Ann\u00A0Lee", "Ann Lee"},                  // no-break space
+        {"Ann\u00A0Lee", "Ann Lee"},                    // no-break space
         {"\u3000Ann\u2028\u205FLee\u0085", "Ann Lee"},  // ideographic space, line separator, NEL
-        {"ann LEE", "ann LEE"},                       // case kept
+        {"ann LEE", "ann LEE"},                         // case kept
         {"Zoë  Ça", "Zoë Ça"},
-        {"A\xFF B", "A\xFF B"},  // bytes that are not UTF-8 are kept, not taken for space
+        {"A\xFF B", "A\xFF B"},            // bytes that are not UTF-8 are kept, not taken for space
         {"Ann\u200BLee", "Ann\u200BLee"},  // zero-width space is not White_Space
     };
     for (const auto& c : cases) EXPECT_EQ(normalize_name(c.in), c.out) << c.in;
@@ -42,8 +42,12 @@ Paper sample_paper() {
     return p;
 }
 
-std::vector<CopyEvent> events(std::initializer_list<CopyEvent> e) { return e; }
-CopyEvent ev(std::uint32_t t, CopyEventKind k, std::string q = {}, std::string o = {}) { return {t, k, q, o}; }
+std::vector<CopyEvent> events(std::initializer_list<CopyEvent> e) {
+    return e;
+}
+CopyEvent ev(std::uint32_t t, CopyEventKind k, std::string q = {}, std::string o = {}) {
+    return {t, k, q, o};
+}
 
 TEST(StartSession, FreshState) {
     const ExamSession s = start_session(sample_paper(), testing::package_id(3), "  Ann   Lee ");
@@ -270,9 +274,9 @@ TEST(ScoringAdvice, Classes) {
         int options;
         int advice;
     } cases[] = {
-        {0.0f, 0.0f, 4, 0},   {0.0f, 0.5f, 4, 1},   {0.25f, 0.0f, 4, 1}, {0.335f, 0.0f, 4, 1},
-        {0.34f, 0.0f, 4, 3},  {1.0f, 0.25f, 4, 2},  {1.0f, 0.0f, 4, 3},  {1.0f, 0.6f, 4, 1},
-        {1.0f, 0.0f, 2, 1},   {1.0f, 0.0f, 1, 1},  // fewer than two options counts as two
+        {0.0f, 0.0f, 4, 0},  {0.0f, 0.5f, 4, 1},  {0.25f, 0.0f, 4, 1}, {0.335f, 0.0f, 4, 1},
+        {0.34f, 0.0f, 4, 3}, {1.0f, 0.25f, 4, 2}, {1.0f, 0.0f, 4, 3},  {1.0f, 0.6f, 4, 1},
+        {1.0f, 0.0f, 2, 1},  {1.0f, 0.0f, 1, 1},  // fewer than two options counts as two
     };
     for (const auto& c : cases) {
         Paper p;

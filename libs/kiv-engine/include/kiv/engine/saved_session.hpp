@@ -19,6 +19,7 @@ SavedSession encode_session(const ExamSession& session);
 // above 1, an unknown extension or event kind, a ticked id not among the shown
 // ids of its question, `current` out of range. Ids are not checked against
 // any paper; the caller decides what a session read here may replace.
-[[nodiscard]] std::expected<ExamSession, kiv::format::BinaryError> decode_session(kiv::format::ByteView bytes);
+[[nodiscard]] std::expected<ExamSession, kiv::format::BinaryError> decode_session(
+    kiv::format::ByteView bytes);
 
 }  // namespace kiv::engine

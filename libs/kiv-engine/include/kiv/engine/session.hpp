@@ -30,13 +30,13 @@ struct QuestionState {
 
 struct ExamSession {
     PackageId package_id{};
-    std::string name;          // as normalize_name returned it
-    std::size_t current = 0;   // in session order; below max(1, questions.size())
-    std::uint32_t elapsed = 0; // saturating
+    std::string name;           // as normalize_name returned it
+    std::size_t current = 0;    // in session order; below max(1, questions.size())
+    std::uint32_t elapsed = 0;  // saturating
     bool finished = false;
     std::uint32_t departures = 0;
-    std::uint32_t away = 0;    // saturating
-    bool behind = false;       // behind-pace latch, written only by refresh_clock
+    std::uint32_t away = 0;  // saturating
+    bool behind = false;     // behind-pace latch, written only by refresh_clock
     kiv::format::TimeExtension extension = kiv::format::TimeExtension::None;
     std::vector<QuestionState> questions;  // in session order
     std::vector<kiv::format::CopyEvent> events;
@@ -53,7 +53,8 @@ std::string normalize_name(std::string_view text);
 
 // The session of `name` (normalised here) for the package, in the order seeded
 // by the package id and the name; every counter 0, no event.
-ExamSession start_session(const kiv::format::Paper& paper, const PackageId& package_id, std::string_view name);
+ExamSession start_session(const kiv::format::Paper& paper, const PackageId& package_id,
+                          std::string_view name);
 
 // Ticks or unticks a shown option of the current question and logs Select /
 // Deselect at `elapsed`. A single-answer question (also one the paper lacks)
