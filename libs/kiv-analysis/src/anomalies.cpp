@@ -1,0 +1,124 @@
+#include "anomalies.hpp"
+
+#include <algorithm>
+
+#include "kiv/format/text.hpp"
+#include "kiv/grade/grade.hpp"
+
+namespace kiv::analysis {
+
+using format::CopyAnswer;
+using format::CopyRecord;
+using grade::QuestionOutcome;
+
+std::string normalised_name(std::string_view name) {
+    std::string joined;
+    joined.reserve(name.size());
+    std::size_t pos = 0;
+    bool pending_space = false;
+    while (pos < name.size()) {
+        const std::size_t start = pos;
+        const char32_t cp = format::next_code_point(name, pos);
+        if (cp != format::kInvalidCodePoint && format::is_white_space(cp)) {
+            pending_space = !joined.empty();
+            continue;
+        }
+        if (pending_space) joined.push_back(' ');
+        pending_space = false;
+        joined.append(name.substr(start, pos - start));
+    }
+    return format::to_lower(joined);
+}
+
+namespace {
+
+std::vector<std::string_view> sorted_choice(const CopyAnswer* entry) {
+    std::vector<std::string_view> ids;
+    if (entry == nullptr) return ids;
+    ids.assign(entry->option_ids.begin(), entry->option_ids.end());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::uint32_t exits_of(const CopyRecord& copy) {
+    const auto left = std::count_if(copy.events.begin(), copy.events.end(), [](const format::CopyEvent& e) {
+        return e.kind == format::CopyEventKind::WindowLeft;
+    });
+    const auto events = static_cast<std::uint64_t>(left);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(copy.departures, events),
+                                                              UINT32_MAX));
+}
+
+}  // namespace
+
+void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
+                      std::span<const CopyRecord* const> copies, std::span<const CandidateRow> rows,
+                      const std::vector<std::vector<const CopyAnswer*>>& entries,
+                      std::span<const QuestionOutcome> outcomes) {
+    const std::size_t n = copies.size();
+    const std::size_t nq = paper.questions.size();
+
+    std::vector<std::string> names;
+    names.reserve(n);
+    for (const CopyRecord* c : copies) names.push_back(normalised_name(c->name));
+    std::vector<bool> reported(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (reported[i]) continue;
+        std::uint32_t count = 0;
+        for (std::size_t j = 0; j < n; ++j)
+            if (names[j] == names[i]) {
+                ++count;
+                reported[j] = true;  // one anomaly per group, named after its first copy
+            }
+        if (count >= 2) out.push_back(SameName{copies[i]->name, count});
+    }
+
+    const grade::QuestionLookup lookup(paper);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto unknown = std::count_if(copies[i]->answers.begin(), copies[i]->answers.end(),
+                                           [&](const CopyAnswer& a) { return lookup.find(a.question_id) == nullptr; });
+        if (unknown > 0)
+            out.push_back(UnknownQuestions{copies[i]->name, static_cast<std::uint64_t>(unknown), rows[i].receipt});
+    }
+
+    // Sorted choices per copy and question, made once for the pairwise pass.
+    std::vector<std::vector<std::vector<std::string_view>>> choices(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        choices[i].reserve(nq);
+        for (std::size_t q = 0; q < nq; ++q) choices[i].push_back(sorted_choice(entries[i][q]));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            std::uint64_t shared_wrong = 0;
+            bool identical = true;
+            for (std::size_t q = 0; q < nq && identical; ++q) {
+                if (choices[i][q] != choices[j][q]) {
+                    identical = false;
+                    break;
+                }
+                if (!choices[i][q].empty() && outcomes[i * nq + q] != QuestionOutcome::Right) ++shared_wrong;
+            }
+            if (identical && shared_wrong >= 4)
+                out.push_back(IdenticalAnswers{copies[i]->name, copies[j]->name, shared_wrong, rows[i].receipt,
+                                               rows[j].receipt});
+        }
+    }
+
+    const double fast_before = 0.1 * static_cast<double>(format::estimate_seconds(paper));
+    for (std::size_t i = 0; i < n; ++i) {
+        const CopyRecord& c = *copies[i];
+        const CandidateRow& row = rows[i];
+        const std::uint32_t exits = exits_of(c);
+        if (exits > 4) out.push_back(WindowExits{c.name, exits, c.away, row.receipt});
+        if (c.extension != format::TimeExtension::None) out.push_back(ExtraTime{c.name, c.extension, row.receipt});
+        const std::uint32_t allowed = grade::allowed_seconds(paper.duration, c.extension);
+        if (allowed != 0 && c.elapsed > allowed) out.push_back(Overtime{c.name, c.elapsed - allowed, row.receipt});
+        if (fast_before > static_cast<double>(c.elapsed) && row.grade.answers_seen > 0) {
+            float rate = row.grade.points / static_cast<float>(row.grade.answers_seen);
+            if (!(rate > 0.0f)) rate = 0.0f;
+            if (rate >= 0.7f) out.push_back(UnusuallyFast{c.name, c.elapsed, row.receipt});
+        }
+    }
+}
+
+}  // namespace kiv::analysis

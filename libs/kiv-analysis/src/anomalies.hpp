@@ -1,0 +1,20 @@
+#pragma once
+// Step of the class analysis: reasons to look at a copy closely.
+#include <span>
+#include <vector>
+
+#include "kiv/analysis/analysis.hpp"
+
+namespace kiv::analysis {
+
+// Copies in name order with their rows; `entries[i][q]` is copy i's first answer
+// to question q, `outcomes[i * questions + q]` its outcome.
+void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
+                      std::span<const format::CopyRecord* const> copies, std::span<const CandidateRow> rows,
+                      const std::vector<std::vector<const format::CopyAnswer*>>& entries,
+                      std::span<const grade::QuestionOutcome> outcomes);
+
+// The name split at Unicode white space, rejoined with single spaces, lower-cased.
+std::string normalised_name(std::string_view name);
+
+}  // namespace kiv::analysis
