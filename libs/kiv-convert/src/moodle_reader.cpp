@@ -1,0 +1,476 @@
+#include <cmath>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "kiv/convert/builder.hpp"
+#include "kiv/convert/html_to_markdown.hpp"
+#include "kiv/convert/imported_text.hpp"
+#include "kiv/edit/draft.hpp"
+#include "kiv/format/text.hpp"
+#include "readers.hpp"
+#include "util.hpp"
+
+namespace kiv::convert {
+
+using namespace detail;
+using format::AtQuestion;
+
+namespace {
+
+using EmbeddedFiles = std::map<std::string, std::vector<std::uint8_t>>;
+
+// --- XML access: names compare by their local part, namespaces unread ----------
+
+std::string_view local_name(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node child(const pugi::xml_node& node, std::string_view name) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && local_name(c) == name) return c;
+    return {};
+}
+
+std::optional<std::string> attribute(const pugi::xml_node& node, std::string_view name) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        std::string_view n = a.name();
+        const std::size_t colon = n.rfind(':');
+        if (colon != std::string_view::npos) n = n.substr(colon + 1);
+        if (n == name) return std::string(a.value());
+    }
+    return std::nullopt;
+}
+
+void gather_text(const pugi::xml_node& node, std::string& out) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+        else if (c.type() == pugi::node_element) gather_text(c, out);
+    }
+}
+
+// `path` is child names joined by "/"; empty when a step finds no child.
+std::string element_text(pugi::xml_node node, std::string_view path) {
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        node = child(node, path.substr(start, end - start));
+        if (!node) return {};
+        start = end + 1;
+    }
+    std::string text;
+    gather_text(node, text);
+    return trimmed(text);
+}
+
+// --- Texts ------------------------------------------------------------------------
+
+ConvertedText read_moodle_text(const pugi::xml_node& element, const MediaResolver& resolver) {
+    const std::string fmt = attribute(element, "format").value_or("html");
+    return convert_moodle_text(element_text(element, "text"), fmt, resolver);
+}
+
+ImportedAnswer read_moodle_answer(const pugi::xml_node& answer, std::string_view default_format,
+                                  std::vector<BilingualText>& reasons) {
+    ImportedAnswer result;
+    const std::string fmt = attribute(answer, "format").value_or(std::string(default_format));
+    const std::string text = element_text(answer, "text");
+    if (const pugi::xml_node feedback = child(answer, "feedback")) {
+        const std::string feedback_format = attribute(feedback, "format").value_or(fmt);
+        ConvertedText converted = convert_moodle_text(element_text(feedback, "text"), feedback_format, null_resolver);
+        for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
+        result.feedback = blocks_to_text(converted.blocks);
+    }
+    result.weight = parse_f64(format::trim(attribute(answer, "fraction").value_or(""))).value_or(0.0);
+    result.text = flatten_moodle_text(convert_moodle_text(text, fmt, null_resolver), reasons);
+    return result;
+}
+
+std::vector<ImportedAnswer> read_moodle_answers(const pugi::xml_node& question, std::string_view default_format,
+                                                std::vector<BilingualText>& reasons) {
+    std::vector<ImportedAnswer> answers;
+    for (pugi::xml_node c = question.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && local_name(c) == "answer")
+            answers.push_back(read_moodle_answer(c, default_format, reasons));
+    return answers;
+}
+
+// --- Embedded media ---------------------------------------------------------------
+
+void collect_into(const pugi::xml_node& node, EmbeddedFiles& files) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (local_name(c) == "file") {
+            if (const auto name = attribute(c, "name")) {
+                std::string data;
+                gather_text(c, data);
+                if (auto bytes = decode_base64(data)) files[*name] = std::move(*bytes);
+            }
+        }
+        collect_into(c, files);
+    }
+}
+
+EmbeddedFiles collect_embedded_files(const pugi::xml_node& element) {
+    EmbeddedFiles files;
+    collect_into(element, files);
+    return files;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t at = pos;
+        const char32_t cp = format::next_code_point(bytes, pos);
+        if (cp == format::kInvalidCodePoint) format::append_utf8(out, 0xFFFD);
+        else out.append(bytes.substr(at, pos - at));
+    }
+    return out;
+}
+
+std::optional<std::string> resolve_pluginfile(ImportBuilder& builder, const EmbeddedFiles& files,
+                                              std::string_view reference) {
+    constexpr std::string_view kPrefix = "@@PLUGINFILE@@/";
+    if (!reference.starts_with(kPrefix)) return std::nullopt;
+    std::string_view rest = reference.substr(kPrefix.size());
+    if (const std::size_t slash = rest.rfind('/'); slash != std::string_view::npos) rest = rest.substr(slash + 1);
+    std::string raw;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hex_value(rest[i + 1]) >= 0 && hex_value(rest[i + 2]) >= 0) {
+            raw += static_cast<char>(hex_value(rest[i + 1]) * 16 + hex_value(rest[i + 2]));
+            i += 2;
+            continue;
+        }
+        raw += rest[i];
+    }
+    const std::string name = utf8_lossy(raw);
+    const auto found = files.find(name);
+    if (found == files.end()) return std::nullopt;
+    return add_import_media(builder, name, found->second);
+}
+
+// --- Questions ----------------------------------------------------------------------
+
+struct MoodleCategory {
+    std::vector<std::string> parts;
+    std::string info;
+    std::string idnumber;
+};
+
+struct KindWords {
+    std::string_view en, fr;
+};
+
+KindWords kind_words(std::string_view type) {
+    if (type == "essay") return {"an essay question", "une question \u00E0 d\u00E9veloppement"};
+    if (type == "cloze" || type == "ddwtos" || type == "gapselect") return {"a fill-in question", "une question \u00E0 trous"};
+    if (type == "matching") return {"a matching question", "une question d'appariement"};
+    if (type == "numerical") return {"a numerical answer question", "une question \u00E0 r\u00E9ponse num\u00E9rique"};
+    if (type == "calculated" || type == "calculatedmulti" || type == "calculatedsimple")
+        return {"a calculated question", "une question calcul\u00E9e"};
+    if (type == "shortanswer") return {"a short answer question", "une question \u00E0 r\u00E9ponse courte"};
+    return {"another kind of question", "un autre genre de question"};
+}
+
+void read_tags(const pugi::xml_node& question, format::Question& q) {
+    const pugi::xml_node tags = child(question, "tags");
+    if (!tags) return;
+    for (pugi::xml_node tag = tags.first_child(); tag; tag = tag.next_sibling()) {
+        if (tag.type() != pugi::node_element || local_name(tag) != "tag") continue;
+        const std::string text = element_text(tag, "text");
+        const std::string_view t = text;
+        if (t.starts_with("kiv-level-")) {
+            if (const auto n = parse_u32(t.substr(10))) q.level = *n <= 5 ? static_cast<std::uint8_t>(*n) : 0;
+        } else if (t.starts_with("kiv-time-")) {
+            if (const auto n = parse_u32(t.substr(9))) q.seconds = *n;
+        }
+    }
+}
+
+struct FeedbackParts {
+    std::string rule;
+    std::string review;
+};
+
+FeedbackParts read_general_feedback(const pugi::xml_node& feedback, std::string_view question_format,
+                                    std::vector<BilingualText>& reasons) {
+    constexpr std::string_view kOpen = "<p class=\"kiv-review\">";
+    const std::string all = element_text(feedback, "text");
+    const std::string_view t = all;
+    FeedbackParts parts;
+    std::string rest = all;
+    if (const std::size_t open = t.find(kOpen); open != std::string_view::npos) {
+        const std::size_t inner_start = open + kOpen.size();
+        const std::size_t close = t.find("</p>", inner_start);
+        const std::size_t inner_end = close == std::string_view::npos ? t.size() : close;
+        std::vector<BilingualText> scratch;
+        parts.review = flatten_moodle_text(
+            html_to_markdown(t.substr(inner_start, inner_end - inner_start), false, null_resolver), scratch);
+        rest = std::string(t.substr(0, open));
+        if (close != std::string_view::npos) rest.append(t.substr(close + 4));
+    }
+    const std::string fmt = attribute(feedback, "format").value_or(std::string(question_format));
+    parts.rule = flatten_moodle_text(convert_moodle_text(rest, fmt, null_resolver), reasons);
+    return parts;
+}
+
+std::optional<BilingualText> grade_reason(const pugi::xml_node& question) {
+    const auto grade = parse_f64(element_text(question, "defaultgrade"));
+    if (!grade || !(std::fabs(*grade - 1.0) > 0.000001)) return std::nullopt;
+    const std::string en = shortest_fixed(*grade);
+    const std::string fr = replace_all(en, ".", ",");
+    return BilingualText{"it is worth " + en + " points in Moodle, 1 here", "elle vaut " + fr + " points dans Moodle, 1 ici"};
+}
+
+void true_false_options(ImportBuilder& builder, ImportedQuestion& imported, const std::vector<ImportedAnswer>& answers) {
+    const ImportedAnswer* t = nullptr;
+    const ImportedAnswer* f = nullptr;
+    for (const ImportedAnswer& a : answers) {
+        if (!t && iequals_ascii(format::trim(a.text), "true")) t = &a;
+        if (!f && iequals_ascii(format::trim(a.text), "false")) f = &a;
+    }
+    if (!t || !f) {
+        t = answers.size() > 0 ? &answers[0] : nullptr;
+        f = answers.size() > 1 ? &answers[1] : nullptr;
+    }
+    bool statement_true = false;
+    if (t && std::fabs(t->weight - 100) < 0.000001) statement_true = true;
+    else if (f && !(std::fabs(f->weight - 100) < 0.000001)) statement_true = true;
+    const TrueFalseLabels labels = true_false_labels(builder);
+    push_import_option(imported, labels.true_label, statement_true, t ? t->feedback : std::string());
+    push_import_option(imported, labels.false_label, !statement_true, f ? f->feedback : std::string());
+}
+
+AnswerMode answer_mode(const pugi::xml_node& question) {
+    const std::string single = element_text(question, "single");
+    if (single.empty() || single == "0" || single == "false")
+        return child(question, "single") ? AnswerMode::Multiple : AnswerMode::Single;
+    return AnswerMode::Single;
+}
+
+struct MoodleReader {
+    ImportBuilder builder;
+    std::vector<MoodleCategory> categories;
+    std::optional<std::size_t> current;
+    std::vector<std::vector<std::string>> used_categories;
+    std::vector<bool> shuffles;
+
+    void read_category(const pugi::xml_node& question) {
+        MoodleCategory category;
+        category.parts = split_category_path(element_text(question, "category/text"));
+        if (const pugi::xml_node info = child(question, "info")) {
+            std::vector<BilingualText> scratch;
+            category.info = flatten_moodle_text(read_moodle_text(info, null_resolver), scratch);
+        }
+        category.idnumber = element_text(question, "idnumber");
+        categories.push_back(std::move(category));
+        current = categories.size() - 1;
+    }
+
+    void read_question(const pugi::xml_node& question, std::string_view type) {
+        std::string theme_id;
+        if (current && !categories[*current].parts.empty()) {
+            const MoodleCategory& category = categories[*current];
+            used_categories.push_back(category.parts);
+            theme_id = theme_for_category(builder, category.parts.back(), category.idnumber);
+            for (format::Theme& theme : builder.paper.themes)
+                if (theme.id == theme_id && theme.course.empty()) theme.course = category.info;
+        } else {
+            theme_id = default_theme_id(builder);
+        }
+
+        const std::string name = element_text(question, "name/text");
+        const std::string idnumber = element_text(question, "idnumber");
+        std::vector<BilingualText> reasons;
+        ImportedQuestion imported;
+        format::Question& q = imported.question;
+
+        std::string question_format = "html";
+        if (const pugi::xml_node text = child(question, "questiontext")) {
+            question_format = attribute(text, "format").value_or("html");
+            const EmbeddedFiles files = collect_embedded_files(text);
+            const MediaResolver embedded = [&](std::string_view reference) {
+                return resolve_pluginfile(builder, files, reference);
+            };
+            ConvertedText converted = read_moodle_text(text, embedded);
+            q.blocks = std::move(converted.blocks);
+            for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
+        }
+
+        const std::string picture = element_text(question, "image");
+        if (auto bytes = decode_base64(element_text(question, "image_base64"))) {
+            const std::string_view file = std::string_view(picture).substr(picture.rfind('/') + 1);
+            if (!file.empty()) {
+                if (auto path = add_import_media(builder, file, std::move(*bytes))) {
+                    if (const auto kind = format::media_kind_of_path(*path))
+                        q.blocks.push_back(format::MediaBlock{std::move(*path), {}, *kind});
+                }
+            }
+        }
+
+        if (const pugi::xml_node feedback = child(question, "generalfeedback")) {
+            FeedbackParts parts = read_general_feedback(feedback, question_format, reasons);
+            q.rule = std::move(parts.rule);
+            q.review = std::move(parts.review);
+        }
+        read_tags(question, q);
+        if (auto reason = grade_reason(question)) reasons.push_back(std::move(*reason));
+        imported.wanted_id = !idnumber.empty() ? idnumber : edit::slugify(name);
+
+        const std::vector<ImportedAnswer> answers = read_moodle_answers(question, question_format, reasons);
+        if (type == "truefalse") {
+            true_false_options(builder, imported, answers);
+        } else {
+            const AnswerMode mode = answer_mode(question);
+            const std::string shuffle = element_text(question, "shuffleanswers");
+            shuffles.push_back(shuffle == "1" || shuffle == "true");
+            add_weighted_answers(imported, answers, mode, reasons);
+        }
+
+        if (q.options.size() < 2) {
+            note_skipped(builder, AtQuestion{name}, "`" + name + "` has fewer than two answers.",
+                         "`" + name + "` a moins de deux r\u00E9ponses.");
+            return;
+        }
+        add_imported_question(builder, theme_id, std::move(imported));
+        for (const BilingualText& reason : reasons) note_simplified(builder, AtQuestion{name}, name, reason);
+    }
+
+    void read(const pugi::xml_node& root) {
+        for (pugi::xml_node question = root.first_child(); question; question = question.next_sibling()) {
+            if (question.type() != pugi::node_element || local_name(question) != "question") continue;
+            const std::string type = attribute(question, "type").value_or("");
+            if (type == "category") {
+                read_category(question);
+            } else if (type == "truefalse" || type == "multichoice") {
+                read_question(question, type);
+            } else if (type == "description") {
+                const std::string name = element_text(question, "name/text");
+                note_skipped(builder, AtQuestion{name}, "`" + name + "` is a description, not a question.",
+                             "`" + name + "` est une description, pas une question.");
+            } else {
+                const std::string name = element_text(question, "name/text");
+                const KindWords words = kind_words(type);
+                note_skipped(builder, AtQuestion{name},
+                             "`" + name + "` is " + std::string(words.en) +
+                                 ": only single, multiple and true or false questions come in.",
+                             "`" + name + "` est " + std::string(words.fr) +
+                                 " : seules les questions \u00E0 choix unique, \u00E0 choix multiples et vrai ou faux "
+                                 "sont import\u00E9es.");
+            }
+        }
+        settle_title();
+        if (!shuffles.empty()) {
+            bool any = false;
+            for (bool s : shuffles) any = any || s;
+            if (!any) builder.paper.shuffle_options = false;
+        }
+    }
+
+    void settle_title() {
+        if (used_categories.empty()) return;
+        std::vector<std::string> common = used_categories.front();
+        common.pop_back();
+        for (const std::vector<std::string>& entry : used_categories) {
+            std::size_t shared = 0;
+            while (shared < common.size() && shared < entry.size() && common[shared] == entry[shared]) ++shared;
+            common.resize(std::min(shared, entry.size() - 1));
+        }
+        if (common.empty()) return;
+        const std::string& last = common.back();
+        if (last == "Default" || last == "top" || last.starts_with("Default for ") ||
+            last.starts_with("D\u00E9faut pour "))
+            return;
+        builder.paper.title = last;
+        builder.paper.description.clear();
+        for (const MoodleCategory& category : categories) {
+            if (category.parts != common) continue;
+            builder.paper.description = category.info;
+            break;
+        }
+    }
+};
+
+void note_unreadable(ImportBuilder& builder, std::string en, std::string fr) {
+    builder.notes.push_back(format::Diagnostic{format::Nowhere{}, std::move(en), std::move(fr), "IMPORT_UNREADABLE",
+                                               format::Severity::Error});
+}
+
+}  // namespace
+
+ConvertedText convert_moodle_text(std::string_view text, std::string_view text_format, const MediaResolver& resolver) {
+    if (text_format == "markdown") return {markdown_blocks(text), {}};
+    if (text_format == "wiki_like" || text_format == "plain_text") return {plain_text_blocks(text), {}};
+    return html_to_markdown(text, text_format == "moodle_auto_format", resolver);
+}
+
+std::string flatten_moodle_text(ConvertedText converted, std::vector<BilingualText>& reasons) {
+    for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
+    return blocks_to_line(converted.blocks);
+}
+
+std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() / 4 * 3 + 3);
+    std::uint32_t bits = 0;
+    int pending = 0;
+    std::size_t significant = 0;
+    for (char c : text) {
+        if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ') continue;
+        if (c == '=') break;
+        int value;
+        if (c >= 'A' && c <= 'Z') value = c - 'A';
+        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') value = c - '0' + 52;
+        else if (c == '+') value = 62;
+        else if (c == '/') value = 63;
+        else return std::nullopt;
+        ++significant;
+        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        pending += 6;
+        if (pending >= 8) {
+            pending -= 8;
+            out.push_back(static_cast<std::uint8_t>((bits >> pending) & 0xFF));
+        }
+    }
+    if (significant % 4 == 1) return std::nullopt;
+    return out;
+}
+
+ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) {
+    MoodleReader reader{import_builder_new(source), {}, {}, {}, {}};
+    const std::string_view body = skip_boms(text);
+    pugi::xml_document document;
+    // No document type is expanded and nothing outside the text is ever read:
+    // pugixml skips a DOCTYPE and leaves undeclared references as written.
+    const pugi::xml_parse_result parsed = document.load_buffer(body.data(), body.size(),
+                                                               pugi::parse_default | pugi::parse_ws_pcdata,
+                                                               pugi::encoding_utf8);
+    if (!parsed) {
+        note_unreadable(reader.builder, "This is not a readable XML file: " + std::string(parsed.description()) + ".",
+                        "Ce fichier XML est illisible : " + std::string(parsed.description()) + ".");
+        return finish_import(std::move(reader.builder));
+    }
+    const pugi::xml_node root = document.document_element();
+    if (!root || local_name(root) != "quiz") {
+        note_unreadable(reader.builder, "This XML file is not a Moodle question bank: no <quiz> root.",
+                        "Ce fichier XML n'est pas une banque de questions Moodle : pas de racine <quiz>.");
+        return finish_import(std::move(reader.builder));
+    }
+    reader.read(root);
+    return finish_import(std::move(reader.builder));
+}
+
+}  // namespace kiv::convert
