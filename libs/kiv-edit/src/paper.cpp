@@ -7,6 +7,7 @@
 #include "kiv/edit/operations.hpp"
 #include "kiv/format/reader.hpp"
 #include "kiv/format/text.hpp"
+#include "kiv/format/writer.hpp"
 
 namespace kiv::edit {
 
@@ -38,6 +39,8 @@ std::vector<format::Diagnostic> parse_into_paper(Paper& paper, std::string_view 
     paper = std::move(parsed.paper);
     return std::move(parsed.diagnostics);
 }
+
+std::string paper_text(const Paper& paper) { return format::serialize_paper(paper); }
 
 namespace {
 

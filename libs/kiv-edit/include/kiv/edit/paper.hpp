@@ -20,6 +20,9 @@ Draft new_paper(std::string_view title, std::string_view language);
 // diagnostics. The media of a draft whose paper is refilled are not touched.
 std::vector<format::Diagnostic> parse_into_paper(format::Paper& paper, std::string_view text);
 
+// The .zuv.md text of the paper, exactly as the paper text writer writes it.
+std::string paper_text(const format::Paper& paper);
+
 // Appends the imported questions, with their media and themes, to `working`.
 // Imported media go through add_media (equal files reused, others renamed, no
 // media kind dropped) and blocks follow renamed paths; themes match by trimmed,
