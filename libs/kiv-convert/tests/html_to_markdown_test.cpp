@@ -1,0 +1,161 @@
+#include "kiv/convert/html_to_markdown.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kiv::convert {
+namespace {
+
+using format::Block;
+using format::CodeBlock;
+using format::MediaBlock;
+using format::MediaKind;
+using format::TextBlock;
+
+ConvertedText convert(std::string_view html, bool auto_format = false) {
+    return html_to_markdown(html, auto_format, null_resolver);
+}
+
+// The single Text block's text, or a marker when the result is otherwise.
+std::string text_of(std::string_view html, bool auto_format = false) {
+    const ConvertedText c = convert(html, auto_format);
+    if (c.blocks.empty()) return "<none>";
+    if (c.blocks.size() != 1 || !std::holds_alternative<TextBlock>(c.blocks[0])) return "<not one text block>";
+    return std::get<TextBlock>(c.blocks[0]).text;
+}
+
+TEST(HtmlToMarkdown, TextLinesAndMarks) {
+    struct Case {
+        const char* html;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"<p>One</p><p>Two</p>", "One\nTwo"},
+        {"<b>bold </b>text", "**bold** text"},
+        {"<b> </b>text", "text"},
+        {"<i>a<br>b</i>", "*a*\n*b*"},
+        {"<STRONG>x</strong> <em>y</EM>", "**x** *y*"},
+        {"<ul><li>first</li><li></li></ul>", "- first"},
+        {"<ul><li><p>para</p></li></ul>", "para"},
+        {"<h2>Heading</h2>", "Heading"},
+        {"<table><tr><td>a</td><td>b</td></tr></table>", "a b"},
+        {"<code></code>x", "x"},
+        {"<code>a*b</code>", "`a*b`"},
+        {"a < b", "a \\< b"},
+        {"&lt;b&gt;not bold&lt;/b&gt;", "\\<b>not bold\\</b>"},
+        {"a&nbsp;b", "a b"},
+        {"&Eacute;t&eacute;", "\\&Eacute;t\u00E9"},
+        {"&#x41;&#65;&#+65;", "AAA"},
+        {"&#xD800;&#x110000;", "\\&#xD800;\\&#x110000;"},
+        {"<!-- note -->x", "x"},
+        {"x<!-- never closed <p>y", "x"},
+        {"<script>if (a < b) {}</script>after", "after"},
+        {"<style>p{}</style><p>kept", "kept"},
+        {"<span style='color:red'>red</span>", "red"},
+        {"<a href='http://x.org'>link</a>", "link"},
+        {"# not heading", "\\# not heading"},
+        {"<p>RULE: x</p><p>- [x] y</p>", "RULE\\: x\n\\- [x] y"},
+        {"\\(x^2\\) and 2*3", "$x^2$ and 2\\*3"},
+        {"<b>open", "**open**"},
+        {"<p>one\ntwo</p>", "one two"},
+        {"<", "\\<"},
+        {"<3 and <=", "\\<3 and \\<="},
+        {"</p>stray end", "stray end"},
+        {"<p", "<none>"},
+        {"<img", "<none>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text_of(c.html), c.text) << c.html;
+    EXPECT_EQ(text_of("a\nb", true), "a\nb");
+    EXPECT_EQ(text_of("a\nb", false), "a b");
+    EXPECT_TRUE(convert("").blocks.empty());
+    EXPECT_TRUE(convert("  <p> </p> ").notes.empty());
+}
+
+TEST(HtmlToMarkdown, CodeBlocks) {
+    const ConvertedText c = convert("<p>before</p><pre class=\"language-c\" data-lines=\"2\">int a;\r\n\tb();</pre>after");
+    ASSERT_EQ(c.blocks.size(), 3u);
+    EXPECT_EQ(std::get<TextBlock>(c.blocks[0]).text, "before");
+    EXPECT_EQ(std::get<CodeBlock>(c.blocks[1]), (CodeBlock{"c", {2}, "int a;\n    b();"}));
+    EXPECT_EQ(std::get<TextBlock>(c.blocks[2]).text, "after");
+
+    const ConvertedText nested = convert("<pre><code class=\"x lang-js\">\n\nlet a = 1 &lt; 2;<br>b</code></pre>");
+    ASSERT_EQ(nested.blocks.size(), 1u);
+    EXPECT_EQ(std::get<CodeBlock>(nested.blocks[0]), (CodeBlock{"js", {}, "let a = 1 < 2;\nb"}));
+
+    const ConvertedText empty = convert("<pre></pre>");
+    ASSERT_EQ(empty.blocks.size(), 1u);
+    EXPECT_EQ(std::get<CodeBlock>(empty.blocks[0]), (CodeBlock{}));
+
+    const ConvertedText open = convert("<pre>never closed  ");
+    ASSERT_EQ(open.blocks.size(), 1u);
+    EXPECT_EQ(std::get<CodeBlock>(open.blocks[0]).code, "never closed");
+}
+
+TEST(HtmlToMarkdown, MediaFoundAndMissing) {
+    const MediaResolver resolver = [](std::string_view ref) -> std::optional<std::string> {
+        if (ref == "cat.png") return "media/cat.png";
+        if (ref == "song.mp3") return "media/song.mp3";
+        return std::nullopt;
+    };
+    const ConvertedText missing = html_to_markdown("See <img src=\"dog.png\" alt=\"A dog\">here", false, resolver);
+    ASSERT_EQ(missing.notes.size(), 1u);
+    EXPECT_EQ(missing.notes[0].en, "the image `dog.png` is not inside the file: its text alternative is kept");
+    EXPECT_EQ(missing.notes[0].fr, "l'image `dog.png` n'est pas dans le fichier : son texte alternatif est conserv\u00E9");
+    ASSERT_EQ(missing.blocks.size(), 1u);
+    EXPECT_EQ(std::get<TextBlock>(missing.blocks[0]).text, "See [A dog] here");
+
+    const ConvertedText no_alt = html_to_markdown("<img src=\"dog.png\">", false, resolver);
+    EXPECT_EQ(no_alt.notes.size(), 1u);
+    EXPECT_TRUE(no_alt.blocks.empty());
+
+    const ConvertedText found = html_to_markdown("one<img src=\"cat.png\" alt=\"A cat\">two", false, resolver);
+    ASSERT_EQ(found.blocks.size(), 3u);
+    EXPECT_EQ(std::get<MediaBlock>(found.blocks[1]), (MediaBlock{"media/cat.png", "A cat", MediaKind::Image}));
+    EXPECT_EQ(std::get<TextBlock>(found.blocks[2]).text, "two");
+
+    const ConvertedText audio = html_to_markdown("<audio controls><source src=\"song.mp3\">Listen</audio>", false, resolver);
+    ASSERT_EQ(audio.blocks.size(), 1u);
+    EXPECT_EQ(std::get<MediaBlock>(audio.blocks[0]), (MediaBlock{"media/song.mp3", "Listen", MediaKind::Sound}));
+
+    const ConvertedText video = html_to_markdown("<video src=\"film.mp4\" title=\"Film\"></video>", false, resolver);
+    ASSERT_EQ(video.notes.size(), 1u);
+    EXPECT_EQ(video.notes[0].en, "the media `film.mp4` is not inside the file: its text alternative is kept");
+    EXPECT_EQ(video.notes[0].fr, "le m\u00E9dia `film.mp4` n'est pas dans le fichier : son texte alternatif est conserv\u00E9");
+    EXPECT_EQ(std::get<TextBlock>(video.blocks[0]).text, "[Film]");
+
+    EXPECT_TRUE(html_to_markdown("<audio src=\"song.mp3\">never closed", false, resolver).blocks.empty());
+
+    const ConvertedText link = html_to_markdown("<a href=\"cat.png\">the cat</a>", false, resolver);
+    ASSERT_EQ(link.blocks.size(), 1u);
+    EXPECT_EQ(std::get<MediaBlock>(link.blocks[0]), (MediaBlock{"media/cat.png", "the cat", MediaKind::Image}));
+    const ConvertedText lost_link = html_to_markdown("<a href=\"dog.png\">the dog</a>", false, resolver);
+    EXPECT_TRUE(lost_link.notes.empty());
+    EXPECT_EQ(std::get<TextBlock>(lost_link.blocks[0]).text, "the dog");
+}
+
+TEST(HtmlToMarkdown, AttributesAreForgiving) {
+    const MediaResolver echo = [](std::string_view ref) -> std::optional<std::string> {
+        return "media/" + std::string(ref);
+    };
+    struct Case {
+        const char* html;
+        const char* path;
+        const char* alt;
+    };
+    const Case cases[] = {
+        {"<img SRC=a.png ALT=b>", "media/a.png", "b"},
+        {"<img src = 'a.png' alt=\"x &amp; y\"/>", "media/a.png", "x & y"},
+        {"<img alt=first alt=second src=\"a.png\">", "media/a.png", "first"},
+        {"<img =junk src=a.png>", "media/a.png", ""},
+        {"<img src=\"a.png", "media/a.png", ""},
+    };
+    for (const Case& c : cases) {
+        const ConvertedText r = html_to_markdown(c.html, false, echo);
+        ASSERT_EQ(r.blocks.size(), 1u) << c.html;
+        const auto& m = std::get<MediaBlock>(r.blocks[0]);
+        EXPECT_EQ(m.path, c.path) << c.html;
+        EXPECT_EQ(m.alt, c.alt) << c.html;
+    }
+}
+
+}  // namespace
+}  // namespace kiv::convert
