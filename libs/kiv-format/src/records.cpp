@@ -68,13 +68,24 @@ std::expected<CopyEvent, BinaryError> take_event(BinaryReader& in) {
 
 }  // namespace
 
-Bytes write_media_bundle(const std::vector<MediaEntry>& entries) {
-    std::size_t size = 5;
-    for (const MediaEntry& e : entries) size += 8 + e.path.size() + e.data.size();
-    BinaryWriter out;
-    out.reserve(size);
+std::size_t media_bundle_size(std::span<const MediaEntry* const> entries) {
+    std::size_t size = 5;  // version and count
+    for (const MediaEntry* e : entries) size += 8 + e->path.size() + e->data.size();
+    return size;
+}
+
+void put_media_bundle(BinaryWriter& out, std::span<const MediaEntry* const> entries) {
     out.put_u8(kBundleVersion).put_count(entries.size(), "fewer than 4 billion files");
-    for (const MediaEntry& e : entries) out.put_str(e.path).put_str(ByteView(e.data));
+    for (const MediaEntry* e : entries) out.put_str(e->path).put_str(ByteView(e->data));
+}
+
+Bytes write_media_bundle(const std::vector<MediaEntry>& entries) {
+    std::vector<const MediaEntry*> list;
+    list.reserve(entries.size());
+    for (const MediaEntry& e : entries) list.push_back(&e);
+    BinaryWriter out;
+    out.reserve(media_bundle_size(list));
+    put_media_bundle(out, list);
     return std::move(out).take();
 }
 

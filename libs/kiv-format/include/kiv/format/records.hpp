@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ struct CopyRecord {
 
 // Paths are written unchanged (the writer does not check them).
 Bytes write_media_bundle(const std::vector<MediaEntry>& entries);
+// The same layout appended to `out`, from entries that need not sit in one
+// list (a sealed package writes its paper entry and the caller's entries
+// straight into the file, without copying the media first).
+void put_media_bundle(BinaryWriter& out, std::span<const MediaEntry* const> entries);
+// The number of bytes put_media_bundle appends.
+std::size_t media_bundle_size(std::span<const MediaEntry* const> entries);
 std::expected<MediaBundle, BinaryError> read_media_bundle(ByteView bytes);
 
 // Always version 3; the reader takes versions 1, 2 and 3.
