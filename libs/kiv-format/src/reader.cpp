@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "kiv/format/text.hpp"
 
@@ -247,6 +249,7 @@ void PaperReader::header_line(std::string_view t, std::size_t n) {
         paper_.lang = ascii_lower(value);
     } else if (key == "languages") {
         paper_.languages.clear();
+        std::unordered_set<std::string> seen;  // a long list must not cost its square
         std::size_t start = 0;
         while (start <= value.size()) {
             std::size_t comma = value.find(',', start);
@@ -254,8 +257,7 @@ void PaperReader::header_line(std::string_view t, std::size_t n) {
             std::string item = ascii_lower(trim(value.substr(start, comma - start)));
             start = comma + 1;
             if (item.empty()) continue;
-            if (std::find(paper_.languages.begin(), paper_.languages.end(), item) != paper_.languages.end())
-                continue;
+            if (!seen.insert(item).second) continue;
             if (item != "en" && item != "fr") emit(kUnknownLanguage, n, {item});
             paper_.languages.push_back(std::move(item));
         }
@@ -670,7 +672,9 @@ std::optional<bool> parse_boolean_value(std::string_view text) {
 }
 
 std::vector<std::uint32_t> parse_line_list(std::string_view text) {
-    std::vector<std::uint32_t> lines;
+    // Ranges are merged before they are expanded, so that a list repeating the
+    // same range costs what its distinct lines cost.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t comma = text.find(',', start);
@@ -679,17 +683,22 @@ std::vector<std::uint32_t> parse_line_list(std::string_view text) {
         start = comma + 1;
         const std::size_t dash = item.find('-');
         if (dash == std::string_view::npos) {
-            if (const auto n = parse_unsigned_value(item)) lines.push_back(*n);
+            if (const auto n = parse_unsigned_value(item)) ranges.emplace_back(*n, *n);
             continue;
         }
         const auto from = parse_unsigned_value(trim(item.substr(0, dash)));
         const auto to = parse_unsigned_value(trim(item.substr(dash + 1)));
         if (!from || !to || *to < *from || *to - *from > 999) continue;
-        for (std::uint64_t n = *from; n <= *to; ++n) lines.push_back(static_cast<std::uint32_t>(n));
+        ranges.emplace_back(*from, *to);
     }
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    if (!lines.empty() && lines.front() == 0) lines.erase(lines.begin());
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::uint32_t> lines;
+    std::uint64_t next = 1;  // the smallest line not yet taken; 0 is never a line
+    for (const auto& [from, to] : ranges) {
+        for (std::uint64_t n = std::max<std::uint64_t>(from, next); n <= to; ++n)
+            lines.push_back(static_cast<std::uint32_t>(n));
+        next = std::max<std::uint64_t>(next, static_cast<std::uint64_t>(to) + 1);
+    }
     return lines;
 }
 

@@ -157,6 +157,25 @@ TEST(ReadLineList, FormsAndSkips) {
     EXPECT_EQ(parse_line_list("4294967295,4294967294-4294967295"),
               (std::vector<std::uint32_t>{4294967294u, 4294967295u}));
     EXPECT_EQ(parse_line_list("1-2-3, -4, 5-"), std::vector<std::uint32_t>{});
+    EXPECT_EQ(parse_line_list("5-9,1-3,2-6,8"), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// Long hostile lists cost what their distinct content costs.
+TEST(ReadText, LongListsStayLinear) {
+    std::string ranges;
+    for (int i = 0; i < 100000; ++i) ranges += "1-1000,";
+    EXPECT_EQ(parse_line_list(ranges).size(), 1000u);
+
+    std::string languages = "---\nlanguages: ";
+    for (int i = 0; i < 20000; ++i) languages += "l" + std::to_string(i) + ",";
+    languages += "\n---\n";
+    const ParsedPaper r = parse_paper(languages);
+    EXPECT_EQ(r.paper.languages.size(), 20000u);
+    EXPECT_EQ(r.diagnostics.size(), 20000u);
+
+    std::string themes = kHead;
+    for (int i = 0; i < 20000; ++i) themes += "# THEME t" + std::to_string(i) + "\n## Q q" + std::to_string(i) + "\n";
+    EXPECT_EQ(parse_paper(themes).paper.themes.size(), 20000u);
 }
 
 TEST(ReadBody, StatementBlocksAndTrimming) {
