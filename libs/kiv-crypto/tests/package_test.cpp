@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "kiv/crypto/labels.hpp"
 #include "package_fixture.hpp"
 
@@ -349,6 +351,39 @@ TEST(Labels, AreDistinct) {
                                     labels::kContentWord,    labels::kEndKeyWord,         labels::kAnswersWord};
     for (std::size_t i = 0; i < std::size(all); ++i)
         for (std::size_t j = i + 1; j < std::size(all); ++j) EXPECT_NE(all[i], all[j]);
+}
+
+}  // namespace
+}  // namespace kiv::crypto
+
+namespace kiv::crypto {
+namespace {
+
+// Random changes behind a valid signature (signed again by the teacher) reach
+// every reader past the framing: each is refused, or opens to the same papers.
+TEST(Package, RandomMutationsBehindTheSignature) {
+    const TeacherIdentity id = test::teacher(1);
+    const Bytes file = seal_package(id, test::sample_paper(), test::content_entries(), test::answer_entries(),
+                                    test::options(Opening::none(), std::nullopt, true), os_random())
+                           .value();
+    const auto content = open_exam_package(file, "").value();
+    const auto answers = open_answer_key(file, AnswerUnlock::clear()).value();
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 300; ++round) {
+        Bytes bad = file;
+        const std::size_t body = bad.size() - kSignatureBytes;
+        const int edits = 1 + static_cast<int>(rng() % 3);
+        for (int e = 0; e < edits; ++e) bad[5 + rng() % (body - 5)] = static_cast<std::uint8_t>(rng());
+        bad = test::resign(bad, id);
+        if (const auto r = open_exam_package(bad, ""); r) {
+            EXPECT_EQ(r->paper, content.paper) << round;
+            EXPECT_EQ(r->entries, content.entries) << round;
+        }
+        if (const auto r = open_answer_key(bad, AnswerUnlock::clear()); r) {
+            EXPECT_EQ(r->paper, answers.paper) << round;
+        }
+        (void)open_answer_key(bad, AnswerUnlock::with_identity(id));
+    }
 }
 
 }  // namespace
