@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "kiv/convert/import.hpp"
+#include "readers.hpp"
+#include "support.hpp"
+
+namespace kiv::convert {
+namespace {
+
+using namespace test;
+
+const ImportSource kSource{"Gift", "en"};
+
+struct KindCase {
+    const char* bank;
+    const char* marks;  // "" when the question is skipped
+    const char* note;   // English text of the first note
+};
+
+TEST(Gift, KindsTakenAndRefused) {
+    const KindCase cases[] = {
+        {"Essay {}", "", "`Essay {}` is an essay: only single, multiple and true or false questions come in."},
+        {"Pi {#3.14:0.01}", "", "`Pi {#3.14:0.01}` is a numerical question: only single, multiple and true or false questions come in."},
+        {"Pick {=a ~b}", "x.", "1 question(s) imported in 1 theme(s)."},
+        {"Two {~%50%a ~%50%b ~%-100%c}", "xx.", "`Two {~%50%a ~%50%b ~%-100%c}`: the points it gave each answer are replaced by an equal share for each right answer."},
+        {"Match {=a -> 1 =b -> 2}", "", "`Match {=a -> 1 =b -> 2}` is a matching question: only single, multiple and true or false questions come in."},
+        {"Match {a -> 1 b -> 2}", "", "`Match {a -> 1 b -> 2}` is a matching question: only single, multiple and true or false questions come in."},
+        {"Capital {=Paris =paris}", "", "`Capital {=Paris =paris}` is a short answer question: only single, multiple and true or false questions come in."},
+        {"Sky is blue {T}", "x.", "1 question(s) imported in 1 theme(s)."},
+        {"Sky is blue {TRUE}", "x.", "1 question(s) imported in 1 theme(s)."},
+        {"Sky is green {F}", ".x", "1 question(s) imported in 1 theme(s)."},
+        {"Sky is green {FALSE#no}", ".x", "1 question(s) imported in 1 theme(s)."},
+        {"Lower {true}", "", "`Lower {true}` is a short answer question: only single, multiple and true or false questions come in."},
+        {"Only {=one ~}", "", "`Only {=one ~}` has fewer than two answers."},
+        {"Just text", "", "`Just text` has no answers: a description, not a question."},
+        {"Bad } order {", "", "`Bad } order {`: the answer braces `{ }` do not match."},
+        {"// only a comment", "", "`` has no answers: a description, not a question."},
+    };
+    for (const KindCase& c : cases) {
+        const ImportResult r = read_gift(c.bank, kSource);
+        ASSERT_FALSE(r.notes.empty()) << c.bank;
+        EXPECT_EQ(r.notes[0].en, c.note) << c.bank;
+        if (*c.marks) {
+            ASSERT_EQ(r.paper.questions.size(), 1u) << c.bank;
+            EXPECT_EQ(marks(r.paper.questions[0]), c.marks) << c.bank;
+        } else {
+            EXPECT_TRUE(r.paper.questions.empty()) << c.bank;
+            EXPECT_EQ(r.notes[0].code, "IMPORT_SKIPPED");
+            EXPECT_EQ(line_of(r.notes[0]), 1u);
+            EXPECT_EQ(r.notes.back().code, "IMPORT_EMPTY");
+        }
+    }
+}
+
+TEST(Gift, RefusedKindsInFrench) {
+    const ImportResult r = read_gift("Essay {}\n\nShort {=a}\n\n::T::x\n\nx } {\n\nFew {~a}", kSource);
+    ASSERT_EQ(r.notes.size(), 6u);
+    EXPECT_EQ(r.notes[0].fr, "`Essay {}` est une question ouverte : seules les questions \u00E0 choix unique, \u00E0 choix "
+                             "multiples et vrai ou faux sont import\u00E9es.");
+    EXPECT_EQ(r.notes[1].fr, "`Short {=a}` est une question \u00E0 r\u00E9ponse courte : seules les questions \u00E0 choix "
+                             "unique, \u00E0 choix multiples et vrai ou faux sont import\u00E9es.");
+    EXPECT_EQ(r.notes[2].fr, "`T` n'a pas de r\u00E9ponses : une description, pas une question.");
+    EXPECT_EQ(r.notes[3].fr, "`x } {` : les accolades de r\u00E9ponses `{ }` ne correspondent pas.");
+    EXPECT_EQ(r.notes[4].fr, "`Few {~a}` a moins de deux r\u00E9ponses.");
+    EXPECT_EQ(line_of(r.notes[2]), 5u);
+    EXPECT_EQ(line_of(r.notes[4]), 9u);
+}
+
+TEST(Gift, TrueFalseFeedback) {
+    const ImportResult t = read_gift("S {TRUE#Wrong.#Right.}", kSource);
+    ASSERT_EQ(t.paper.questions.size(), 1u);
+    const auto& tq = t.paper.questions[0];
+    EXPECT_EQ(tq.options[0].text, "True");
+    EXPECT_EQ(tq.options[0].explanation, "Right.");
+    EXPECT_EQ(tq.options[1].explanation, "Wrong.");
+    const ImportResult f = read_gift("S {FALSE#Wrong.#Right.}", {"", "fr"});
+    const auto& fq = f.paper.questions[0];
+    EXPECT_EQ(fq.options[0].text, "Vrai");
+    EXPECT_EQ(fq.options[1].text, "Faux");
+    EXPECT_EQ(marks(fq), ".x");
+    EXPECT_EQ(fq.options[1].explanation, "Right.");
+    EXPECT_EQ(fq.options[0].explanation, "Wrong.");
+}
+
+TEST(Gift, StatementTitleFeedbackAndComments) {
+    const ImportResult r = read_gift(
+        "// [id:q\\]1] [tag:kiv-level-3] [tag:kiv-time-+90]\n// [tag:kiv-level-7\n::My Title::Capital of France {\n"
+        "=Paris#Yes ~Lyon#No ####General #one ####the **rule**\n} is nice.",
+        kSource);
+    ASSERT_EQ(r.paper.questions.size(), 1u);
+    const auto& q = r.paper.questions[0];
+    EXPECT_EQ(q.id, "q]1");
+    EXPECT_EQ(q.level, 3);
+    EXPECT_EQ(q.seconds, 90u);
+    EXPECT_EQ(first_text(q), "Capital of France _____ is nice.");
+    EXPECT_EQ(q.rule, "the \\*\\*rule\\*\\*");
+    EXPECT_EQ(q.options[0].text, "Paris");
+    EXPECT_EQ(q.options[0].explanation, "Yes");
+    EXPECT_EQ(q.options[1].explanation, "No ####General #one");  // only the last "####" starts the feedback
+
+    const ImportResult titled = read_gift("// [tag:kiv-level-7]\n::Named question::Q {=a ~b}", kSource);
+    EXPECT_EQ(titled.paper.questions[0].id, "named-question");
+    EXPECT_EQ(titled.paper.questions[0].level, 0);
+
+    const ImportResult head = read_gift("{=a ~b} tail", kSource);
+    EXPECT_EQ(first_text(head.paper.questions[0]), "_____ tail");
+}
+
+TEST(Gift, AnswersAndWeights) {
+    std::vector<BilingualText> reasons;
+    const ImportedAnswer kept = parse_gift_answer("=%50%a", "moodle", reasons);
+    EXPECT_EQ(kept.weight, 100);
+    EXPECT_EQ(kept.text, "%50%a");
+    const ImportedAnswer bad = parse_gift_answer("%abc%a", "moodle", reasons);
+    EXPECT_EQ(bad.weight, 0);
+    EXPECT_EQ(bad.text, "%abc%a");
+    const ImportedAnswer fb = parse_gift_answer("a#Good", "moodle", reasons);
+    EXPECT_EQ(fb.text, "a");
+    EXPECT_EQ(fb.feedback, "Good");
+    const ImportedAnswer weighted = parse_gift_answer("% 33.3 %third", "moodle", reasons);
+    EXPECT_DOUBLE_EQ(weighted.weight, 33.3);
+    EXPECT_EQ(weighted.text, "third");
+    EXPECT_TRUE(reasons.empty());
+
+    const ImportResult simplified = read_gift("::Q1::Q {=a ~%50%b ~c}", kSource);
+    ASSERT_EQ(simplified.notes.size(), 2u);
+    EXPECT_EQ(simplified.notes[0].en,
+              "`Q1`: partial credit on some answers is dropped: only the best answer counts.");
+    EXPECT_EQ(line_of(simplified.notes[0]), 1u);
+}
+
+TEST(Gift, EscapesAndFormats) {
+    const ImportResult r = read_gift(
+        "Brace \\{ here {\n=[markdown]**md** ~[plain]a\\nb ~[html]<b>x</b> ~\\=sign\\~ ~C\\:\\\\d\\#\n}", kSource);
+    ASSERT_EQ(r.paper.questions.size(), 1u) << english_notes(r)[0];
+    const auto& q = r.paper.questions[0];
+    EXPECT_EQ(first_text(q), "Brace { here");
+    ASSERT_EQ(q.options.size(), 5u);
+    EXPECT_EQ(q.options[0].text, "**md**");
+    EXPECT_EQ(q.options[1].text, "a b");
+    EXPECT_EQ(q.options[2].text, "**x**");
+    EXPECT_EQ(q.options[3].text, "=sign\\~");
+    EXPECT_EQ(q.options[4].text, "C:\\d#");
+    EXPECT_EQ(protect_gift_escapes("\\\\{"), "\uE000{");
+    EXPECT_EQ(restore_gift_escapes(protect_gift_escapes("\\:\\#\\=\\{\\}\\~\\n")), ":#={}~\n");
+    EXPECT_EQ(gift_text_format(" [html]x", "moodle").format, "moodle");
+    EXPECT_EQ(gift_text_format("[HTML]x", "plain").format, "plain");
+    EXPECT_EQ(gift_text_format("[html]x", "plain").rest, "x");
+}
+
+TEST(Gift, BlocksCategoriesAndUnbalancedBraces) {
+    const ImportResult r = read_gift(
+        "$CATEGORY: $course$/top/Algebra\n\nA {=x ~y}\n\n$CATEGORY: $course$\n\nB {\n=x\n\n~y}\n\nC {=x ~y}", kSource);
+    ASSERT_EQ(r.paper.questions.size(), 3u);
+    EXPECT_EQ(r.paper.questions[0].theme_id, "algebra");
+    EXPECT_EQ(r.paper.themes[0].title, "Algebra");
+    EXPECT_EQ(r.paper.questions[1].theme_id, "gift");
+    EXPECT_EQ(marks(r.paper.questions[1]), "x.");
+
+    const ImportResult absorbed = read_gift("A {=x\n\nB {=y ~z}\n\nC {=p ~q}", kSource);
+    ASSERT_EQ(absorbed.paper.questions.size(), 1u);
+    EXPECT_EQ(absorbed.paper.questions[0].options.size(), 3u);
+}
+
+}  // namespace
+}  // namespace kiv::convert
