@@ -1,0 +1,53 @@
+#pragma once
+// What the runtime needs from the window or server that shows the page.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kiv::ui {
+
+enum class SaveOutcome : std::uint8_t { Saved, Cancelled, Failed };
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // One message of the page protocol, in order.
+    virtual void send_to_page(const std::string& message) = 0;
+    // Offers the bytes for saving under a suggested name; `done` is called
+    // once, later, from the main loop (never from inside this call).
+    virtual void save_file(const std::string& name, std::vector<std::uint8_t> bytes,
+                           std::function<void(SaveOutcome)> done) = 0;
+};
+
+// co_await save_file(name, bytes): the host's save dialog, awaited (never
+// run modally). Failed when no host is attached.
+class SaveFile {
+public:
+    SaveFile(std::string name, std::vector<std::uint8_t> bytes)
+        : name_(std::move(name)), bytes_(std::move(bytes)) {}
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+    ~SaveFile();
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h);
+    SaveOutcome await_resume() const noexcept { return outcome_; }
+
+private:
+    struct Waiting {
+        std::coroutine_handle<> h;
+        SaveOutcome* outcome;
+    };
+    std::string name_;
+    std::vector<std::uint8_t> bytes_;
+    SaveOutcome outcome_ = SaveOutcome::Failed;
+    std::shared_ptr<Waiting> waiting_;
+};
+
+inline SaveFile save_file(std::string name, std::vector<std::uint8_t> bytes) {
+    return SaveFile(std::move(name), std::move(bytes));
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,457 @@
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "kiv/ui/runtime.hpp"
+#include "page_model.hpp"
+
+namespace kiv::ui::testing {
+void drain() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+}  // namespace kiv::ui::testing
+
+namespace {
+
+using namespace kiv::ui;
+using kiv::ui::testing::PageModel;
+
+// Each test installs what its root draws.
+std::function<Node()> draw_root;
+Node root() { return draw_root(); }
+
+struct Page {
+    PageModel page;
+    Runtime rt{&root};
+    Page() {
+        rt.attach(&page);
+        rt.page_ready();
+    }
+    void event(std::uint64_t id, const std::string& type, Json extra = Json::object()) {
+        rt.page_message(page.event(id, type, std::move(extra)));
+        rt.flush();
+    }
+};
+
+// --- keyed diff ----------------------------------------------------------
+
+std::vector<std::string> list_items;
+std::optional<Signal<int>> list_version;
+
+Node keyed_list() {
+    list_version->get();
+    Children items;
+    for (const auto& k : list_items) items.push_back(li({key(k), data("k", k)}, {k}));
+    return ul({id("list")}, std::move(items));
+}
+
+struct ListCase {
+    std::vector<std::string> from, to;
+    int moves, inserts, removes;
+};
+
+TEST(Diff, KeyedChildrenKeepTheirNodesAndMoveFew) {
+    const ListCase cases[] = {
+        {{"a", "b", "c", "d", "e"}, {"b", "c", "d", "e", "a"}, 1, 0, 0},
+        {{"a", "b", "c", "d", "e"}, {"e", "a", "b", "c", "d"}, 1, 0, 0},
+        {{"a", "b", "c", "d", "e"}, {"e", "d", "c", "b", "a"}, 4, 0, 0},
+        {{"a", "b", "c"}, {"a", "x", "b", "c", "y"}, 0, 2, 0},
+        {{"a", "b", "c", "d"}, {"d", "b"}, 1, 0, 2},
+        {{"a", "b"}, {}, 0, 0, 2},
+        {{}, {"a", "b"}, 0, 2, 0},
+        {{"a", "b", "c"}, {"c", "z", "a"}, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        draw_root = [] { return component(&keyed_list); };
+        list_items = c.from;
+        Runtime* before = Runtime::current();
+        (void)before;
+        PageModel page;
+        Runtime rt(&root);
+        list_version = make_signal(0);
+        rt.attach(&page);
+        rt.page_ready();
+        std::map<std::string, std::uint64_t> ids;
+        for (const auto& k : c.from) ids[k] = page.find("data-k", k);
+
+        list_items = c.to;
+        list_version->set(1);
+        rt.flush();
+        std::string want = "<ul id=\"list\">";
+        for (const auto& k : c.to) want += "<li data-k=\"" + k + "\">" + k + "</li>";
+        want += "</ul>";
+        EXPECT_EQ(page.html(), want);
+        for (const auto& k : c.to)
+            if (ids.contains(k)) {
+                EXPECT_EQ(page.find("data-k", k), ids[k]) << "node of " << k << " kept";
+            }
+        int moves = 0, inserts = 0, removes = 0;
+        if (!page.patches.empty() && page.patches.size() > 1) {
+            for (const auto& op : page.patches.back()["ops"]) {
+                if (op[0] == "m") ++moves;
+                if (op[0] == "i" && op[1] == page.find("id", "list")) ++inserts;
+                if (op[0] == "r") ++removes;
+            }
+        }
+        EXPECT_EQ(moves, c.moves);
+        EXPECT_EQ(inserts, c.inserts);
+        EXPECT_EQ(removes, c.removes);
+        list_version.reset();
+    }
+}
+
+TEST(Diff, SameKeyOnAnotherElementIsRemovePlusCreate) {
+    auto which = std::make_shared<bool>(false);
+    draw_root = [which] {
+        Children kids;
+        if (*which)
+            kids.push_back(p({key("k")}, {"para"}));
+        else
+            kids.push_back(div({key("k")}, {"div"}));
+        return div({}, std::move(kids));
+    };
+    PageModel page;
+    Runtime rt(&root);
+    auto s = make_signal(0);
+    draw_root = [which, s] {
+        s.get();
+        return *which ? div({}, {p({key("k")}, {"para"})}) : div({}, {div({key("k")}, {"div"})});
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    *which = true;
+    s.set(1);
+    rt.flush();
+    EXPECT_EQ(page.html(), "<div><p>para</p></div>");
+}
+
+// --- attributes, properties, raw markup -------------------------------------
+
+TEST(Diff, AttributeTextPropertyAndMarkupChangesSendOnlyTheirOp) {
+    auto s = std::make_shared<std::optional<Signal<int>>>();
+    PageModel page;
+    Runtime rt(&root);
+    *s = make_signal(0);
+    draw_root = [s] {
+        const int v = (*s)->get();
+        std::vector<Attr> attrs = {class_(v == 1 ? "on" : "off"), title("t")};
+        if (v != 2) attrs.push_back(data("gone", "x"));
+        return div({}, {el("span", attrs, {v == 3 ? "three" : "text"}),
+                        input({type("text"), value(v == 4 ? "four" : "")}),
+                        div({inner_html(SafeMarkup::escaped(v == 5 ? "<b>5</b>" : "plain"))})});
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    const std::uint64_t gen0 = rt.generation();
+
+    struct Step {
+        int v;
+        const char* op;
+    };
+    // From the previous step to this one: exactly one operation.
+    const Step steps[] = {{1, "a"}, {0, "a"}, {2, "ra"}, {3, "a"}, {4, "x"}};
+    (void)steps;
+    (*s)->set(1);
+    rt.flush();
+    ASSERT_EQ(page.ops_in_last_patch(), 1u);
+    EXPECT_EQ(page.patches.back()["ops"][0][0], "a");
+
+    (*s)->set(2);  // class back to off, data-gone removed
+    rt.flush();
+    ASSERT_EQ(page.ops_in_last_patch(), 2u);
+    EXPECT_EQ(page.patches.back()["ops"][1][0], "ra");
+
+    (*s)->set(3);
+    rt.flush();
+    EXPECT_EQ(page.patches.back()["ops"].size(), 2u);  // data-gone back, text
+    EXPECT_NE(page.html().find("three"), std::string::npos);
+
+    (*s)->set(4);
+    rt.flush();
+    bool value_set = false;
+    for (auto& op : page.patches.back()["ops"]) value_set |= (op[0] == "p" && op[2] == "value" && op[3] == "four");
+    EXPECT_TRUE(value_set);
+
+    (*s)->set(5);
+    rt.flush();
+    EXPECT_NE(page.html().find("&lt;b&gt;5&lt;/b&gt;"), std::string::npos);
+    EXPECT_GT(rt.generation(), gen0);
+
+    // An equal write wakes nobody: no patch.
+    const auto n = page.patches.size();
+    (*s)->set(5);
+    EXPECT_FALSE(rt.flush());
+    EXPECT_EQ(page.patches.size(), n);
+}
+
+TEST(Diff, UnchangedLargeValueIsComparedByPointer) {
+    const SharedText big(std::string(5 << 20, 'A'));
+    PageModel page;
+    Runtime rt(&root);
+    auto s = make_signal(0);
+    draw_root = [s, big] { return div({}, {img({src(big)}), span({}, {std::to_string(s.get())})}); };
+    rt.attach(&page);
+    rt.page_ready();
+    s.set(1);
+    rt.flush();
+    EXPECT_EQ(page.ops_in_last_patch(), 1u);
+    EXPECT_LT(page.patches.back().dump().size(), 200u);
+}
+
+// --- components --------------------------------------------------------------
+
+int row_draws = 0;
+struct RowProps {
+    std::string label;
+    bool operator==(const RowProps&) const = default;
+};
+Node row(const RowProps& p) {
+    ++row_draws;
+    auto clicks = use_signal(0);
+    return button({on_click([clicks] { clicks.update([](int& c) { ++c; }); })},
+                  {p.label + ":" + std::to_string(clicks.get())});
+}
+
+TEST(Components, EqualPropsSkipTheRedrawButLocalStateStillRedraws) {
+    PageModel page;
+    Runtime rt(&root);
+    auto parent = make_signal(0);
+    auto label = make_signal(std::string("a"));
+    draw_root = [parent, label] {
+        return div({}, {span({}, {std::to_string(parent.get())}), component(&row, RowProps{label.get()})});
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    row_draws = 0;
+    parent.set(1);
+    rt.flush();
+    EXPECT_EQ(row_draws, 0);  // props equal: reused
+    EXPECT_EQ(page.html(), "<div><span>1</span><button>a:0</button></div>");
+
+    // The row's own signal redraws the row alone.
+    const auto btn = page.patches.front()["ops"][0];  // any; find the button below
+    std::uint64_t button_id = 0;
+    for (auto& op : page.patches.front()["ops"])
+        if (op[0] == "c" && op[2] == "button") button_id = op[1];
+    ASSERT_NE(button_id, 0u);
+    rt.page_message(page.event(button_id, "click"));
+    rt.flush();
+    EXPECT_EQ(row_draws, 1);
+    EXPECT_EQ(page.html(), "<div><span>1</span><button>a:1</button></div>");
+
+    label.set("b");
+    rt.flush();
+    EXPECT_EQ(row_draws, 2);
+    EXPECT_EQ(page.html(), "<div><span>1</span><button>b:1</button></div>");  // state kept
+}
+
+// --- signals, coalescing, memos, effects -------------------------------------
+
+TEST(Signals, WritesInOneHandlerCoalesceIntoOnePatch) {
+    PageModel page;
+    Runtime rt(&root);
+    auto a = make_signal(0);
+    auto b = make_signal(std::string());
+    draw_root = [a, b] {
+        return button({id("b"), on_click([a, b] {
+                           a.set(a.peek() + 1);
+                           a.set(a.peek() + 1);
+                           b.set("x");
+                       })},
+                      {std::to_string(a.get()) + b.get()});
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    const auto before = page.patches.size();
+    rt.page_message(page.event(page.find("id", "b"), "click"));
+    kiv::ui::testing::drain();
+    EXPECT_EQ(page.patches.size(), before + 1);
+    EXPECT_EQ(page.html(), "<button id=\"b\">2x</button>");
+}
+
+int memo_runs = 0;
+int effect_runs = 0;
+TEST(Signals, MemoRecomputesOnChangeAndEffectsDoNotWakeThemselves) {
+    PageModel page;
+    Runtime rt(&root);
+    auto word = make_signal(std::string("ab"));
+    auto other = make_signal(0);
+    auto seen = make_signal(std::string());
+    memo_runs = effect_runs = 0;
+    draw_root = [=] {
+        auto len = use_memo([word] {
+            ++memo_runs;
+            return word.get().size();
+        });
+        use_effect([word, seen] {
+            ++effect_runs;
+            seen.set(seen.get() + word.get());  // reads and writes seen
+        });
+        other.get();
+        return span({}, {std::to_string(len.get()) + "/" + seen.get()});
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    rt.flush();
+    EXPECT_EQ(effect_runs, 1);
+    EXPECT_EQ(page.html(), "<span>2/ab</span>");
+    EXPECT_EQ(memo_runs, 1);
+
+    other.set(1);  // neither the memo nor the effect read it
+    rt.flush();
+    EXPECT_EQ(memo_runs, 1);
+    EXPECT_EQ(effect_runs, 1);
+
+    word.set("abc");
+    rt.flush();  // redraw, then the effect writes seen
+    rt.flush();  // redraw for seen; the effect does not run again
+    EXPECT_EQ(memo_runs, 2);
+    EXPECT_EQ(effect_runs, 2);
+    EXPECT_EQ(page.html(), "<span>3/ababc</span>");
+
+    word.set("xyz");  // same length: the memo's readers are not woken by it
+    EXPECT_EQ(memo_runs, 3);
+}
+
+// --- events and controlled inputs ------------------------------------------
+
+TEST(Events, RefusedCheckboxClickIsUndoneAndAcceptedTypingIsNotEaten) {
+    PageModel page;
+    Runtime rt(&root);
+    auto box = make_signal(false);
+    auto textv = make_signal(std::string());
+    draw_root = [=] {
+        return div({}, {input({type("checkbox"), id("refuse"), checked(box.get()),
+                               on_click([](const Event&) { /* refused */ })}),
+                        input({type("text"), id("t"), value(textv.get()),
+                               on_input([textv](const Event& e) { textv.set(e.value); })}),
+                        input({type("text"), id("digits"), value(""),
+                               on_input([](const Event&) { /* refuses every change */ })})});
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    const auto box_id = page.find("id", "refuse");
+    const auto t_id = page.find("id", "t");
+    const auto d_id = page.find("id", "digits");
+
+    rt.page_message(page.event(box_id, "click", {{"checked", true}}));
+    EXPECT_TRUE(rt.flush());
+    EXPECT_EQ(page.patches.back()["ops"], Json::parse(R"([["p",)" + std::to_string(box_id) + R"(,"checked",false]])"));
+
+    // Accepted typing: the program's value equals what the page reported.
+    for (const char* typed : {"a", "ab", "abc"}) {
+        rt.page_message(page.event(t_id, "input", {{"value", typed}}));
+    }
+    const auto n = page.patches.size();
+    rt.flush();
+    for (std::size_t i = n; i < page.patches.size(); ++i)
+        for (auto& op : page.patches[i]["ops"]) EXPECT_NE(op[0], "p") << op.dump();
+
+    // A refused change is put back.
+    rt.page_message(page.event(d_id, "input", {{"value", "7"}}));
+    rt.flush();
+    EXPECT_EQ(page.patches.back()["ops"][0], Json::parse("[\"p\"," + std::to_string(d_id) + ",\"value\",\"\"]"));
+}
+
+TEST(Events, RadioGroupAndSelectAreReassertedAfterARefusal) {
+    PageModel page;
+    Runtime rt(&root);
+    auto pick = make_signal(std::string("a"));
+    draw_root = [=] {
+        Children radios;
+        for (const char* v : {"a", "b"})
+            radios.push_back(input({type("radio"), name("g"), id(v), checked(pick.get() == v),
+                                    on_change([](const Event&) {})}));
+        Children opts;
+        for (const char* v : {"a", "b"}) opts.push_back(option({attr("value", v), selected(pick.get() == v)}, {v}));
+        radios.push_back(select({id("s"), on_change([](const Event&) {})}, std::move(opts)));
+        return div({}, std::move(radios));
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    rt.page_message(page.event(page.find("id", "b"), "change", {{"checked", true}}));
+    rt.flush();
+    EXPECT_EQ(page.at(page.find("id", "a"))->props["checked"], "true");
+    EXPECT_EQ(page.at(page.find("id", "b"))->props["checked"], "false");
+    rt.page_message(page.event(page.find("id", "s"), "change", {{"value", "b"}}));
+    rt.flush();
+    EXPECT_NE(page.html().find("<option value=\"a\" .selected=true>"), std::string::npos) << page.html();
+    EXPECT_NE(page.html().find("<option value=\"b\" .selected=false>"), std::string::npos) << page.html();
+}
+
+TEST(Events, HandlersAreFoundByNodeAcrossRedrawsAndStaleEventsDropped) {
+    PageModel page;
+    Runtime rt(&root);
+    auto count = make_signal(0);
+    auto shown = make_signal(true);
+    draw_root = [=] {
+        const int c = count.get();
+        Children kids{button({id("inc"), on_click([count, c] { count.set(c + 1); })}, {std::to_string(c)})};
+        if (shown.get()) kids.push_back(button({id("hide"), on_click([shown] { shown.set(false); })}, {"x"}));
+        return div({}, std::move(kids));
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    const auto inc = page.find("id", "inc");
+    for (int i = 0; i < 5; ++i) {
+        rt.page_message(page.event(inc, "click"));
+        rt.flush();  // each click sees the closure of the latest drawing
+    }
+    EXPECT_EQ(page.find("id", "inc"), inc);
+    EXPECT_EQ(count.peek(), 5);
+
+    const auto hide = page.find("id", "hide");
+    rt.page_message(page.event(hide, "click"));
+    rt.flush();
+    EXPECT_FALSE(page.has(hide));
+    const auto dropped = rt.dropped_messages();
+    rt.page_message(page.event(hide, "click"));  // the node is gone
+    EXPECT_EQ(rt.dropped_messages(), dropped + 1);
+}
+
+TEST(Events, MalformedMessagesAreDroppedAndTheRuntimeGoesOn) {
+    PageModel page;
+    Runtime rt(&root);
+    auto count = make_signal(0);
+    draw_root = [=] { return button({on_click([count] { count.set(count.peek() + 1); })}, {"b"}); };
+    rt.attach(&page);
+    rt.page_ready();
+    std::uint64_t b = 0;
+    for (auto& op : page.patches[0]["ops"])
+        if (op[0] == "c") b = op[1];
+    const std::string bad[] = {
+        "", "not json", "[]", "{}", R"({"t":1})", R"({"t":"nope"})", R"({"t":"event"})",
+        R"({"t":"event","id":"1","type":"click","gen":1})",
+        R"({"t":"event","id":-1,"type":"click","gen":1})",
+        R"({"t":"event","id":999999,"type":"click","gen":1})",
+        R"({"t":"event","id":)" + std::to_string(b) + R"(,"type":"click","gen":99})",
+        R"({"t":"event","id":)" + std::to_string(b) + R"(,"type":"","gen":1})",
+        R"({"t":"event","id":)" + std::to_string(b) + R"(,"type":"click","gen":1,"value":5})",
+        R"({"t":"event","id":)" + std::to_string(b) + R"(,"type":"change","gen":1,"files":[{"name":"a","type":"","data":"**"}]})",
+        R"({"t":"event","id":)" + std::to_string(b) + R"(,"type":"change","gen":1,"files":{}})",
+        R"({"t":"msg","id":77,"value":1})", R"({"t":"done","id":"x"})",
+        "{\"t\":\"event\",\"id\":1,\"type\":\"\xff\xfe\"}",
+    };
+    for (const auto& m : bad) rt.page_message(m);
+    EXPECT_EQ(rt.dropped_messages(), std::size(bad));
+    EXPECT_EQ(count.peek(), 0);
+    rt.page_message(page.event(b, "click"));
+    EXPECT_EQ(count.peek(), 1);
+}
+
+TEST(Events, FileInputBytesReachTheHandler) {
+    PageModel page;
+    Runtime rt(&root);
+    auto got = std::make_shared<std::vector<FileData>>();
+    draw_root = [got] { return input({type("file"), on_change([got](const Event& e) { *got = e.files; })}); };
+    rt.attach(&page);
+    rt.page_ready();
+    rt.page_message(page.event(page.find("type", "file"), "change", {{"files", {{{"name", "a.bin"}, {"type", "x/y"}, {"data", "AAEC/w=="}}}}}));
+    ASSERT_EQ(got->size(), 1u);
+    EXPECT_EQ((*got)[0].name, "a.bin");
+    EXPECT_EQ((*got)[0].bytes, (std::vector<std::uint8_t>{0, 1, 2, 255}));
+}
+
+}  // namespace

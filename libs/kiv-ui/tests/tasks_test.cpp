@@ -1,0 +1,194 @@
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "kiv/ui/runtime.hpp"
+#include "page_model.hpp"
+
+namespace {
+
+using namespace kiv::ui;
+using kiv::ui::testing::drain;
+using kiv::ui::testing::PageModel;
+
+std::function<Node()> draw_root;
+Node root() { return draw_root(); }
+
+struct Fixture {
+    PageModel page;
+    Runtime rt{&root};
+    explicit Fixture(std::function<Node()> fn) {
+        draw_root = std::move(fn);
+        rt.attach(&page);
+        rt.page_ready();
+    }
+    // The id of the n-th eval message sent to the page.
+    std::uint64_t eval_id(std::size_t n = 0) {
+        std::size_t seen = 0;
+        for (auto& m : page.messages)
+            if (m["t"] == "eval" && m["id"] != 0 && seen++ == n) return m["id"];
+        return 0;
+    }
+    void answer(std::uint64_t id, const std::string& rest) {
+        rt.page_message(R"({"t":"done","id":)" + std::to_string(id) + "," + rest + "}");
+    }
+};
+
+struct Outcome {
+    std::vector<std::string> log;
+};
+
+Task<void> ask_once(Signal<std::string> out) {
+    Eval e = eval("return 6 * 7;");
+    auto r = co_await e.join();
+    out.set(r ? r->dump() : "error " + std::to_string(int(r.error())) + " " + e.error_text());
+}
+
+TEST(EvalChannel, AnswersErrorsAndAPageThatGoesAway) {
+    struct Case {
+        const char* reply;  // nullptr: the page goes away instead
+        const char* want;
+    };
+    const Case cases[] = {
+        {R"("ok":true,"value":42)", "42"},
+        {R"("ok":false,"error":"ReferenceError: x")", "error 0 ReferenceError: x"},
+        {nullptr, "error 2 "},
+    };
+    for (const auto& c : cases) {
+        Fixture f([] { return div(); });
+        auto out = make_signal(std::string());
+        spawn(&ask_once, out);
+        EXPECT_EQ(f.rt.task_count(), 1u);
+        const auto id = f.eval_id();
+        ASSERT_NE(id, 0u);
+        if (c.reply)
+            f.answer(id, c.reply);
+        else
+            f.rt.page_gone();
+        EXPECT_EQ(out.peek(), c.want);
+        EXPECT_EQ(f.rt.task_count(), 0u);
+    }
+}
+
+Task<void> stream(Signal<std::vector<int>> got) {
+    Eval e = eval("for (;;) kiv.send(await kiv.recv() * 2);");
+    e.send(1);
+    e.send(2);
+    for (;;) {
+        auto v = co_await e.recv();
+        if (!v) break;
+        got.update([&](std::vector<int>& g) { g.push_back(v->get<int>()); });
+        co_await kiv::ui::sleep(1);  // busy: later messages queue meanwhile
+    }
+    got.update([](std::vector<int>& g) { g.push_back(-1); });
+}
+
+TEST(EvalChannel, SendValuesAndStreamMessagesThatQueueWhileBusy) {
+    Fixture f([] { return div(); });
+    auto got = make_signal(std::vector<int>());
+    spawn(&stream, got);
+    const auto id = f.eval_id();
+    std::vector<Json> sends;
+    for (auto& m : f.page.messages)
+        if (m["t"] == "send") sends.push_back(m["value"]);
+    EXPECT_EQ(sends, (std::vector<Json>{1, 2}));
+    for (int v : {2, 4, 6, 8})
+        f.rt.page_message(R"({"t":"msg","id":)" + std::to_string(id) + ",\"value\":" + std::to_string(v) + "}");
+    f.answer(id, R"("ok":true,"value":null)");
+    for (int i = 0; i < 50 && got.peek().size() < 5; ++i) {
+        g_usleep(2000);
+        drain();
+    }
+    EXPECT_EQ(got.peek(), (std::vector<int>{2, 4, 6, 8, -1}));  // then Ended
+}
+
+TEST(EvalChannel, FireAndForgetScriptsGoOutInCallOrder) {
+    Fixture f([] { return div(); });
+    run_script("a()");
+    run_script("b()");
+    auto e = eval("c()");
+    run_script("d()");
+    std::vector<std::string> order;
+    for (auto& m : f.page.messages)
+        if (m["t"] == "eval") order.push_back(m["src"]);
+    EXPECT_EQ(order, (std::vector<std::string>{"a()", "b()", "c()", "d()"}));
+}
+
+// A task outlives the component that spawned it.
+Task<void> late_write(Signal<int> target) {
+    co_await kiv::ui::sleep(5);
+    target.set(7);
+}
+Task<void> forever(Signal<int> ticks) {
+    for (;;) {
+        co_await kiv::ui::sleep(2);
+        ticks.update([](int& t) { ++t; });
+    }
+}
+
+struct P {
+    Signal<int> t;
+    bool operator==(const P&) const = default;
+};
+
+TEST(Tasks, OutliveTheirComponentAndEndWithThePage) {
+    auto target = std::make_shared<std::optional<Signal<int>>>();
+    auto show = std::make_shared<std::optional<Signal<bool>>>();
+    Fixture f([target, show] {
+        if (!*target) {
+            *target = make_signal(0);
+            *show = make_signal(true);
+        }
+        auto t = **target;
+        Node child = (*show)->get() ? component(
+                                          +[](const P& p) {
+                                              use_task(&late_write, p.t);
+                                              auto ticks = use_signal(0);
+                                              use_task(&forever, ticks);
+                                              return span({}, {"child"});
+                                          },
+                                          P{t})
+                                    : empty();
+        return div({}, {std::to_string(t.get()), child});
+    });
+    EXPECT_EQ(f.rt.task_count(), 2u);
+    (*show)->set(false);  // unmount the child; its tasks go on
+    f.rt.flush();
+    EXPECT_EQ(f.page.html(), "<div>0</div>");
+    for (int i = 0; i < 100 && (*target)->peek() != 7; ++i) {
+        g_usleep(1000);
+        drain();
+    }
+    drain();
+    f.rt.flush();
+    EXPECT_EQ(f.page.html(), "<div>7</div>");
+    EXPECT_EQ(f.rt.task_count(), 1u);  // the endless one, writing an inert cell
+    // A page load starts the state anew: the old tasks end.
+    target->reset();
+    show->reset();
+    f.rt.page_ready();
+    EXPECT_EQ(f.rt.task_count(), 2u);
+    drain();
+}
+
+Task<void> save_twice(Signal<std::string> out) {
+    // Named values: g++ 12 mishandles braced temporaries in co_await operands.
+    std::string first = "a.txt", second = "b.txt";
+    std::vector<std::uint8_t> bytes = {1, 2, 3}, none;
+    const SaveOutcome a = co_await save_file(first, bytes);
+    const SaveOutcome b = co_await save_file(second, none);
+    out.set(std::to_string(int(a)) + std::to_string(int(b)));
+}
+
+TEST(Tasks, SaveFileReportsTheHostsOutcome) {
+    Fixture f([] { return div(); });
+    auto out = make_signal(std::string());
+    f.page.save_answer = SaveOutcome::Cancelled;
+    spawn(&save_twice, out);
+    EXPECT_EQ(out.peek(), "11");
+    ASSERT_EQ(f.page.saved.size(), 2u);
+    EXPECT_EQ(f.page.saved[0].second, (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+}  // namespace

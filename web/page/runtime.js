@@ -1,0 +1,269 @@
+// The page side of kiv-ui: applies the program's patches to the document,
+// delegates events back to the program, and runs evaluated scripts.
+// Messages travel as JSON texts over one ordered channel: the web view's
+// script message handler in the desktop window, a WebSocket in the test host.
+
+const PROTOCOL = 1;
+const SVG_NS = 'http://www.w3.org/2000/svg';
+const AsyncFunction = Object.getPrototypeOf(async function () {}).constructor;
+
+const nodes = new Map();
+let generation = 0;
+let post = () => {};
+
+// --- transport --------------------------------------------------------------
+
+function connect() {
+  nodes.set(0, document.querySelector('[data-kiv-mount]') || document.body);
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kiv;
+  if (handler) {
+    post = (m) => handler.postMessage(JSON.stringify(m));
+    window.__kivReceive = (m) => receive(m);
+    post({ t: 'ready', v: PROTOCOL });
+    return;
+  }
+  const token = new URLSearchParams(location.search).get('t') || '';
+  const ws = new WebSocket(`ws://${location.host}/ws?t=${encodeURIComponent(token)}`);
+  const early = [];
+  post = (m) => early.push(JSON.stringify(m));
+  ws.onopen = () => {
+    post = (m) => ws.send(JSON.stringify(m));
+    ws.send(JSON.stringify({ t: 'ready', v: PROTOCOL }));
+    for (const m of early.splice(0)) ws.send(m);
+  };
+  ws.onmessage = (e) => {
+    let m;
+    try { m = JSON.parse(e.data); } catch { return; }
+    receive(m);
+  };
+  ws.onclose = () => { document.documentElement.dataset.kivClosed = '1'; };
+}
+
+function receive(m) {
+  if (!m || typeof m !== 'object') return;
+  if (m.t === 'patch') applyPatch(m);
+  else if (m.t === 'eval') runEval(m);
+  else if (m.t === 'send') deliver(m);
+}
+
+// --- patches ----------------------------------------------------------------
+
+function forget(node) {
+  if (node.__kivId !== undefined) nodes.delete(node.__kivId);
+  for (let c = node.firstChild; c; c = c.nextSibling) forget(c);
+}
+
+function setProperty(el, name, value) {
+  if (name === 'value') {
+    if (el.value === value) return;
+    const focused = document.activeElement === el && typeof el.selectionStart === 'number';
+    const start = focused ? el.selectionStart : 0;
+    const end = focused ? el.selectionEnd : 0;
+    el.value = value;
+    if (focused) {
+      try { el.setSelectionRange(Math.min(start, value.length), Math.min(end, value.length)); } catch {}
+    }
+    return;
+  }
+  el[name] = value;
+}
+
+function applyPatch(m) {
+  if (m.v !== PROTOCOL || !Array.isArray(m.ops)) return;
+  for (const op of m.ops) {
+    const k = op[0];
+    try {
+      switch (k) {
+        case 'c': case 'cs': {
+          const el = k === 'cs' ? document.createElementNS(SVG_NS, op[2]) : document.createElement(op[2]);
+          el.__kivId = op[1];
+          nodes.set(op[1], el);
+          break;
+        }
+        case 't': {
+          const t = document.createTextNode(op[2]);
+          t.__kivId = op[1];
+          nodes.set(op[1], t);
+          break;
+        }
+        case 'i': case 'm': {
+          const parent = nodes.get(op[1]);
+          const node = nodes.get(op[2]);
+          const before = op[3] ? nodes.get(op[3]) : null;
+          parent.insertBefore(node, before || null);
+          break;
+        }
+        case 'r': {
+          const node = nodes.get(op[1]);
+          if (node) { node.remove(); forget(node); }
+          break;
+        }
+        case 'a': nodes.get(op[1]).setAttribute(op[2], op[3]); break;
+        case 'ra': nodes.get(op[1]).removeAttribute(op[2]); break;
+        case 'x': nodes.get(op[1]).data = op[2]; break;
+        case 'p': setProperty(nodes.get(op[1]), op[2], op[3]); break;
+        case 'h': nodes.get(op[1]).innerHTML = op[2]; break;
+        case 'e': nodes.get(op[1]).__kivOn = new Set(op[2] ? op[2].split(' ') : []); break;
+      }
+    } catch (err) {
+      console.error('kiv: patch operation failed', op, err);
+    }
+  }
+  generation = m.gen;
+  document.documentElement.dataset.kivGen = String(generation);
+}
+
+// --- events -----------------------------------------------------------------
+
+// Events leave in the order they happened, also when one waits for the bytes
+// of its files.
+let outbound = Promise.resolve();
+
+function listener(target, type) {
+  for (let n = target; n; n = n.parentNode) {
+    if (n.__kivOn && n.__kivOn.has(type)) return n;
+  }
+  return null;
+}
+
+function readFile(file) {
+  return new Promise((resolve) => {
+    const r = new FileReader();
+    r.onload = () => {
+      const s = String(r.result);
+      resolve({ name: file.name, type: file.type, data: s.slice(s.indexOf(',') + 1) });
+    };
+    r.onerror = () => resolve({ name: file.name, type: file.type, data: '' });
+    r.readAsDataURL(file);
+  });
+}
+
+function controlData(el) {
+  const data = {};
+  if (el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement) {
+    data.value = el.value;
+    if (el instanceof HTMLInputElement && (el.type === 'checkbox' || el.type === 'radio')) data.checked = el.checked;
+  }
+  return data;
+}
+
+function dispatch(type, e, extra) {
+  const node = listener(e.target, type);
+  if (!node) return;
+  const data = Object.assign(controlData(node), extra || {});
+  const files = node instanceof HTMLInputElement && node.type === 'file' && (type === 'change' || type === 'input')
+    ? Array.from(node.files || []) : (extra && extra.__files) || null;
+  delete data.__files;
+  const base = { t: 'event', id: node.__kivId, type, gen: generation };
+  outbound = outbound.then(async () => {
+    const msg = Object.assign(base, data);
+    if (files) msg.files = await Promise.all(files.map(readFile));
+    post(msg);
+  });
+}
+
+function dropDeclaration(target) {
+  for (let n = target; n && n.getAttribute; n = n.parentNode) {
+    const d = n.getAttribute('data-kiv-drop');
+    if (d) {
+      const [type, effect] = d.split(' ');
+      return { node: n, type, effect: effect || 'move' };
+    }
+  }
+  return null;
+}
+
+function carries(dt, type) {
+  return !!dt && Array.from(dt.types || []).includes(type);
+}
+
+function install() {
+  document.addEventListener('click', (e) => dispatch('click', e));
+  document.addEventListener('input', (e) => dispatch('input', e));
+  document.addEventListener('change', (e) => dispatch('change', e));
+  document.addEventListener('submit', (e) => { e.preventDefault(); dispatch('submit', e); });
+  document.addEventListener('focusin', (e) => dispatch('focus', e));
+  document.addEventListener('keydown', (e) => dispatch('keydown', e, {
+    key: e.key, ctrl: e.ctrlKey, shift: e.shiftKey, alt: e.altKey, meta: e.metaKey,
+  }));
+  document.addEventListener('dragstart', (e) => {
+    const src = e.target && e.target.closest && e.target.closest('[data-kiv-drag-type]');
+    if (!src) return;
+    e.dataTransfer.setData(src.getAttribute('data-kiv-drag-type'), src.getAttribute('data-kiv-drag-data') || '');
+    e.dataTransfer.effectAllowed = src.getAttribute('data-kiv-drag-effect') || 'move';
+    dispatch('dragstart', e);
+  });
+  document.addEventListener('dragover', (e) => {
+    const d = dropDeclaration(e.target);
+    if (!d || !carries(e.dataTransfer, d.type)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = d.effect;
+    if (listener(e.target, 'dragover')) dispatch('dragover', e);
+  });
+  document.addEventListener('dragend', (e) => dispatch('dragend', e));
+  document.addEventListener('drop', (e) => {
+    const d = dropDeclaration(e.target);
+    if (!d || !carries(e.dataTransfer, d.type)) {
+      if (e.dataTransfer && e.dataTransfer.files && e.dataTransfer.files.length) e.preventDefault();
+      else return;
+    }
+    e.preventDefault();
+    const dt = e.dataTransfer;
+    dispatch('drop', e, {
+      data: d && carries(dt, d.type) ? dt.getData(d.type) : '',
+      __files: dt.files && dt.files.length ? Array.from(dt.files) : null,
+    });
+  });
+}
+
+// --- evaluation channel -----------------------------------------------------
+
+const channels = new Map();
+
+function runEval(m) {
+  const id = m.id;
+  const quiet = !id;
+  const inbox = [];
+  const waiting = [];
+  const kiv = {
+    recv() {
+      if (inbox.length) return Promise.resolve(inbox.shift());
+      return new Promise((resolve) => waiting.push(resolve));
+    },
+    send(v) {
+      if (!quiet) post({ t: 'msg', id, value: v === undefined ? null : v });
+    },
+  };
+  if (!quiet) channels.set(id, { inbox, waiting });
+  let fn;
+  try {
+    fn = new AsyncFunction('kiv', String(m.src));
+  } catch (err) {
+    if (!quiet) { channels.delete(id); post({ t: 'done', id, ok: false, error: String(err) }); }
+    return;
+  }
+  fn(kiv).then(
+    (v) => {
+      if (quiet) return;
+      channels.delete(id);
+      let value = v === undefined ? null : v;
+      try { JSON.stringify(value); } catch { value = null; }
+      post({ t: 'done', id, ok: true, value });
+    },
+    (err) => {
+      if (quiet) { console.error('kiv: script failed', err); return; }
+      channels.delete(id);
+      post({ t: 'done', id, ok: false, error: String(err && err.message !== undefined ? err.message : err) });
+    },
+  );
+}
+
+function deliver(m) {
+  const c = channels.get(m.id);
+  if (!c) return;
+  if (c.waiting.length) c.waiting.shift()(m.value);
+  else c.inbox.push(m.value);
+}
+
+install();
+connect();
