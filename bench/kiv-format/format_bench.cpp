@@ -26,8 +26,8 @@ Paper generated_paper() {
     p.notes = "Author notes on the generated paper.\nA second line of notes.";
     for (int t = 0; t < 20; ++t) {
         const std::string id = "theme-" + std::to_string(t);
-        p.themes.push_back(Theme{id, "Theme number " + std::to_string(t) + " · révision", "Chapter " + std::to_string(t),
-                                 "Notes for the teacher about this theme."});
+        p.themes.push_back(Theme{id, "Theme number " + std::to_string(t) + " · révision",
+                                 "Chapter " + std::to_string(t), "Notes for the teacher about this theme."});
     }
     for (int i = 0; i < 1000; ++i) {
         Question q;
@@ -36,14 +36,18 @@ Paper generated_paper() {
         q.level = static_cast<std::uint8_t>(i % 6);
         q.seconds = (i % 3 == 0) ? 45 : 0;
         std::string statement =
-            "Consider the following situation, described in some detail so that the statement has a realistic "
-            "length for an examination question (number " + std::to_string(i) + ").\n"
-            "Which of the options below are correct? Take care with the **emphasised** words and with $x^2 + y^2$.\n"
+            "Consider the following situation, described in some detail so that the statement has a "
+            "realistic "
+            "length for an examination question (number " +
+            std::to_string(i) +
+            ").\n"
+            "Which of the options below are correct? Take care with the **emphasised** words and with $x^2 + "
+            "y^2$.\n"
             "Une phrase en français, avec des accents : élève, théorème, à côté.";
         q.blocks.push_back(TextBlock{std::move(statement)});
         if (i % 2 == 0) {
-            q.blocks.push_back(CodeBlock{"python", {2, 3},
-                                         "def area(r):\n    pi = 3.14159\n    return pi * r * r\n\nprint(area(2))"});
+            q.blocks.push_back(CodeBlock{
+                "python", {2, 3}, "def area(r):\n    pi = 3.14159\n    return pi * r * r\n\nprint(area(2))"});
             q.blocks.push_back(TextBlock{"What does the program print?"});
         }
         for (int o = 0; o < 4; ++o) {

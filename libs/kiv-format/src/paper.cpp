@@ -44,9 +44,8 @@ std::uint32_t estimate_seconds(const Paper& paper) {
 }
 
 std::size_t correct_option_count(const Question& question) {
-    return static_cast<std::size_t>(
-        std::count_if(question.options.begin(), question.options.end(),
-                      [](const AnswerOption& o) { return o.correct; }));
+    return static_cast<std::size_t>(std::count_if(question.options.begin(), question.options.end(),
+                                                  [](const AnswerOption& o) { return o.correct; }));
 }
 
 const AnswerOption* first_correct_option(const Question& question) {

@@ -28,7 +28,9 @@ std::vector<Line> split_lines(std::string_view text) {
 }
 
 // Only white space at the end is forgiven: a "---\r" counts, an indented one does not.
-bool is_dash_line(std::string_view line) { return trim_end(line) == "---"; }
+bool is_dash_line(std::string_view line) {
+    return trim_end(line) == "---";
+}
 
 // The run of backquotes or tildes that opens a fence, or empty when the line
 // does not open one (fewer than three, or both characters mixed).

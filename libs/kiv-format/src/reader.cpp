@@ -52,17 +52,17 @@ struct Message {
 
 // The reader's findings, with their fixed texts.
 constexpr Message kEmptySource{"EMPTY_SOURCE", Severity::Error, "The file is empty.", "Le fichier est vide."};
-constexpr Message kNoFrontmatter{"NO_FRONTMATTER", Severity::Error,
-                                 "The file must start with a `---` header holding at least `title:`.",
-                                 "Le fichier doit commencer par un en-tête `---` contenant au moins `title:`."};
+constexpr Message kNoFrontmatter{
+    "NO_FRONTMATTER", Severity::Error, "The file must start with a `---` header holding at least `title:`.",
+    "Le fichier doit commencer par un en-tête `---` contenant au moins `title:`."};
 constexpr Message kUnclosedFrontmatter{"UNCLOSED_FRONTMATTER", Severity::Error,
                                        "The `---` header is never closed.",
                                        "L'en-tête `---` n'est jamais fermé."};
 constexpr Message kUnknownKey{"UNKNOWN_KEY", Severity::Warning, "Unknown header key `{}`: ignored.",
                               "Clé d'en-tête `{}` inconnue : ignorée."};
-constexpr Message kBadValue{"BAD_VALUE", Severity::Warning,
-                            "Value `{}` is not valid for `{}`: the default is kept.",
-                            "La valeur `{}` n'est pas valide pour `{}` : la valeur par défaut est conservée."};
+constexpr Message kBadValue{
+    "BAD_VALUE", Severity::Warning, "Value `{}` is not valid for `{}`: the default is kept.",
+    "La valeur `{}` n'est pas valide pour `{}` : la valeur par défaut est conservée."};
 constexpr Message kUnknownLanguage{
     "UNKNOWN_LANGUAGE", Severity::Warning, "No interface texts in `{}`: students will not be offered it.",
     "Pas de textes d'interface en `{}` : cette langue ne sera pas proposée aux candidats."};
@@ -85,9 +85,9 @@ constexpr Message kOrphanExplanation{"ORPHAN_EXPLANATION", Severity::Warning,
 constexpr Message kCodeOutsideQuestion{"CODE_OUTSIDE_QUESTION", Severity::Warning,
                                        "Code block outside a question: ignored.",
                                        "Bloc de code hors d'une question : ignoré."};
-constexpr Message kUnknownMedia{
-    "UNKNOWN_MEDIA", Severity::Warning, "`{}` is not a supported image, sound or video: ignored.",
-    "`{}` n'est pas une image, un son ou une vidéo pris en charge : ignoré."};
+constexpr Message kUnknownMedia{"UNKNOWN_MEDIA", Severity::Warning,
+                                "`{}` is not a supported image, sound or video: ignored.",
+                                "`{}` n'est pas une image, un son ou une vidéo pris en charge : ignoré."};
 constexpr Message kUnclosedCodeFence{"UNCLOSED_CODE_FENCE", Severity::Error,
                                      "A code block is never closed: check the ``` fences.",
                                      "Un bloc de code n'est jamais fermé : vérifiez les clôtures ```."};
@@ -100,8 +100,8 @@ struct KeywordForm {
 };
 
 constexpr KeywordForm kKeywords[] = {
-    {"COURS:", Keyword::Course},   {"COURSE:", Keyword::Course}, {"REVOIR:", Keyword::Review},
-    {"REVIEW:", Keyword::Review},  {"REGLE:", Keyword::Rule},    {"RULE:", Keyword::Rule},
+    {"COURS:", Keyword::Course},     {"COURSE:", Keyword::Course}, {"REVOIR:", Keyword::Review},
+    {"REVIEW:", Keyword::Review},    {"REGLE:", Keyword::Rule},    {"RULE:", Keyword::Rule},
     {"EXPLICATION:", Keyword::Rule},
 };
 
@@ -144,12 +144,12 @@ std::optional<MediaLine> media_line_of(std::string_view t) {
 
 std::uint32_t line_number(std::size_t n) {
     return n > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                          : static_cast<std::uint32_t>(n);
+                                                         : static_cast<std::uint32_t>(n);
 }
 
 // Walks the lines of a text split at every "\n".
 class LineCursor {
-public:
+  public:
     explicit LineCursor(std::string_view text) : text_(text) {}
     bool done() const { return done_; }
     // The next line and its number from 1.
@@ -168,7 +168,7 @@ public:
     }
     std::size_t number() const { return number_; }
 
-private:
+  private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::size_t number_ = 0;
@@ -176,21 +176,21 @@ private:
 };
 
 class PaperReader {
-public:
+  public:
     explicit PaperReader(ParsedPaper& out) : out_(out), paper_(out.paper) {}
 
     void emit(const Message& m, std::size_t line, std::initializer_list<std::string_view> args = {}) {
         DiagnosticLocation location = Nowhere{};
         if (line != 0) location = AtLine{line_number(line)};
-        out_.diagnostics.push_back(
-            Diagnostic{std::move(location), fill(m.en, args), fill(m.fr, args), std::string(m.code), m.severity});
+        out_.diagnostics.push_back(Diagnostic{std::move(location), fill(m.en, args), fill(m.fr, args),
+                                              std::string(m.code), m.severity});
     }
 
     void header_line(std::string_view t, std::size_t n);
     void body_line(std::string_view raw, std::size_t n);
     void finish();
 
-private:
+  private:
     void theme_heading(std::string_view rest, std::size_t n);
     void question_heading(std::string_view rest, std::size_t n);
     void attribute(std::string_view part, std::size_t n);
@@ -208,7 +208,7 @@ private:
     ParsedPaper& out_;
     Paper& paper_;
 
-    std::optional<std::size_t> theme_;                       // index into paper_.themes
+    std::optional<std::size_t> theme_;                        // index into paper_.themes
     std::unordered_map<std::string, std::size_t> theme_ids_;  // id -> index
     std::optional<Question> question_;
     std::optional<std::size_t> option_state_;  // set in the option state: the option's index
@@ -233,12 +233,16 @@ void PaperReader::header_line(std::string_view t, std::size_t n) {
 
     auto bad_value = [&] { emit(kBadValue, n, {value, key}); };
     auto set_flag = [&](bool& field) {
-        if (const auto b = parse_boolean_value(value)) field = *b;
-        else bad_value();
+        if (const auto b = parse_boolean_value(value))
+            field = *b;
+        else
+            bad_value();
     };
     auto set_decimal = [&](float& field) {
-        if (const auto d = parse_decimal_value(value)) field = *d;
-        else bad_value();
+        if (const auto d = parse_decimal_value(value))
+            field = *d;
+        else
+            bad_value();
     };
 
     if (key == "title") {
@@ -262,17 +266,22 @@ void PaperReader::header_line(std::string_view t, std::size_t n) {
             paper_.languages.push_back(std::move(item));
         }
     } else if (key == "duration") {
-        if (const auto u = parse_unsigned_value(value)) paper_.duration = *u;
-        else bad_value();
+        if (const auto u = parse_unsigned_value(value))
+            paper_.duration = *u;
+        else
+            bad_value();
     } else if (key == "penalty") {
         set_decimal(paper_.penalty);
     } else if (key == "unansweredpenalty") {
         set_decimal(paper_.unanswered_penalty);
     } else if (key == "scoring") {
         const std::string s = ascii_lower(value);
-        if (s == "partial") paper_.partial = true;
-        else if (s == "all-or-nothing") paper_.partial = false;
-        else bad_value();
+        if (s == "partial")
+            paper_.partial = true;
+        else if (s == "all-or-nothing")
+            paper_.partial = false;
+        else
+            bad_value();
     } else if (key == "shufflequestions") {
         set_flag(paper_.shuffle_questions);
     } else if (key == "shuffleoptions") {
@@ -289,13 +298,17 @@ void PaperReader::header_line(std::string_view t, std::size_t n) {
 void PaperReader::body_line(std::string_view raw, std::size_t n) {
     const std::string_view t = trim(raw);
     if (code_open_) {
-        if (t.starts_with(kFence)) close_code();
-        else append_code_line(raw);
+        if (t.starts_with(kFence))
+            close_code();
+        else
+            append_code_line(raw);
         return;
     }
     if (t.starts_with(kFence)) return open_code(t, n);
-    if (t.starts_with("# THEME") && starts_with_space_or_ends(t.substr(7))) return theme_heading(t.substr(7), n);
-    if (t.starts_with("## Q") && starts_with_space_or_ends(t.substr(4))) return question_heading(t.substr(4), n);
+    if (t.starts_with("# THEME") && starts_with_space_or_ends(t.substr(7)))
+        return theme_heading(t.substr(7), n);
+    if (t.starts_with("## Q") && starts_with_space_or_ends(t.substr(4)))
+        return question_heading(t.substr(4), n);
     if (const auto k = keyword_of(t)) return keyword_line(*k, t);
     if (const auto o = option_line_of(t)) return option(*o, n);
     if (t.empty()) return;
@@ -308,7 +321,8 @@ void PaperReader::theme_heading(std::string_view rest, std::size_t n) {
     finish_question();
     const std::size_t bar = rest.find('|');
     const std::string_view id = trim(rest.substr(0, bar));
-    const std::string_view title = bar == std::string_view::npos ? std::string_view{} : trim(rest.substr(bar + 1));
+    const std::string_view title =
+        bar == std::string_view::npos ? std::string_view{} : trim(rest.substr(bar + 1));
     if (id.empty()) {
         emit(kThemeWithoutId, n);
         theme_.reset();
@@ -320,8 +334,8 @@ void PaperReader::theme_heading(std::string_view rest, std::size_t n) {
         theme_ = it->second;
         return;
     }
-    paper_.themes.push_back(
-        Theme{.id = std::string(id), .title = std::string(title.empty() ? id : title), .course = {}, .notes = {}});
+    paper_.themes.push_back(Theme{
+        .id = std::string(id), .title = std::string(title.empty() ? id : title), .course = {}, .notes = {}});
     theme_ = paper_.themes.size() - 1;
 }
 
@@ -349,15 +363,19 @@ void PaperReader::attribute(std::string_view part, std::size_t n) {
     if (av.starts_with("niveau") || av.starts_with("level")) {
         const std::string_view rest = trim(av.substr(av.starts_with("niveau") ? 6 : 5));
         const auto level = parse_unsigned_value(rest);
-        if (level && *level >= 1 && *level <= 5) q.level = static_cast<std::uint8_t>(*level);
-        else emit(kBadLevel, n, {rest});
+        if (level && *level >= 1 && *level <= 5)
+            q.level = static_cast<std::uint8_t>(*level);
+        else
+            emit(kBadLevel, n, {rest});
         return;
     }
     if (av.starts_with("answers")) {
         const std::string_view rest = trim(av.substr(7));
         const auto count = parse_unsigned_value(rest);
-        if (count && *count >= 1) q.answers = *count;
-        else emit(kBadAnswers, n, {rest});
+        if (count && *count >= 1)
+            q.answers = *count;
+        else
+            emit(kBadAnswers, n, {rest});
         return;
     }
     if (av.ends_with('s')) {
@@ -373,8 +391,10 @@ void PaperReader::attribute(std::string_view part, std::size_t n) {
 void PaperReader::keyword_line(const KeywordForm& k, std::string_view t) {
     const std::string_view value = trim(t.substr(k.word.size()));
     if (question_) {
-        if (k.kind == Keyword::Rule) question_->rule = value;
-        else question_->review = value;
+        if (k.kind == Keyword::Rule)
+            question_->rule = value;
+        else
+            question_->review = value;
         option_state_.reset();
         return;
     }
@@ -402,7 +422,8 @@ void PaperReader::open_code(std::string_view t, std::size_t n) {
     if (brace != std::string_view::npos) {
         language = fence.substr(0, brace);
         const std::size_t close = fence.find('}', brace + 1);
-        if (close != std::string_view::npos) code_lines_ = parse_line_list(fence.substr(brace + 1, close - brace - 1));
+        if (close != std::string_view::npos)
+            code_lines_ = parse_line_list(fence.substr(brace + 1, close - brace - 1));
     }
     // The first word of the language text.
     language = trim_start(language);
@@ -437,7 +458,8 @@ void PaperReader::close_code() {
     code_open_ = false;
     if (code_outside_ || !question_) return;
     while (!code_.empty() && code_.back() == '\n') code_.pop_back();
-    question_->blocks.emplace_back(CodeBlock{std::move(code_language_), std::move(code_lines_), std::move(code_)});
+    question_->blocks.emplace_back(
+        CodeBlock{std::move(code_language_), std::move(code_lines_), std::move(code_)});
     code_language_.clear();
     code_lines_.clear();
     code_.clear();
@@ -452,8 +474,8 @@ void PaperReader::option(const OptionLine& o, std::size_t n) {
     std::string id = q.id;
     id += "-o";
     id += std::to_string(q.options.size() + 1);
-    q.options.push_back(
-        AnswerOption{.id = std::move(id), .text = std::string(o.text), .explanation = {}, .correct = o.correct});
+    q.options.push_back(AnswerOption{
+        .id = std::move(id), .text = std::string(o.text), .explanation = {}, .correct = o.correct});
     option_state_ = q.options.size() - 1;
 }
 
@@ -626,8 +648,10 @@ std::optional<float> parse_decimal_value(std::string_view text) {
         }
         if (c < '0' || c > '9') break;
         ++digits;
-        if (point) ++frac_digits;
-        else ++int_digits;
+        if (point)
+            ++frac_digits;
+        else
+            ++int_digits;
         if (c != '0' && !nonzero) {
             nonzero = true;
             first_at = point ? -frac_digits : int_digits;

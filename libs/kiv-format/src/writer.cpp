@@ -26,7 +26,9 @@ void line(std::string& out, std::string_view a, std::string_view b) {
     out.push_back('\n');
 }
 
-const char* flag(bool value) { return value ? "true" : "false"; }
+const char* flag(bool value) {
+    return value ? "true" : "false";
+}
 
 void write_block(std::string& out, const Block& block) {
     if (const auto* text = std::get_if<TextBlock>(&block)) {
@@ -85,13 +87,17 @@ void write_theme_heading(std::string& out, std::string_view id, std::string_view
 
 std::size_t size_hint(const Paper& paper) {
     std::size_t n = 256 + paper.notes.size();
-    for (const Theme& t : paper.themes) n += 32 + t.id.size() + t.title.size() + t.course.size() + t.notes.size();
+    for (const Theme& t : paper.themes)
+        n += 32 + t.id.size() + t.title.size() + t.course.size() + t.notes.size();
     for (const Question& q : paper.questions) {
         n += 64 + q.id.size() + q.rule.size() + q.review.size();
         for (const Block& b : q.blocks) {
-            if (const auto* t = std::get_if<TextBlock>(&b)) n += t->text.size() + 2;
-            else if (const auto* c = std::get_if<CodeBlock>(&b)) n += c->code.size() + c->language.size() + 16 + 11 * c->lines.size();
-            else n += std::get<MediaBlock>(b).path.size() + std::get<MediaBlock>(b).alt.size() + 8;
+            if (const auto* t = std::get_if<TextBlock>(&b))
+                n += t->text.size() + 2;
+            else if (const auto* c = std::get_if<CodeBlock>(&b))
+                n += c->code.size() + c->language.size() + 16 + 11 * c->lines.size();
+            else
+                n += std::get<MediaBlock>(b).path.size() + std::get<MediaBlock>(b).alt.size() + 8;
         }
         for (const AnswerOption& o : q.options) n += o.text.size() + o.explanation.size() + 16;
     }

@@ -44,7 +44,8 @@ TEST(PaperQueries, MaxOptionCountIsNeverBelowTwo) {
     EXPECT_EQ(max_option_count(paper), 2u);
     paper.questions = {question_with({option("a")})};
     EXPECT_EQ(max_option_count(paper), 2u);
-    paper.questions.push_back(question_with({option("a"), option("b"), option("c"), option("d"), option("e")}));
+    paper.questions.push_back(
+        question_with({option("a"), option("b"), option("c"), option("d"), option("e")}));
     EXPECT_EQ(max_option_count(paper), 5u);
 }
 

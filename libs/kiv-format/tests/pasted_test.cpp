@@ -50,8 +50,8 @@ TEST(PastedPaper, FenceForms) {
 }
 
 TEST(PastedPaper, NoPaper) {
-    for (std::string_view text : {"", "no dashes here", "---\nonly one\n", "  ---\ntitle: x\n  ---\n",
-                                  "text\n ---\n---\n"}) {
+    for (std::string_view text :
+         {"", "no dashes here", "---\nonly one\n", "  ---\ntitle: x\n  ---\n", "text\n ---\n---\n"}) {
         EXPECT_EQ(extract_pasted_paper(text), std::nullopt) << text;
     }
 }

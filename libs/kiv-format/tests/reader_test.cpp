@@ -21,7 +21,9 @@ std::uint32_t line_of(const Diagnostic& d) {
 
 const std::string kHead = "---\ntitle: T\n---\n";
 
-ParsedPaper body(std::string_view text) { return parse_paper(kHead + std::string(text)); }
+ParsedPaper body(std::string_view text) {
+    return parse_paper(kHead + std::string(text));
+}
 
 TEST(ReadHeader, EmptyAndBlankTexts) {
     for (std::string_view text : {"", "  \n\t\n ", "\u00A0\r\n"}) {
@@ -96,8 +98,9 @@ TEST(ReadHeader, KeysAndValues) {
     EXPECT_EQ(line_of(r.diagnostics[0]), 5u);
     EXPECT_EQ(r.diagnostics[0].en, "No interface texts in `de`: students will not be offered it.");
     EXPECT_EQ(r.diagnostics[1].en, "Value `vrai` is not valid for `shufflequestions`: the default is kept.");
-    EXPECT_EQ(r.diagnostics[1].fr,
-              "La valeur `vrai` n'est pas valide pour `shufflequestions` : la valeur par défaut est conservée.");
+    EXPECT_EQ(
+        r.diagnostics[1].fr,
+        "La valeur `vrai` n'est pas valide pour `shufflequestions` : la valeur par défaut est conservée.");
     EXPECT_EQ(r.diagnostics[1].severity, Severity::Warning);
 }
 
@@ -115,7 +118,8 @@ TEST(ReadValues, Unsigned) {
     EXPECT_EQ(parse_unsigned_value("+7"), 7u);
     EXPECT_EQ(parse_unsigned_value("4294967295"), 4294967295u);
     EXPECT_EQ(parse_unsigned_value("00000000000000000012"), 12u);
-    for (std::string_view bad : {"", "+", "-1", "4294967296", "1 ", " 1", "1.0", "1e3", "++1", "99999999999999999999"})
+    for (std::string_view bad :
+         {"", "+", "-1", "4294967296", "1 ", " 1", "1.0", "1e3", "++1", "99999999999999999999"})
         EXPECT_EQ(parse_unsigned_value(bad), std::nullopt) << bad;
 }
 
@@ -125,12 +129,12 @@ TEST(ReadValues, Decimal) {
         std::optional<float> value;
     };
     const Case cases[] = {
-        {"0,5", 0.5f},     {"0.5", 0.5f},    {".5", 0.5f},     {"5.", 5.0f},      {"1e1", 10.0f},
-        {"1,000", 1.0f},   {"+2", 2.0f},     {"2E+0", 2.0f},   {"0.1", 0.1f},     {"1e-60", 0.0f},
-        {"-1", {}},        {"inf", {}},      {"nan", {}},      {"", {}},          {".", {}},
-        {"1.2.3", {}},     {"1e", {}},       {"1e+", {}},      {" 1", {}},        {"1 ", {}},
-        {"1e39", {}},      {"3.5e38", {}},   {"--1", {}},      {"0x10", {}},      {"1e99999999999999999999", {}},
-        {"-0.0001", {}},   {"1,5,0", {}},    {"3.4e38", 3.4e38f},
+        {"0,5", 0.5f},   {"0.5", 0.5f},  {".5", 0.5f},        {"5.", 5.0f},  {"1e1", 10.0f},
+        {"1,000", 1.0f}, {"+2", 2.0f},   {"2E+0", 2.0f},      {"0.1", 0.1f}, {"1e-60", 0.0f},
+        {"-1", {}},      {"inf", {}},    {"nan", {}},         {"", {}},      {".", {}},
+        {"1.2.3", {}},   {"1e", {}},     {"1e+", {}},         {" 1", {}},    {"1 ", {}},
+        {"1e39", {}},    {"3.5e38", {}}, {"--1", {}},         {"0x10", {}},  {"1e99999999999999999999", {}},
+        {"-0.0001", {}}, {"1,5,0", {}},  {"3.4e38", 3.4e38f},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_decimal_value(c.text), c.value) << c.text;
     // Rounded once to the nearest float: 16777217 lies halfway and goes to the even 16777216.
@@ -144,7 +148,8 @@ TEST(ReadValues, Decimal) {
 TEST(ReadValues, Boolean) {
     for (std::string_view t : {"true", "YES", "Oui", "1"}) EXPECT_EQ(parse_boolean_value(t), true) << t;
     for (std::string_view t : {"false", "No", "NON", "0"}) EXPECT_EQ(parse_boolean_value(t), false) << t;
-    for (std::string_view t : {"", "vrai", "2", "y", "truee"}) EXPECT_EQ(parse_boolean_value(t), std::nullopt) << t;
+    for (std::string_view t : {"", "vrai", "2", "y", "truee"})
+        EXPECT_EQ(parse_boolean_value(t), std::nullopt) << t;
 }
 
 TEST(ReadLineList, FormsAndSkips) {
@@ -174,7 +179,8 @@ TEST(ReadText, LongListsStayLinear) {
     EXPECT_EQ(r.diagnostics.size(), 20000u);
 
     std::string themes = kHead;
-    for (int i = 0; i < 20000; ++i) themes += "# THEME t" + std::to_string(i) + "\n## Q q" + std::to_string(i) + "\n";
+    for (int i = 0; i < 20000; ++i)
+        themes += "# THEME t" + std::to_string(i) + "\n## Q q" + std::to_string(i) + "\n";
     EXPECT_EQ(parse_paper(themes).paper.themes.size(), 20000u);
 }
 
@@ -319,7 +325,8 @@ TEST(ReadBody, Themes) {
 }
 
 TEST(ReadBody, QuestionAttributes) {
-    const ParsedPaper r = body("## Q q1 | level 6 | answers 0 | 20s | foo |  | Niveau 2 | 45 S | answers 3\n");
+    const ParsedPaper r =
+        body("## Q q1 | level 6 | answers 0 | 20s | foo |  | Niveau 2 | 45 S | answers 3\n");
     EXPECT_EQ(codes(r), (std::vector<std::string>{"BAD_LEVEL", "UNKNOWN_ATTRIBUTE", "UNKNOWN_ATTRIBUTE"}));
     EXPECT_EQ(r.diagnostics[0].en, "Level `6` is not between 1 and 5.");
     EXPECT_EQ(r.diagnostics[1].en, "`answers 0` needs a count from 1.");
@@ -470,7 +477,8 @@ void expect_invariants(const ParsedPaper& r) {
         }
     }
     for (std::size_t i = 0; i < r.paper.themes.size(); ++i)
-        for (std::size_t j = i + 1; j < r.paper.themes.size(); ++j) ASSERT_NE(r.paper.themes[i].id, r.paper.themes[j].id);
+        for (std::size_t j = i + 1; j < r.paper.themes.size(); ++j)
+            ASSERT_NE(r.paper.themes[i].id, r.paper.themes[j].id);
     for (const Diagnostic& d : r.diagnostics) {
         ASSERT_FALSE(d.en.empty());
         ASSERT_FALSE(d.fr.empty());
@@ -493,7 +501,9 @@ TEST(ReadText, RandomizedMutationsKeepTheInvariants) {
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = text.empty() ? 0 : rng() % (text.size() + 1);
             switch (rng() % 4) {
-                case 0: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                case 0:
+                    text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+                    break;
                 case 1:
                     if (at < text.size()) text.erase(at, 1 + rng() % 8);
                     break;

@@ -72,7 +72,9 @@ Paper sample_paper() {
     return p;
 }
 
-std::size_t line_count(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t line_count(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(WritePaper, SampleRoundTripsByteForByte) {
     EXPECT_EQ(line_count(kSample), 34u);
@@ -107,7 +109,8 @@ TEST(WritePaper, HeaderFields) {
     p.unanswered_penalty = 0.25f;
     const std::string text = serialize_paper(p);
     EXPECT_NE(text.find("description: D\nlanguages: fr, en, de\nduration: 0\n"), std::string::npos);
-    EXPECT_NE(text.find("unansweredPenalty: 0.25\nscoring: partial\nshuffleQuestions: false\n"), std::string::npos);
+    EXPECT_NE(text.find("unansweredPenalty: 0.25\nscoring: partial\nshuffleQuestions: false\n"),
+              std::string::npos);
     EXPECT_EQ(text.find("lang:"), std::string::npos);
     EXPECT_EQ(text.find("extraTime"), std::string::npos);
 }
@@ -118,8 +121,14 @@ TEST(WritePaper, FloatsInShortestPlainForm) {
         std::string_view text;
     };
     const Case cases[] = {
-        {0.0f, "0"},        {-0.0f, "-0"},  {0.5f, "0.5"},          {2.0f, "2"},
-        {0.25f, "0.25"},    {0.1f, "0.1"},  {1e-7f, "0.0000001"},   {123456.75f, "123456.75"},
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {0.5f, "0.5"},
+        {2.0f, "2"},
+        {0.25f, "0.25"},
+        {0.1f, "0.1"},
+        {1e-7f, "0.0000001"},
+        {123456.75f, "123456.75"},
         {1e10f, "10000000000"},
     };
     for (const Case& c : cases) EXPECT_EQ(format_float(c.value), c.text) << c.value;
@@ -169,7 +178,8 @@ TEST(WriteQuestion, HeadingBlocksAndExplanations) {
 
 TEST(WritePaper, ThemeTitlesAndGrouping) {
     Paper p;
-    p.themes = {Theme{"t1", "t1", "", "theme notes"}, Theme{"t2", "", "c2", ""}, Theme{"t3", "Third", "", ""}};
+    p.themes = {Theme{"t1", "t1", "", "theme notes"}, Theme{"t2", "", "c2", ""},
+                Theme{"t3", "Third", "", ""}};
     auto question = [](std::string id, std::string theme) {
         Question q;
         q.id = std::move(id);
@@ -214,7 +224,8 @@ TEST(WritePaper, QuestionOfAnUnknownThemeIsKept) {
     other.id = "lost2";
     p.questions = {lost, kept, other};
     const std::string text = serialize_paper(p);
-    EXPECT_TRUE(text.ends_with("\n# THEME t1 | T\n\n## Q kept\n\n# THEME gone\n\n## Q lost\n\n## Q lost2\n")) << text;
+    EXPECT_TRUE(text.ends_with("\n# THEME t1 | T\n\n## Q kept\n\n# THEME gone\n\n## Q lost\n\n## Q lost2\n"))
+        << text;
     const ParsedPaper back = parse_paper(text);
     EXPECT_TRUE(back.diagnostics.empty());
     ASSERT_EQ(back.paper.questions.size(), 3u);
@@ -281,7 +292,9 @@ TEST(WritePaper, RandomizedRoundTrip) {
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = rng() % (text.size() + 1);
             switch (rng() % 3) {
-                case 0: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                case 0:
+                    text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+                    break;
                 case 1:
                     if (at < text.size()) text.erase(at, 1 + rng() % 6);
                     break;
@@ -294,7 +307,9 @@ TEST(WritePaper, RandomizedRoundTrip) {
         const std::string written = serialize_paper(first);
         const ParsedPaper again = parse_paper(written);
         if (written != text) ++changed;
-        ASSERT_EQ(without_lines(again.paper), grouped(first)) << "input:\n" << text << "\nwritten:\n" << written;
+        ASSERT_EQ(without_lines(again.paper), grouped(first)) << "input:\n"
+                                                              << text << "\nwritten:\n"
+                                                              << written;
         ASSERT_EQ(serialize_paper(again.paper), written) << written;
     }
     EXPECT_GT(changed, 0);

@@ -16,7 +16,9 @@ namespace kiv::format {
 std::string serialize_paper(const Paper& paper);
 
 // Appends one question: an empty line, its heading, blocks, options, and its
-// rule and review.
+// rule and review. Each line break of an explanation becomes a bare "  >"
+// line; an explanation that starts with a line break loses it when read back,
+// since the reader never starts one with a break.
 void write_question(std::string& out, const Question& question);
 
 // A float in its shortest form that reads back to the same value, without
