@@ -1,0 +1,313 @@
+// Edge cases of the class analysis: degenerate classes, odd copies, anomalies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "anomalies.hpp"
+#include "fixtures.hpp"
+#include "kiv/analysis/csv.hpp"
+
+namespace {
+
+using namespace kiv::analysis;
+using namespace kiv::analysis::testing;
+using kiv::format::CopyEvent;
+using kiv::format::CopyEventKind;
+using kiv::format::Paper;
+using kiv::format::TimeExtension;
+
+Paper two_questions() {
+    Paper p;
+    p.title = "Two";
+    p.themes = {{"A", "Alpha", "", ""}};
+    p.questions = {make_question("q1", "A", "x..", "first"), make_question("q2", "A", ".x.", "second")};
+    return p;
+}
+
+ClassAnalysis analyse(const Paper& p, const Class& c, const std::vector<TeacherDecision>& d = {}) {
+    const std::vector<CopyView> v = c.views();
+    return analyse_class(p, package(7), v, d);
+}
+
+Class class_of(std::vector<kiv::format::CopyRecord> records) {
+    Class c;
+    for (std::size_t i = 0; i < records.size(); ++i) c.receipts.push_back("R" + std::to_string(i));
+    c.records = std::move(records);
+    return c;
+}
+
+std::string all_csv(const Paper& p, const ClassAnalysis& a, const CsvLabels& l) {
+    const auto n = export_notes_csv(p, a, l), t = export_themes_csv(a, l), q = export_questions_csv(p, a, l);
+    return std::string(n.begin(), n.end()) + std::string(t.begin(), t.end()) + std::string(q.begin(), q.end());
+}
+
+TEST(Degenerate, EveryCopyOfAnotherPackage) {
+    const Paper p = two_questions();
+    const Class c = class_of({make_copy("A", {pick("q1", "1")}, 10, 1), make_copy("B", {}, 10, 2)});
+    const ClassAnalysis a = analyse(p, c);
+    EXPECT_TRUE(a.rows.empty());
+    EXPECT_FALSE(a.reliability || a.mean_mark || a.median_mark || a.mean_elapsed_seconds);
+    EXPECT_TRUE(a.small_class);
+    EXPECT_FALSE(a.has_groups);
+    ASSERT_EQ(a.questions.size(), 2u);
+    EXPECT_EQ(a.questions[0].asked, 0u);
+    EXPECT_EQ(a.questions[0].success_rate, 0.0);
+    ASSERT_EQ(a.themes.size(), 1u);
+    EXPECT_EQ(a.themes[0].mean_rate, 0.0);
+    EXPECT_EQ(a.anomalies, (std::vector<CopyAnomaly>{AnotherPaper{"A", "R0"}, AnotherPaper{"B", "R1"}}));
+    EXPECT_TRUE(a.findings.empty());
+    const auto notes = export_notes_csv(p, a, CSV_LABELS_EN);
+    EXPECT_EQ(std::string(notes.begin(), notes.end()),
+              "\xEF\xBB\xBFName;Mark /20;Correct;Wrong;Blank;Minutes;Overtime (min);Window exits;Anomalies;Alpha %\n");
+    const auto questions = export_questions_csv(p, a, CSV_LABELS_EN);
+    EXPECT_EQ(std::count(questions.begin(), questions.end(), '\n'), 1 + 2 + 6);
+}
+
+// Every figure stays defined: no NaN, no infinity, in the records or the tables.
+TEST(BadInput, EveryFigureDefined) {
+    const Paper p = two_questions();
+    Paper empty;
+    struct Case {
+        const char* what;
+        const Paper* paper;
+        std::vector<kiv::format::CopyRecord> copies;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"unknown question and option ids", &p,
+                     {make_copy("A", {pick("zz", "1"), pick("q1", "9")}), make_copy("B", {pick("q2", "7,8")})}});
+    cases.push_back({"empty answer lists", &p, {make_copy("A", {}), make_copy("B", {})}});
+    cases.push_back({"zero elapsed", &p, {make_copy("A", {pick("q1", "1")}, 0), make_copy("B", {}, 0)}});
+    cases.push_back({"one candidate", &p, {make_copy("A", {pick("q1", "1"), pick("q2", "2")})}});
+    std::vector<kiv::format::CopyRecord> equal;
+    for (int i = 0; i < 9; ++i) equal.push_back(make_copy("S" + std::to_string(i), {pick("q1", "1"), pick("q2", "1")}));
+    cases.push_back({"all candidates equal", &p, equal});
+    cases.push_back({"paper without questions", &empty, {make_copy("A", {pick("q1", "1")})}});
+    for (const Case& k : cases) {
+        const Class c = class_of(k.copies);
+        const ClassAnalysis a = analyse(*k.paper, c);
+        const auto finite = [&](double v) { EXPECT_TRUE(std::isfinite(v)) << k.what; };
+        for (const auto* o : {&a.reliability, &a.mean_mark, &a.median_mark, &a.mean_elapsed_seconds})
+            if (*o) finite(**o);
+        for (const CandidateRow& r : a.rows) finite(r.mark);
+        for (const QuestionStats& q : a.questions) {
+            finite(q.success_rate);
+            finite(q.mean_seconds);
+            if (q.discrimination) finite(*q.discrimination);
+            if (q.item_rest_correlation) finite(*q.item_rest_correlation);
+            for (const OptionStats& o : q.options) {
+                finite(o.share);
+                finite(o.upper_share);
+                finite(o.lower_share);
+            }
+        }
+        for (const ThemeStats& t : a.themes) finite(t.mean_rate);
+        for (const CsvLabels* l : {&CSV_LABELS_EN, &CSV_LABELS_FR}) {
+            const std::string csv = all_csv(*k.paper, a, *l);
+            EXPECT_EQ(csv.find("nan"), std::string::npos) << k.what;
+            EXPECT_EQ(csv.find("inf"), std::string::npos) << k.what;
+        }
+    }
+}
+
+TEST(BadInput, ZeroVarianceClassHasNoReliabilityNorCorrelation) {
+    std::vector<kiv::format::CopyRecord> equal;
+    for (int i = 0; i < 9; ++i) equal.push_back(make_copy("S" + std::to_string(i), {pick("q1", "1"), pick("q2", "1")}));
+    const ClassAnalysis a = analyse(two_questions(), class_of(equal));
+    EXPECT_TRUE(a.has_groups);
+    EXPECT_FALSE(a.reliability.has_value());
+    EXPECT_EQ(a.questions[0].discrimination, 0.0);
+    EXPECT_FALSE(a.questions[0].item_rest_correlation.has_value());
+}
+
+TEST(Groups, SevenCopiesHaveSharesButNoD) {
+    std::vector<kiv::format::CopyRecord> seven;
+    for (int i = 0; i < 7; ++i)
+        seven.push_back(make_copy("S" + std::to_string(i), {pick("q1", i < 3 ? "2" : "1"), pick("q2", "2")}));
+    const ClassAnalysis a = analyse(two_questions(), class_of(seven));
+    EXPECT_FALSE(a.has_groups);
+    EXPECT_FALSE(a.reliability.has_value());
+    EXPECT_FALSE(a.questions[0].discrimination.has_value());
+    EXPECT_FALSE(a.questions[0].item_rest_correlation.has_value());
+    // Lower group (k = 1): S0 (total 1); upper: S6 (total 2, last in name order).
+    EXPECT_EQ(a.questions[0].options[1].lower_share, 1.0);
+    EXPECT_EQ(a.questions[0].options[0].upper_share, 1.0);
+
+    const ClassAnalysis one = analyse(two_questions(), class_of({make_copy("A", {pick("q1", "1")})}));
+    EXPECT_EQ(one.questions[0].options[0].upper_share, 0.0);
+    EXPECT_EQ(one.questions[0].options[0].lower_share, 0.0);
+    EXPECT_EQ(one.questions[0].options[0].share, 1.0);
+}
+
+TEST(Entries, FirstAnswerCountsAndUnknownPicksAreAnswered) {
+    const Paper p = two_questions();
+    // Two answers to q1: the row uses the first; all-unknown ids count as answered.
+    const ClassAnalysis a = analyse(p, class_of({make_copy("A", {pick("q1", "1", 0), pick("q1", "2", 40)}),
+                                                 make_copy("B", {pick("q1", "9", 40), pick("q2", "2")})}));
+    const QuestionStats& q1 = a.questions[0];
+    EXPECT_EQ(q1.asked, 2u);
+    EXPECT_EQ(q1.blank, 0u);
+    EXPECT_EQ(q1.options[0].picks, 1u);
+    EXPECT_EQ(q1.options[1].picks, 0u);
+    EXPECT_EQ(q1.options[0].share, 0.5);  // shares add up to less than 1
+    EXPECT_EQ(q1.mean_seconds, 40.0);     // 0 seconds left out
+    EXPECT_EQ(q1.success_rate, 0.5);
+}
+
+// A copy that leaves out the questions it would miss, or answers one twice,
+// is marked as if it had left them blank and answered once.
+TEST(ClassMarks, OmittedQuestionsCountBlankAndRepeatsOnce) {
+    Paper p = two_questions();
+    p.unanswered_penalty = 0.5f;
+    const ClassAnalysis a = analyse(p, class_of({make_copy("Crafty", {pick("q1", "1")}),
+                                                 make_copy("Twice", {pick("q1", "1"), pick("q1", "1"), pick("q2", "2")}),
+                                                 make_copy("Ghost", {pick("q1", "1"), pick("q2", "2"), pick("zz", "1")})}));
+    ASSERT_EQ(a.rows.size(), 3u);
+    EXPECT_EQ(a.rows[0].name, "Crafty");
+    EXPECT_EQ(a.rows[0].grade.answers_seen, 2u);
+    EXPECT_EQ(a.rows[0].grade.blank, 1u);
+    EXPECT_EQ(a.rows[0].mark, 5.0f);  // (1 - 0.5) / 2 x 20, not 20
+    EXPECT_EQ(a.rows[2].name, "Twice");
+    EXPECT_EQ(a.rows[2].grade.answers_seen, 2u);
+    EXPECT_EQ(a.rows[2].mark, 20.0f);
+    // Answers to questions the paper lacks still count.
+    EXPECT_EQ(a.rows[1].grade.answers_seen, 3u);
+    EXPECT_FLOAT_EQ(a.rows[1].mark, 2.0f / 3.0f * 20.0f);
+}
+
+TEST(ClassMarks, NeutralisedAnswersLeaveTheMark) {
+    Paper p;
+    p.penalty = 1.0f;
+    for (int i = 0; i < 10; ++i) p.questions.push_back(make_question("q" + std::to_string(i), "", "x."));
+    std::vector<kiv::format::CopyAnswer> answers;
+    for (int i = 0; i < 10; ++i) answers.push_back(pick("q" + std::to_string(i), i == 9 ? "2" : "1"));
+    const Class c = class_of({make_copy("A", answers), make_copy("B", {pick("q0", "2"), pick("q1", "2")})});
+    const ClassAnalysis a = analyse(p, c, {neutralise_decision("q9")});
+    EXPECT_EQ(a.rows[0].mark, 20.0f);
+    EXPECT_EQ(a.rows[0].grade.answers_seen, 9u);
+    EXPECT_EQ(a.rows[1].mark, 0.0f);  // negative points give 0
+    const ClassAnalysis all_out = analyse(p, class_of({make_copy("A", {pick("q9", "1")})}), {neutralise_decision("q9")});
+    // q0 to q8 were left out, so they count blank; q9 does not count.
+    EXPECT_EQ(all_out.rows[0].grade.answers_seen, 9u);
+    EXPECT_EQ(all_out.rows[0].mark, 0.0f);
+    EXPECT_EQ(mark_out_of_20(kiv::grade::CopyGrade{}), 0.0f);
+}
+
+TEST(NameOrder, ReceiptsBreakTies) {
+    Class c;
+    c.records = {make_copy("ana", {}), make_copy("Ana", {}), make_copy("Émile", {}), make_copy("Zoé", {})};
+    c.receipts = {"R2", "R1", "R0", "R3"};
+    const ClassAnalysis a = analyse(two_questions(), c);
+    std::vector<std::string> order;
+    for (const CandidateRow& r : a.rows) order.push_back(r.name + "/" + r.receipt);
+    EXPECT_EQ(order, (std::vector<std::string>{"Ana/R1", "ana/R2", "Zoé/R3", "Émile/R0"}));
+}
+
+TEST(Anomalies, SameNameNormalised) {
+    EXPECT_EQ(normalised_name("  Anne \t Martin "), "anne martin");
+    EXPECT_EQ(normalised_name("ÉLISE\u00A0DURAND"), "élise durand");
+    const Class c = class_of({make_copy("anne martin", {}), make_copy("Anne  Martin", {}), make_copy("Bob", {}),
+                              make_copy("ANNE MARTIN", {})});
+    const ClassAnalysis a = analyse(two_questions(), c);
+    // "Anne  Martin" sorts first (a space before a letter) and names the group.
+    EXPECT_EQ(a.anomalies, (std::vector<CopyAnomaly>{SameName{"Anne  Martin", 3}}));
+    // Its CSV label goes to names equal but for ASCII case, not to the doubled space.
+    const auto bytes = export_notes_csv(two_questions(), a, CSV_LABELS_EN);
+    const std::string csv(bytes.begin(), bytes.end());
+    EXPECT_NE(csv.find("\nAnne  Martin;0.0;0;0;2;5;0;0;same name;0.0\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\nanne martin;0.0;0;0;2;5;0;0;;0.0\n"), std::string::npos) << csv;
+}
+
+std::vector<kiv::format::CopyAnswer> answers_for(const std::vector<std::string>& picks) {
+    std::vector<kiv::format::CopyAnswer> out;
+    for (std::size_t i = 0; i < picks.size(); ++i) out.push_back(pick("q" + std::to_string(i), picks[i]));
+    return out;
+}
+
+TEST(Anomalies, IdenticalAnswers) {
+    Paper p;
+    p.partial = true;
+    for (int i = 0; i < 6; ++i) p.questions.push_back(make_question("q" + std::to_string(i), "", "xx.."));
+    struct Case {
+        std::vector<std::string> a, b;
+        std::uint64_t shared;  // 0: no anomaly
+    } cases[] = {
+        {{"3", "3", "3", "1,3", "1,2", ""}, {"3", "3", "3", "3,1", "2,1", ""}, 4},  // order of picks ignored
+        {{"3", "3", "3", "1", "1,2", "1,2"}, {"3", "3", "3", "1", "1,2", "1,2"}, 4},  // a partial counts as wrong
+        {{"3", "3", "3", "1,2", "1,2", ""}, {"3", "3", "3", "1,2", "1,2", ""}, 0},    // three wrong only
+        {{"3", "3", "3", "3", "1,2", ""}, {"3", "3", "3", "3", "1,2", "1"}, 0},       // a blank differs
+        {{"", "", "", "", "", ""}, {"", "", "", "", "", ""}, 0},                     // all blank
+    };
+    for (const Case& k : cases) {
+        const ClassAnalysis a = analyse(p, class_of({make_copy("A", answers_for(k.a)), make_copy("B", answers_for(k.b))}));
+        if (k.shared == 0) {
+            EXPECT_TRUE(a.anomalies.empty());
+        } else {
+            EXPECT_EQ(a.anomalies, (std::vector<CopyAnomaly>{IdenticalAnswers{"A", "B", k.shared, "R0", "R1"}}));
+        }
+    }
+}
+
+TEST(Anomalies, PerCopyTestsAndOrder) {
+    Paper p = two_questions();
+    p.duration = 30;
+    auto exits5 = make_copy("Exits5", {pick("q1", "1")}, 100);
+    exits5.departures = 5;
+    exits5.events = {CopyEvent{1, CopyEventKind::WindowLeft, "", ""}};
+    auto events5 = make_copy("Events5", {pick("q1", "1")}, 100);
+    for (std::uint32_t t = 0; t < 5; ++t) events5.events.push_back(CopyEvent{t, CopyEventKind::WindowLeft, "", ""});
+    auto four = make_copy("Four", {pick("q1", "1")}, 100);
+    four.departures = 4;
+    for (std::uint32_t t = 0; t < 4; ++t) four.events.push_back(CopyEvent{t, CopyEventKind::WindowLeft, "", ""});
+    auto doubled = make_copy("Late", {pick("q1", "1")}, 3601);
+    doubled.extension = TimeExtension::Double;
+    auto unlimited = make_copy("Unlimited", {pick("q1", "1")}, 99999);
+    unlimited.extension = TimeExtension::Unlimited;
+    auto ok = make_copy("OnTime", {pick("q1", "1")}, 3600);
+    ok.extension = TimeExtension::Double;
+    const ClassAnalysis a = analyse(p, class_of({exits5, events5, four, doubled, unlimited, ok}));
+    const std::vector<CopyAnomaly> want = {
+        WindowExits{"Events5", 5, 0, "R1"}, WindowExits{"Exits5", 5, 0, "R0"},
+        ExtraTime{"Late", TimeExtension::Double, "R3"}, Overtime{"Late", 1, "R3"},
+        ExtraTime{"OnTime", TimeExtension::Double, "R5"}, ExtraTime{"Unlimited", TimeExtension::Unlimited, "R4"},
+    };
+    EXPECT_EQ(a.anomalies, want);
+    const auto bytes = export_notes_csv(p, a, CSV_LABELS_FR);
+    const std::string csv(bytes.begin(), bytes.end());
+    EXPECT_NE(csv.find("temps majoré x2, temps dépassé;"), std::string::npos);
+    EXPECT_NE(csv.find(";temps majoré sans limite;"), std::string::npos);
+}
+
+TEST(Anomalies, UnusuallyFast) {
+    Paper p;
+    for (int i = 0; i < 10; ++i) {
+        p.questions.push_back(make_question("q" + std::to_string(i), "", "x."));
+        p.questions.back().seconds = 100;  // estimate 1200 s
+    }
+    std::vector<kiv::format::CopyAnswer> seven;  // rate 0.7
+    for (int i = 0; i < 10; ++i) seven.push_back(pick("q" + std::to_string(i), i < 7 ? "1" : "2"));
+    auto slow = seven;
+    slow[6] = pick("q6", "2");  // rate 0.6
+    const ClassAnalysis a = analyse(p, class_of({make_copy("A", seven, 119), make_copy("B", seven, 120),
+                                                 make_copy("C", slow, 10), make_copy("D", {}, 0)}));
+    EXPECT_EQ(a.anomalies, (std::vector<CopyAnomaly>{UnusuallyFast{"A", 119, "R0"}}));
+}
+
+TEST(Anomalies, UnknownQuestionsCountRepeats) {
+    const ClassAnalysis a =
+        analyse(two_questions(), class_of({make_copy("A", {pick("zz", "1"), pick("zz", "1"), pick("q1", "1")})}));
+    EXPECT_EQ(a.anomalies, (std::vector<CopyAnomaly>{UnknownQuestions{"A", 2, "R0"}}));
+}
+
+TEST(Anomalies, HomonymsKeepTheirOwnLabelsInNotes) {
+    Paper p = two_questions();
+    p.duration = 1;
+    const ClassAnalysis a = analyse(p, class_of({make_copy("Lee", {pick("q1", "1")}, 30),
+                                                 make_copy("Lee", {pick("q1", "1")}, 90)}));
+    const auto bytes = export_notes_csv(p, a, CSV_LABELS_EN);
+    const std::string csv(bytes.begin(), bytes.end());
+    EXPECT_NE(csv.find("\nLee;10.0;1;0;1;0;0;0;same name;50.0\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\nLee;10.0;1;0;1;1;0;0;same name, overtime;50.0\n"), std::string::npos) << csv;
+}
+
+}  // namespace
