@@ -1,0 +1,52 @@
+#include "kiv/lint/full_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "kiv/lint/lint.hpp"
+#include "messages.hpp"
+
+namespace kiv::lint {
+
+std::string size_text(std::uint64_t bytes) {
+    const double kib = static_cast<double>(bytes) / 1024.0;
+    char buffer[64];
+    if (kib < 1024.0) {
+        std::snprintf(buffer, sizeof buffer, "%.0f KB", std::ceil(kib));
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.1f MB", kib / 1024.0);
+    }
+    return buffer;
+}
+
+std::string size_text_fr(std::uint64_t bytes) {
+    std::string text = size_text(bytes);
+    std::replace(text.begin(), text.end(), '.', ',');
+    // Only the unit ends the text: " KB" or " MB".
+    text.replace(text.size() - 2, 2, text.ends_with("KB") ? "Ko" : "Mo");
+    return text;
+}
+
+std::vector<format::Diagnostic> full_check(const edit::Draft& draft) {
+    std::vector<format::Diagnostic> out = lint_paper(draft.paper);
+    for (const format::Question& q : draft.paper.questions) {
+        for (const format::Block& block : q.blocks) {
+            const auto* media = std::get_if<format::MediaBlock>(&block);
+            if (media == nullptr || draft.media.contains(media->path)) continue;
+            push_same(out, rules::MEDIA_NOT_FOUND, format::AtQuestion{q.id}, {media->path});
+        }
+    }
+    std::uint64_t total = 0;
+    for (const auto& [path, bytes] : draft.media) {
+        total += bytes.size();
+        if (bytes.size() > HEAVY_MEDIA_BYTES)
+            push(out, rules::HEAVY_MEDIA, format::Nowhere{}, {path, size_text(bytes.size())},
+                 {path, size_text_fr(bytes.size())});
+    }
+    if (total > HEAVY_PAPER_BYTES)
+        push(out, rules::HEAVY_PAPER, format::Nowhere{}, {size_text(total)}, {size_text_fr(total)});
+    return out;
+}
+
+}  // namespace kiv::lint
