@@ -90,7 +90,7 @@ TEST(IdentityFile, KeepsItsSettingsAndRefusesBadOnes) {
     EXPECT_EQ(read_identity_file(four_lanes)->kdf_params, (KdfParams{32, 1, 4}));
     EXPECT_EQ(open_identity(four_lanes, kPhrase).value(), id);
     EXPECT_EQ(seal_identity(id, kPhrase, {64, 1, 0}).error(), CryptoError::bad_kdf_params());
-    EXPECT_EQ(seal_identity(id, "short phrase", {64, 1, 0}).error(), CryptoError::bad_kdf_params());
+    EXPECT_EQ(seal_identity(id, "too short", {64, 1, 0}).error(), CryptoError::weak_passphrase());  // phrase first
     EXPECT_EQ(seal_identity(id, " eleven char ", kSmallestKdf).error(), CryptoError::weak_passphrase());
     // The reader refuses lanes 0 before anything is derived: the file need not
     // even hold sealed secrets.

@@ -200,6 +200,9 @@ TEST(Package, WrongSecretsAreOneAnswer) {
     const Bytes phrase = seal(kCombinations[2], id, os_random());
     EXPECT_EQ(open_exam_package(phrase, "abc").error(), CryptoError::wrong_secret());  // never WeakPassphrase
     EXPECT_EQ(open_exam_package(phrase, "a long enough phrasE").error(), CryptoError::wrong_secret());
+    // Without an opening secret, whatever is typed is not looked at.
+    for (const Combination& c : {kCombinations[4], kCombinations[6]})
+        EXPECT_TRUE(open_exam_package(seal(c, id, os_random()), "7K3M anything at all").has_value()) << c.what;
 }
 
 TEST(Package, FramingRefusals) {
