@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include "kiv/convert/export.hpp"
+#include "kiv/convert/import.hpp"
+#include "kiv/edit/draft.hpp"
+#include "kiv/edit/operations.hpp"
+#include "kiv/format/writer.hpp"
+#include "support.hpp"
+
+namespace kiv::convert {
+namespace {
+
+using namespace format;
+
+AnswerOption option(std::string text, bool correct, std::string explanation = {}) {
+    return AnswerOption{{}, std::move(text), std::move(explanation), correct};
+}
+
+Question question(std::string id, std::string theme, std::vector<Block> blocks, std::vector<AnswerOption> options) {
+    Question q;
+    q.id = std::move(id);
+    q.theme_id = std::move(theme);
+    q.blocks = std::move(blocks);
+    q.options = std::move(options);
+    edit::renumber_options(q);
+    return q;
+}
+
+TEST(MoodleWriter, WholeDocument) {
+    edit::Draft draft;
+    draft.paper.title = " A/B ";
+    draft.paper.description = "About *it*";
+    draft.paper.themes = {Theme{"t1", "First", "Chapter 1", ""}};
+    Question q = question("q1", "t1",
+                          {TextBlock{"Pick & choose"}, CodeBlock{"c", {2, 9}, "int a;\nb < c;"},
+                           MediaBlock{"media/cat.png", "A \"cat\"", MediaKind::Image}},
+                          {option("one", true, "Yes."), option("two", false)});
+    q.rule = "The rule";
+    q.review = "See *p. 3*";
+    q.level = 3;
+    q.seconds = 45;
+    draft.paper.questions = {q, question("q2", "", {}, {option("x", true), option("y", true), option("z", false)})};
+    draft.paper.shuffle_options = false;
+    draft.paper.partial = true;
+    draft.paper.show_answer_count = false;
+    draft.media["media/cat.png"] = {'M', 'a', 'n'};
+    const std::vector<CodeTokensBlock> tokens = {
+        {"q1", 0, {{{TokenKind::Type, "int"}, {TokenKind::Plain, " a;"}}, {{TokenKind::Plain, "mismatch"}}}}};
+
+    const MoodleExport out = write_moodle_xml(draft, tokens);
+    const std::string expected = R"(<?xml version="1.0" encoding="UTF-8"?>
+<quiz>
+  <question type="category">
+    <category>
+      <text>$course$/top/A//B</text>
+    </category>
+    <info format="html">
+      <text><![CDATA[About <em>it</em>]]></text>
+    </info>
+    <idnumber></idnumber>
+  </question>
+  <question type="category">
+    <category>
+      <text>$course$/top/A//B/First</text>
+    </category>
+    <info format="html">
+      <text>Chapter 1</text>
+    </info>
+    <idnumber>t1</idnumber>
+  </question>
+  <question type="multichoice">
+    <name>
+      <text>q1</text>
+    </name>
+    <questiontext format="html">
+      <text><![CDATA[<p>Pick &amp; choose</p><pre data-lines="2,9"><code class="language-c"><span style="color: #8a5c00">int</span> a;
+<span style="background-color: #fff1c2">b &lt; c;</span></code></pre><p><img src="@@PLUGINFILE@@/cat.png" alt="A &quot;cat&quot;"></p>]]></text>
+      <file name="cat.png" path="/" encoding="base64">TWFu</file>
+    </questiontext>
+    <generalfeedback format="html">
+      <text><![CDATA[<p>The rule</p><p class="kiv-review">See <em>p. 3</em></p>]]></text>
+    </generalfeedback>
+    <defaultgrade>1.0000000</defaultgrade>
+    <penalty>0.3333333</penalty>
+    <hidden>0</hidden>
+    <idnumber>q1</idnumber>
+    <single>true</single>
+    <shuffleanswers>false</shuffleanswers>
+    <answernumbering>abc</answernumbering>
+    <showstandardinstruction>0</showstandardinstruction>
+    <correctfeedback format="html">
+      <text></text>
+    </correctfeedback>
+    <partiallycorrectfeedback format="html">
+      <text></text>
+    </partiallycorrectfeedback>
+    <incorrectfeedback format="html">
+      <text></text>
+    </incorrectfeedback>
+    <answer fraction="100" format="html">
+      <text>one</text>
+      <feedback format="html">
+        <text><![CDATA[<p>Yes.</p>]]></text>
+      </feedback>
+    </answer>
+    <answer fraction="0" format="html">
+      <text>two</text>
+      <feedback format="html">
+        <text></text>
+      </feedback>
+    </answer>
+    <tags>
+      <tag><text>kiv-level-3</text></tag>
+      <tag><text>kiv-time-45</text></tag>
+    </tags>
+  </question>
+  <question type="category">
+    <category>
+      <text>$course$/top/A//B</text>
+    </category>
+    <info format="html">
+      <text><![CDATA[About <em>it</em>]]></text>
+    </info>
+    <idnumber></idnumber>
+  </question>
+  <question type="multichoice">
+    <name>
+      <text>q2</text>
+    </name>
+    <questiontext format="html">
+      <text></text>
+    </questiontext>
+    <generalfeedback format="html">
+      <text></text>
+    </generalfeedback>
+    <defaultgrade>1.0000000</defaultgrade>
+    <penalty>0.3333333</penalty>
+    <hidden>0</hidden>
+    <idnumber>q2</idnumber>
+    <single>false</single>
+    <shuffleanswers>false</shuffleanswers>
+    <answernumbering>abc</answernumbering>
+    <showstandardinstruction>0</showstandardinstruction>
+    <correctfeedback format="html">
+      <text></text>
+    </correctfeedback>
+    <partiallycorrectfeedback format="html">
+      <text></text>
+    </partiallycorrectfeedback>
+    <incorrectfeedback format="html">
+      <text></text>
+    </incorrectfeedback>
+    <answer fraction="50" format="html">
+      <text>x</text>
+      <feedback format="html">
+        <text></text>
+      </feedback>
+    </answer>
+    <answer fraction="50" format="html">
+      <text>y</text>
+      <feedback format="html">
+        <text></text>
+      </feedback>
+    </answer>
+    <answer fraction="-50" format="html">
+      <text>z</text>
+      <feedback format="html">
+        <text></text>
+      </feedback>
+    </answer>
+  </question>
+</quiz>
+)";
+    EXPECT_EQ(out.xml, expected);
+    EXPECT_TRUE(out.notes.empty());
+}
+
+TEST(MoodleWriter, Notes) {
+    edit::Draft draft;
+    draft.paper.duration = 30;
+    draft.paper.unanswered_penalty = 0.5f;
+    draft.paper.shuffle_questions = false;
+    draft.paper.themes = {Theme{"t", "T", "", "teacher notes"}};
+    std::vector<AnswerOption> eleven;
+    for (int i = 0; i < 12; ++i) eleven.push_back(option("o", i < 11));
+    draft.paper.questions = {
+        question("m", "t",
+                 {MediaBlock{"media/a.png", "", MediaKind::Image}, MediaBlock{"other/a.png", "", MediaKind::Image},
+                  MediaBlock{"media/b.mp3", "B", MediaKind::Sound}},
+                 eleven)};
+    const MoodleExport out = write_moodle_xml(draft, {});
+    std::vector<std::string> codes;
+    for (const auto& n : out.notes) codes.push_back(n.code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"EXPORT_MEDIA_MISSING", "EXPORT_MEDIA_MISSING", "EXPORT_WEIGHTS",
+                                               "EXPORT_SETTINGS", "EXPORT_ANSWER_COUNT", "EXPORT_SCORING"}));
+    EXPECT_EQ(out.notes[0].en, "`media/a.png` is not in the paper folder: it is not embedded.");
+    EXPECT_EQ(out.notes[0].fr, "`media/a.png` n'est pas dans le dossier du sujet : il n'est pas int\u00E9gr\u00E9.");
+    EXPECT_EQ(out.notes[0].location, DiagnosticLocation(AtQuestion{"m"}));
+    EXPECT_EQ(out.notes[1].en, "`media/b.mp3` is not in the paper folder: it is not embedded.");
+    EXPECT_EQ(out.notes[3].en, "A Moodle question bank holds questions, not quiz settings: duration, penalties, question "
+                               "order, author notes stay behind. Set them in the Moodle quiz.");
+    EXPECT_EQ(out.notes[3].fr, "Une banque de questions Moodle contient des questions, pas les r\u00E9glages du test : la "
+                               "dur\u00E9e, les p\u00E9nalit\u00E9s, l'ordre des questions, les notes d'auteur restent en "
+                               "arri\u00E8re. R\u00E9glez-les dans le test Moodle.");
+    EXPECT_EQ(out.notes[5].severity, Severity::Warning);
+    EXPECT_NE(out.xml.find("<answer fraction=\"9.09091\""), std::string::npos);
+    EXPECT_NE(out.xml.find("<answer fraction=\"-9.09091\""), std::string::npos);
+    EXPECT_NE(out.xml.find("<p><audio controls=\"controls\" title=\"B\"><source src=\"@@PLUGINFILE@@/b.mp3\">B</audio></p>"),
+              std::string::npos);
+}
+
+TEST(MoodleWriter, SmallPieces) {
+    EXPECT_EQ(format_fraction(100.0 / 3), "33.33333");
+    EXPECT_EQ(format_fraction(-100.0 / 3), "-33.33333");
+    EXPECT_EQ(format_fraction(25), "25");
+    EXPECT_EQ(format_fraction(12.5), "12.5");
+    EXPECT_EQ(escape_category_name("a/b//c"), "a//b////c");
+
+    edit::Draft draft;
+    draft.paper.questions = {question("x]]>y", "", {TextBlock{"`a]]>b`"}}, {option("a", true), option("b", false)})};
+    const std::string xml = write_moodle_xml(draft, {}).xml;
+    EXPECT_NE(xml.find("<text><![CDATA[x]]]]><![CDATA[>y]]></text>"), std::string::npos);
+    EXPECT_NE(xml.find("<text><![CDATA[<p><code>a]]&gt;b</code></p>]]></text>"), std::string::npos);
+    EXPECT_NE(xml.find("<text>$course$/top/Paper</text>"), std::string::npos);
+}
+
+// A paper written as a bank and read back is the same paper, but for what a
+// bank does not carry (settings that stay behind, the import's own defaults).
+// Texts are one line each: a soft line break comes back as the space it shows.
+TEST(MoodleRoundTrip, PaperToBankAndBack) {
+    edit::Draft draft;
+    Paper& p = draft.paper;
+    p.title = "Physics";
+    p.description = "Forces and *motion*";
+    p.lang = "en";
+    p.partial = true;
+    p.extra_time = false;
+    p.themes = {Theme{"mech", "Mechanics", "Book, chapter 2", ""}, Theme{"waves", "Waves & sound", "", ""}};
+    Question q1 = question("newton-1", "mech",
+                           {TextBlock{"A mass $m$ falls. **Which** force acts, with $$F = m a < 2$$?"},
+                            CodeBlock{"py", {2}, "def f(m):\n    return m * 9.81"},
+                            MediaBlock{"media/fall.png", "A falling mass", MediaKind::Image}, TextBlock{"After the picture."}},
+                           {option("Weight", true, "It pulls *down*."), option("Lift `L`", false, "No. Not here.")});
+    q1.rule = "Weight is $m g$.";
+    q1.review = "Section 2.1";
+    q1.level = 2;
+    q1.seconds = 60;
+    Question q2 = question("waves-1", "waves", {TextBlock{"Pick the waves."}, MediaBlock{"media/tone.mp3", "A tone", MediaKind::Sound}},
+                           {option("Sound", true), option("Light", true), option("Rock", false)});
+    p.questions = {q1, q2};
+    draft.media["media/fall.png"] = {0x89, 'P', 'N', 'G'};
+    draft.media["media/tone.mp3"] = {'I', 'D', '3'};
+
+    const MoodleExport out = write_moodle_xml(draft, {});
+    const ImportResult back = read_moodle_xml(out.xml, {"ignored", "en"});
+    EXPECT_EQ(back.media, draft.media);
+    Paper expected = p;
+    expected.shuffle_questions = true;
+    EXPECT_EQ(serialize_paper(back.paper), serialize_paper(expected));
+    EXPECT_EQ(back.paper, expected);
+    EXPECT_EQ(test::note_codes(back), (std::vector<std::string>{"IMPORT_SUMMARY", "IMPORT_SUMMARY"}));
+}
+
+}  // namespace
+}  // namespace kiv::convert
