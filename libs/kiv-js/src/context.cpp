@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #ifdef KIV_SANITIZE_BUILD
 // Allocations made and kept by JavaScriptCore itself (its compiler threads) are
@@ -42,8 +43,30 @@ std::optional<JsError> take_exception(JSCContext* ctx) {
 }  // namespace
 
 struct Context::Impl {
+    // Declared first so that the callbacks' user data outlives the context.
+    std::vector<std::unique_ptr<TextSource>> text_sources;
     Ref<JSCContext> ctx;
 };
+
+namespace {
+
+JSCValue* answer_text(const char* key, gpointer user_data) {
+    const auto& source = *static_cast<const Context::TextSource*>(user_data);
+    JSCContext* ctx = jsc_context_get_current();
+    std::optional<std::string_view> text;
+    try {
+        text = source(key ? std::string_view(key) : std::string_view());
+    } catch (...) {
+        text.reset();
+    }
+    if (!text) return jsc_value_new_null(ctx);
+    GBytes* bytes = g_bytes_new_static(text->data(), text->size());
+    JSCValue* value = jsc_value_new_string_from_bytes(ctx, bytes);
+    g_bytes_unref(bytes);
+    return value;
+}
+
+}  // namespace
 
 Context::Context(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Context::Context(Context&&) noexcept = default;
@@ -118,6 +141,19 @@ std::expected<void, JsError> Context::set_bytes(std::string_view name, std::span
     if (!array) return std::unexpected(JsError{"cannot make a byte array"});
     const std::string key(name);
     jsc_context_set_value(ctx, key.c_str(), array.get());
+    return {};
+}
+
+std::expected<void, JsError> Context::define_text_function(std::string_view name, TextSource source) {
+    JSCContext* ctx = impl_->ctx.get();
+    impl_->text_sources.push_back(std::make_unique<TextSource>(std::move(source)));
+    const std::string key(name);
+    Ref<JSCValue> fn(jsc_value_new_function(ctx, key.c_str(), G_CALLBACK(answer_text),
+                                            impl_->text_sources.back().get(), nullptr, JSC_TYPE_VALUE, 1,
+                                            G_TYPE_STRING));
+    if (auto err = take_exception(ctx)) return std::unexpected(*err);
+    if (!fn) return std::unexpected(JsError{"cannot define " + key});
+    jsc_context_set_value(ctx, key.c_str(), fn.get());
     return {};
 }
 

@@ -5,7 +5,9 @@
 // A Context belongs to the thread that uses it: give each user its own.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +38,13 @@ public:
 
     // Sets the global `name` to a Uint8Array holding a copy of `bytes`.
     [[nodiscard]] std::expected<void, JsError> set_bytes(std::string_view name, std::span<const std::uint8_t> bytes);
+
+    // Defines the global function `name`(key) that scripts call synchronously:
+    // it returns `source`(key) as a string, or null for none. The text must
+    // stay valid for the life of the context (embedded data, typically); it
+    // is copied into the script's string.
+    using TextSource = std::function<std::optional<std::string_view>(std::string_view key)>;
+    [[nodiscard]] std::expected<void, JsError> define_text_function(std::string_view name, TextSource source);
 
 private:
     struct Impl;
