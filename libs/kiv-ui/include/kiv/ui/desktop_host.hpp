@@ -1,0 +1,46 @@
+#pragma once
+// The window users get: a GtkWindow holding a WebKitWebView that loads the
+// page from the secure custom scheme kiv://app/, with its storage kept under
+// the user's data folder (one folder per program).
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "kiv/ui/host.hpp"
+#include "kiv/ui/page.hpp"
+#include "kiv/ui/test_host.hpp"
+
+namespace kiv::ui {
+
+class Runtime;
+
+class DesktopHost final : public Host {
+public:
+    struct Options {
+        PageOptions page;
+        std::string title;        // the window's title; the window has no menu bar
+        std::string data_folder;  // a plain folder name under the user's data folder
+        bool automation = false;  // let WebKitWebDriver drive this window (tests only)
+        int width = 1100;
+        int height = 800;
+    };
+    // NoDisplay without a display; BadOption for a data folder that is not
+    // a plain name.
+    static std::expected<std::unique_ptr<DesktopHost>, HostError> create(Runtime& rt, Options options);
+    ~DesktopHost() override;
+
+    // Runs the main loop until the window closes; returns the exit status.
+    int run();
+
+    void send_to_page(const std::string& message) override;
+    void save_file(const std::string& name, std::vector<std::uint8_t> bytes,
+                   std::function<void(SaveOutcome)> done) override;
+
+    struct Impl;
+
+private:
+    explicit DesktopHost(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The program served to a real browser for tests: libsoup's server on
+// 127.0.0.1 with the page messages over a WebSocket. The page address holds a
+// random token; the socket also requires the page's own Origin. Save dialogs
+// write into a folder the test names.
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kiv/ui/host.hpp"
+#include "kiv/ui/page.hpp"
+
+namespace kiv::ui {
+
+class Runtime;
+
+enum class HostError : std::uint8_t { CannotListen, NoDisplay, BadOption };
+
+class TestHost final : public Host {
+public:
+    struct Options {
+        PageOptions page;
+        std::filesystem::path save_dir;  // where save dialogs write
+    };
+    // Listens on a free port of 127.0.0.1; the runtime is driven from the
+    // default main context.
+    static std::expected<std::unique_ptr<TestHost>, HostError> start(Runtime& rt, Options options);
+    ~TestHost() override;
+
+    // The page address, token included.
+    const std::string& url() const;
+
+    void send_to_page(const std::string& message) override;
+    void save_file(const std::string& name, std::vector<std::uint8_t> bytes,
+                   std::function<void(SaveOutcome)> done) override;
+
+    struct Impl;
+
+private:
+    explicit TestHost(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kiv::ui

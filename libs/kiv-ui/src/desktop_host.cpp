@@ -1,0 +1,273 @@
+#include "kiv/ui/desktop_host.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "kiv/ui/runtime.hpp"
+
+namespace kiv::ui {
+
+namespace {
+constexpr const char* page_uri = "kiv://app/";
+
+bool own_page(const char* uri) { return uri && std::string_view(uri).starts_with(page_uri); }
+
+bool plain_name(const std::string& n) {
+    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos;
+}
+
+// Only addresses a browser opens safely leave the program.
+bool openable_elsewhere(const char* uri) {
+    if (!uri) return false;
+    const std::string_view u(uri);
+    return u.starts_with("https://") || u.starts_with("http://") || u.starts_with("mailto:");
+}
+}  // namespace
+
+struct DesktopHost::Impl {
+    Runtime* rt = nullptr;
+    Options options;
+    std::string document;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitWebContext* context = nullptr;
+    bool page_up = false;
+    bool closed = false;
+
+    void page_lost() {
+        if (!page_up) return;
+        page_up = false;
+        rt->page_gone();
+    }
+
+    static void on_scheme(WebKitURISchemeRequest* request, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const char* uri = webkit_uri_scheme_request_get_uri(request);
+        if (!uri || std::string_view(uri) != page_uri) {
+            GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+            webkit_uri_scheme_request_finish_error(request, err);
+            g_error_free(err);
+            return;
+        }
+        GBytes* bytes = g_bytes_new(self->document.data(), self->document.size());
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(self->document.size()),
+                                         "text/html; charset=utf-8");
+        g_object_unref(stream);
+        g_bytes_unref(bytes);
+    }
+
+    static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const char* uri = webkit_web_view_get_uri(self->view);
+        if (!own_page(uri)) return;
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        if (!jsc_value_is_string(value)) return;
+        char* text = jsc_value_to_string(value);
+        const std::string_view m(text ? text : "");
+        if (m.starts_with(R"({"t":"ready")")) {
+            self->page_up = true;
+            self->rt->page_ready();
+        } else if (self->page_up) {
+            self->rt->page_message(m);
+        }
+        g_free(text);
+    }
+
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        // A reload or another load ends the page the runtime knew.
+        if (event == WEBKIT_LOAD_STARTED) static_cast<Impl*>(data)->page_lost();
+    }
+
+    static void on_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+        static_cast<Impl*>(data)->page_lost();
+        webkit_web_view_load_uri(view, page_uri);
+    }
+
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const char* uri = webkit_uri_request_get_uri(request);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own_page(uri)) {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        // Away from the page: refused here, opened in the desktop's browser.
+        webkit_policy_decision_ignore(decision);
+        if (openable_elsewhere(uri) && !self->options.automation)
+            gtk_show_uri_on_window(GTK_WINDOW(self->window), uri, GDK_CURRENT_TIME, nullptr);
+        return TRUE;
+    }
+
+    static gboolean on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+        const bool ours = own_page(webkit_web_view_get_uri(view));
+        bool allow = false;
+        if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) allow = ours;
+        if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+            auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+            allow = ours && webkit_user_media_permission_is_for_audio_device(media) &&
+                    !webkit_user_media_permission_is_for_video_device(media);
+        }
+        if (allow)
+            webkit_permission_request_allow(request);
+        else
+            webkit_permission_request_deny(request);
+        return TRUE;
+    }
+
+    static void on_destroy(GtkWidget*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->closed = true;
+        self->page_lost();
+        self->window = nullptr;
+        self->view = nullptr;
+        gtk_main_quit();
+    }
+
+    static void on_view_close(WebKitWebView*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (self->window) gtk_widget_destroy(self->window);
+    }
+
+    static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+        return static_cast<Impl*>(data)->view;
+    }
+
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, self->options.data_folder.c_str());
+        webkit_application_info_set_version(info, 0, 1, 0);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
+    }
+};
+
+DesktopHost::DesktopHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+DesktopHost::~DesktopHost() {
+    if (impl_->window) {
+        g_signal_handlers_disconnect_by_data(impl_->window, impl_.get());
+        gtk_widget_destroy(impl_->window);
+    }
+    if (impl_->context) g_object_unref(impl_->context);
+    if (impl_->rt) impl_->rt->attach(nullptr);
+}
+
+std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runtime& rt, Options options) {
+    if (!plain_name(options.data_folder)) return std::unexpected(HostError::BadOption);
+    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(HostError::NoDisplay);
+
+    auto impl = std::make_unique<Impl>();
+    impl->rt = &rt;
+    impl->document = page_document(options.page);
+    impl->options = std::move(options);
+    Impl* self = impl.get();
+
+    // Storage that survives restarts needs a real origin: the custom scheme.
+    gchar* data_dir = g_build_filename(g_get_user_data_dir(), self->options.data_folder.c_str(), nullptr);
+    gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), self->options.data_folder.c_str(), nullptr);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                        "base-cache-directory", cache_dir, nullptr);
+    g_free(data_dir);
+    g_free(cache_dir);
+    self->context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_register_uri_scheme(self->context, "kiv", &Impl::on_scheme, self, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(self->context),
+                                                          "kiv");
+    if (self->options.automation) {
+        webkit_web_context_set_automation_allowed(self->context, TRUE);
+        g_signal_connect(self->context, "automation-started", G_CALLBACK(&Impl::on_automation_started), self);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content, "kiv");
+    g_signal_connect(content, "script-message-received::kiv", G_CALLBACK(&Impl::on_script_message), self);
+
+    self->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->context,
+                                              "user-content-manager", content, "is-controlled-by-automation",
+                                              self->options.automation ? TRUE : FALSE, nullptr));
+    g_object_unref(content);
+    WebKitSettings* settings = webkit_web_view_get_settings(self->view);
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+
+    g_signal_connect(self->view, "load-changed", G_CALLBACK(&Impl::on_load_changed), self);
+    g_signal_connect(self->view, "web-process-terminated", G_CALLBACK(&Impl::on_process_gone), self);
+    g_signal_connect(self->view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), self);
+    g_signal_connect(self->view, "permission-request", G_CALLBACK(&Impl::on_permission), self);
+    g_signal_connect(self->view, "close", G_CALLBACK(&Impl::on_view_close), self);
+
+    self->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(self->window), self->options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(self->window), self->options.width, self->options.height);
+    gtk_container_add(GTK_CONTAINER(self->window), GTK_WIDGET(self->view));
+    g_signal_connect(self->window, "destroy", G_CALLBACK(&Impl::on_destroy), self);
+
+    std::unique_ptr<DesktopHost> host(new DesktopHost(std::move(impl)));
+    rt.attach(host.get());
+    return host;
+}
+
+int DesktopHost::run() {
+    gtk_widget_show_all(impl_->window);
+    webkit_web_view_load_uri(impl_->view, page_uri);
+    gtk_main();
+    return 0;
+}
+
+void DesktopHost::send_to_page(const std::string& message) {
+    if (!impl_->view || !impl_->page_up) return;
+    // A JSON text is a JavaScript expression: the message is passed, not spliced.
+    const std::string script = "window.__kivReceive(" + message + ")";
+    webkit_web_view_evaluate_javascript(impl_->view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+namespace {
+struct PendingSave {
+    std::vector<std::uint8_t> bytes;
+    std::function<void(SaveOutcome)> done;
+};
+
+void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+    auto* pending = static_cast<PendingSave*>(data);
+    SaveOutcome outcome = SaveOutcome::Cancelled;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        outcome = SaveOutcome::Failed;
+        if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+            if (g_file_set_contents(path, reinterpret_cast<const gchar*>(pending->bytes.data()),
+                                    static_cast<gssize>(pending->bytes.size()), nullptr))
+                outcome = SaveOutcome::Saved;
+            g_free(path);
+        }
+    }
+    g_object_unref(dialog);
+    auto done = std::move(pending->done);
+    delete pending;
+    done(outcome);
+}
+}  // namespace
+
+void DesktopHost::save_file(const std::string& name, std::vector<std::uint8_t> bytes,
+                            std::function<void(SaveOutcome)> done) {
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        nullptr, impl_->window ? GTK_WINDOW(impl_->window) : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), name.c_str());
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    auto* pending = new PendingSave{std::move(bytes), std::move(done)};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_save_response), pending);
+    // Shown and awaited: the response arrives later on the main loop.
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,206 @@
+#include "kiv/ui/test_host.hpp"
+
+#include <libsoup/soup.h>
+#include <sys/random.h>
+
+#include <fstream>
+
+#include "kiv/ui/runtime.hpp"
+#include "random_token.hpp"
+
+namespace kiv::ui {
+
+namespace detail {
+std::string random_token() {
+    unsigned char raw[16] = {};
+    std::size_t got = 0;
+    while (got < sizeof raw) {
+        const ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
+        if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : raw) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+}  // namespace detail
+
+namespace {
+// File payloads arrive as Base64 inside one message.
+constexpr gint64 max_message_bytes = 256 << 20;
+
+bool plain_file_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+}  // namespace
+
+struct TestHost::Impl {
+    Runtime* rt = nullptr;
+    Options options;
+    std::string token;
+    std::string origin;
+    std::string url;
+    std::string document;
+    SoupServer* server = nullptr;
+    SoupWebsocketConnection* conn = nullptr;
+
+    bool token_ok(SoupServerMessage* msg) const {
+        GUri* uri = soup_server_message_get_uri(msg);
+        const char* query = uri ? g_uri_get_query(uri) : nullptr;
+        if (!query) return false;
+        GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
+        if (!params) return false;
+        const char* t = static_cast<const char*>(g_hash_table_lookup(params, "t"));
+        const bool ok = t && token == t;
+        g_hash_table_unref(params);
+        return ok;
+    }
+
+    void drop_connection() {
+        if (!conn) return;
+        g_signal_handlers_disconnect_by_data(conn, this);
+        if (soup_websocket_connection_get_state(conn) == SOUP_WEBSOCKET_STATE_OPEN)
+            soup_websocket_connection_close(conn, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+        g_object_unref(conn);
+        conn = nullptr;
+    }
+
+    static void on_page(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (soup_server_message_get_method(msg) != std::string_view("GET") || std::string_view(path) != "/" ||
+            !self->token_ok(msg)) {
+            soup_server_message_set_status(msg, SOUP_STATUS_FORBIDDEN, nullptr);
+            return;
+        }
+        soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+        soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+        soup_server_message_set_response(msg, "text/html; charset=utf-8", SOUP_MEMORY_COPY,
+                                         self->document.data(), self->document.size());
+    }
+
+    // Refuses the handshake before it happens when the token or the Origin
+    // is not the page's own.
+    static void on_early(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const char* origin =
+            soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Origin");
+        if (!self->token_ok(msg) || !origin || self->origin != origin)
+            soup_server_message_set_status(msg, SOUP_STATUS_FORBIDDEN, nullptr);
+    }
+
+    static void on_socket(SoupServer*, SoupServerMessage* msg, const char*, SoupWebsocketConnection* c,
+                          gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->token_ok(msg)) {
+            soup_websocket_connection_close(c, SOUP_WEBSOCKET_CLOSE_POLICY_VIOLATION, nullptr);
+            return;
+        }
+        // One page at a time: a new page ends the old one.
+        if (self->conn) {
+            self->drop_connection();
+            self->rt->page_gone();
+        }
+        self->conn = SOUP_WEBSOCKET_CONNECTION(g_object_ref(c));
+        soup_websocket_connection_set_max_incoming_payload_size(c, max_message_bytes);
+        soup_websocket_connection_set_keepalive_interval(c, 0);
+        g_signal_connect(c, "message", G_CALLBACK(on_message), self);
+        g_signal_connect(c, "closed", G_CALLBACK(on_closed), self);
+    }
+
+    static void on_message(SoupWebsocketConnection*, gint type, GBytes* message, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (type != SOUP_WEBSOCKET_DATA_TEXT) return;
+        gsize size = 0;
+        const char* text = static_cast<const char*>(g_bytes_get_data(message, &size));
+        const std::string_view m(text ? text : "", size);
+        if (m.starts_with(R"({"t":"ready")")) {
+            self->rt->page_ready();
+            return;
+        }
+        self->rt->page_message(m);
+    }
+
+    static void on_closed(SoupWebsocketConnection* c, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (c != self->conn) return;
+        self->drop_connection();
+        self->rt->page_gone();
+    }
+};
+
+TestHost::TestHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+TestHost::~TestHost() {
+    impl_->drop_connection();
+    if (impl_->server) {
+        soup_server_disconnect(impl_->server);
+        g_object_unref(impl_->server);
+    }
+    if (impl_->rt) impl_->rt->attach(nullptr);
+}
+
+std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt, Options options) {
+    auto impl = std::make_unique<Impl>();
+    impl->rt = &rt;
+    impl->token = detail::random_token();
+    impl->document = page_document(options.page);
+    impl->options = std::move(options);
+    impl->server = soup_server_new("server-header", "kiv-test-host", nullptr);
+    GError* err = nullptr;
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+    g_object_unref(loopback);
+    const gboolean listening = soup_server_listen(impl->server, address, SOUP_SERVER_LISTEN_IPV4_ONLY, &err);
+    g_object_unref(address);
+    if (!listening) {
+        if (err) g_error_free(err);
+        g_object_unref(impl->server);
+        impl->server = nullptr;
+        return std::unexpected(HostError::CannotListen);
+    }
+    GSList* uris = soup_server_get_uris(impl->server);
+    const int port = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : 0;
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    impl->origin = "http://127.0.0.1:" + std::to_string(port);
+    impl->url = impl->origin + "/?t=" + impl->token;
+
+    soup_server_add_handler(impl->server, "/", &Impl::on_page, impl.get(), nullptr);
+    soup_server_add_early_handler(impl->server, "/ws", &Impl::on_early, impl.get(), nullptr);
+    soup_server_add_websocket_handler(impl->server, "/ws", impl->origin.c_str(), nullptr, &Impl::on_socket,
+                                      impl.get(), nullptr);
+    std::unique_ptr<TestHost> host(new TestHost(std::move(impl)));
+    rt.attach(host.get());
+    return host;
+}
+
+const std::string& TestHost::url() const { return impl_->url; }
+
+void TestHost::send_to_page(const std::string& message) {
+    if (!impl_->conn || soup_websocket_connection_get_state(impl_->conn) != SOUP_WEBSOCKET_STATE_OPEN) return;
+    soup_websocket_connection_send_text(impl_->conn, message.c_str());
+}
+
+void TestHost::save_file(const std::string& name, std::vector<std::uint8_t> bytes,
+                         std::function<void(SaveOutcome)> done) {
+    SaveOutcome outcome = SaveOutcome::Failed;
+    if (plain_file_name(name) && !impl_->options.save_dir.empty()) {
+        std::ofstream out(impl_->options.save_dir / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        outcome = out.good() ? SaveOutcome::Saved : SaveOutcome::Failed;
+    }
+    auto* pending = new std::function<void()>([done = std::move(done), outcome] { done(outcome); });
+    g_idle_add(
+        [](gpointer p) -> gboolean {
+            auto* f = static_cast<std::function<void()>*>(p);
+            (*f)();
+            delete f;
+            return G_SOURCE_REMOVE;
+        },
+        pending);
+}
+
+}  // namespace kiv::ui
