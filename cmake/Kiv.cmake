@@ -27,8 +27,14 @@ function(kiv_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    KIV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # Fixtures live in tests/data beside the tests, whether the tests are
+  # declared from the library's folder or from its tests/ folder.
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+    set(data_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+  else()
+    set(data_dir ${CMAKE_CURRENT_SOURCE_DIR}/data)
+  endif()
+  target_compile_definitions(${name} PRIVATE KIV_TEST_DATA_DIR="${data_dir}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST
