@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
 #include "kiv/format/text.hpp"
 #include "kiv/lint/formulas.hpp"
 #include "kiv/lint/text.hpp"
+#include "lower.hpp"
 #include "messages.hpp"
 
 namespace kiv::lint {
@@ -30,9 +32,32 @@ std::string num(std::uint64_t n) { return std::to_string(n); }
 
 bool is_blank(std::string_view text) { return format::trim(text).empty(); }
 
+// What several rules read of one option, measured once.
+struct OptionFacts {
+    std::string_view trimmed;       // text without white space at either end
+    std::size_t trimmed_chars = 0;  // characters of `trimmed`
+    std::size_t chars = 0;          // characters of the untrimmed text
+};
+
+std::vector<OptionFacts> option_facts(const Question& q) {
+    std::vector<OptionFacts> facts;
+    facts.reserve(q.options.size());
+    for (const auto& option : q.options) {
+        const std::string_view trimmed = format::trim(option.text);
+        const std::size_t trimmed_chars = format::char_count(trimmed);
+        // White space is a character too: count only what trimming removed.
+        const std::size_t removed = trimmed.size() == option.text.size()
+                                        ? 0
+                                        : format::char_count(option.text) - trimmed_chars;
+        facts.push_back({trimmed, trimmed_chars, trimmed_chars + removed});
+    }
+    return facts;
+}
+
 // --- Question pass -----------------------------------------------------------
 
-void check_options(const Question& q, const DiagnosticLocation& at, Findings& out) {
+void check_options(const Question& q, const std::vector<OptionFacts>& facts, const DiagnosticLocation& at,
+                   Findings& out) {
     const std::size_t n = q.options.size();
     const std::size_t c = format::correct_option_count(q);
     if (c == 0) {
@@ -45,9 +70,9 @@ void check_options(const Question& q, const DiagnosticLocation& at, Findings& ou
     if (q.answers != 0 && c != 0 && q.answers != c) push_same(out, rules::ANSWER_COUNT_MISMATCH, at, {num(q.answers), num(c)});
 
     std::vector<std::string> seen;
-    for (const auto& option : q.options) {
-        const std::string_view trimmed = format::trim(option.text);
-        std::string key = format::to_lower(trimmed);
+    for (const OptionFacts& option : facts) {
+        const std::string_view trimmed = option.trimmed;
+        std::string key = lower_text(trimmed);
         if (key.empty()) continue;
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
             push_same(out, rules::DUPLICATE_OPTION, at, {trimmed});
@@ -56,12 +81,12 @@ void check_options(const Question& q, const DiagnosticLocation& at, Findings& ou
         seen.push_back(std::move(key));
     }
     if (n > 4) push_same(out, rules::TOO_MANY_OPTIONS, at, {num(n), "4"});
-    for (const auto& option : q.options)
-        if (is_meta_option(option.text)) push_same(out, rules::META_OPTION, at, {format::trim(option.text)});
+    for (const OptionFacts& option : facts)
+        if (is_meta_option(option.trimmed)) push_same(out, rules::META_OPTION, at, {option.trimmed});
 }
 
 bool mentions_compiling(const format::AnswerOption& option) {
-    return format::to_lower(option.text).find("compil") != std::string::npos;
+    return lower_text(option.text).find("compil") != std::string::npos;
 }
 
 void check_stem(const Question& q, const std::string& statement, const DiagnosticLocation& at, Findings& out) {
@@ -79,7 +104,8 @@ void check_stem(const Question& q, const std::string& statement, const Diagnosti
     }
 }
 
-void check_question(const Paper& paper, const Question& q, std::unordered_set<std::string_view>& seen_ids, Findings& out) {
+void check_question(const Paper& paper, const Question& q, const std::vector<OptionFacts>& facts,
+                    std::unordered_set<std::string_view>& seen_ids, Findings& out) {
     const DiagnosticLocation at = question_location(q);
     if (!q.id.empty()) {
         if (!seen_ids.insert(q.id).second) push(out, rules::DUPLICATE_QUESTION_ID, at);
@@ -96,11 +122,11 @@ void check_question(const Paper& paper, const Question& q, std::unordered_set<st
         push_same(out, rules::UNKNOWN_THEME, at, {q.theme_id});
     }
 
-    for (std::size_t i = 0; i < q.options.size(); ++i)
-        if (is_blank(q.options[i].text)) push_same(out, rules::EMPTY_OPTION, at, {letter(i)});
+    for (std::size_t i = 0; i < facts.size(); ++i)
+        if (facts[i].trimmed.empty()) push_same(out, rules::EMPTY_OPTION, at, {letter(i)});
 
     if (q.options.size() >= 2) {
-        check_options(q, at, out);
+        check_options(q, facts, at, out);
     } else {
         push(out, rules::TOO_FEW_OPTIONS, at);
     }
@@ -166,26 +192,34 @@ std::string with_decimal_comma(std::string text) {
     return text;
 }
 
-void check_length_bias(const Question& q, const DiagnosticLocation& at, Findings& out) {
+// Index of the first option marked correct, if any.
+std::optional<std::size_t> first_correct_index(const Question& q) {
+    for (std::size_t i = 0; i < q.options.size(); ++i)
+        if (q.options[i].correct) return i;
+    return std::nullopt;
+}
+
+void check_length_bias(const Question& q, const std::vector<OptionFacts>& facts, const DiagnosticLocation& at,
+                       Findings& out) {
     if (q.options.size() < 2) return;
-    const format::AnswerOption* correct = format::first_correct_option(q);
-    if (correct == nullptr) return;
+    const auto correct = first_correct_index(q);
+    if (!correct) return;
     std::size_t longest = 0;
     bool has_distractor = false;
-    for (const auto& option : q.options) {
-        if (option.correct) continue;
+    for (std::size_t i = 0; i < q.options.size(); ++i) {
+        if (q.options[i].correct) continue;
         has_distractor = true;
-        longest = std::max(longest, format::char_count(format::trim(option.text)));
+        longest = std::max(longest, facts[i].trimmed_chars);
     }
     if (!has_distractor || longest == 0) return;
-    const float ratio =
-        static_cast<float>(format::char_count(format::trim(correct->text))) / static_cast<float>(longest);
+    const float ratio = static_cast<float>(facts[*correct].trimmed_chars) / static_cast<float>(longest);
     if (ratio < 1.6f) return;
     const std::string en = one_decimal(ratio);
     push(out, rules::LENGTH_BIAS, at, {en}, {with_decimal_comma(en)});
 }
 
-void check_teaching_aids(const Paper& paper, const Question& q, Findings& out) {
+void check_teaching_aids(const Paper& paper, const Question& q, const std::vector<OptionFacts>& facts,
+                         Findings& out) {
     const DiagnosticLocation at = question_location(q);
     if (!q.options.empty()) {
         const auto unexplained = static_cast<std::size_t>(std::count_if(
@@ -201,21 +235,21 @@ void check_teaching_aids(const Paper& paper, const Question& q, Findings& out) {
         const format::Theme* theme = format::theme_by_id(paper, q.theme_id);
         if (theme != nullptr && is_blank(theme->course)) push(out, rules::NO_COURSE_REF, at);
     }
-    check_length_bias(q, at, out);
+    check_length_bias(q, facts, at, out);
 }
 
-void check_length_rank_bias(const Paper& paper, Findings& out) {
+void check_length_rank_bias(const Paper& paper, const std::vector<std::vector<OptionFacts>>& facts, Findings& out) {
     std::uint64_t counted = 0, longest = 0;
-    for (const Question& q : paper.questions) {
+    for (std::size_t qi = 0; qi < paper.questions.size(); ++qi) {
+        const Question& q = paper.questions[qi];
         if (q.options.size() < 2) continue;
-        const format::AnswerOption* correct = format::first_correct_option(q);
-        if (correct == nullptr) continue;
-        const std::size_t length = format::char_count(correct->text);
+        const auto correct = first_correct_index(q);
+        if (!correct) continue;
+        const std::size_t length = facts[qi][*correct].chars;
         if (length == 0) continue;
         ++counted;
-        const bool is_longest = std::none_of(q.options.begin(), q.options.end(), [&](const auto& o) {
-            return format::char_count(o.text) > length;
-        });
+        const bool is_longest = std::none_of(facts[qi].begin(), facts[qi].end(),
+                                             [&](const OptionFacts& o) { return o.chars > length; });
         if (is_longest) ++longest;
     }
     if (counted < 10) return;
@@ -249,13 +283,14 @@ void check_answer_position_bias(const Paper& paper, Findings& out) {
     push_same(out, rules::ANSWER_POSITION_BIAS, format::Nowhere{}, {num(percent), letter(position)});
 }
 
-void check_paper_wide(const Paper& paper, Findings& out) {
+void check_paper_wide(const Paper& paper, const std::vector<std::vector<OptionFacts>>& facts, Findings& out) {
     check_formulas({paper.description}, format::Nowhere{}, out);
     check_duration_and_levels(paper, out);
     check_themes(paper, out);
-    for (const Question& q : paper.questions) check_teaching_aids(paper, q, out);
+    for (std::size_t i = 0; i < paper.questions.size(); ++i)
+        check_teaching_aids(paper, paper.questions[i], facts[i], out);
     if (paper.questions.size() > 9) {
-        check_length_rank_bias(paper, out);
+        check_length_rank_bias(paper, facts, out);
         check_answer_position_bias(paper, out);
     }
 }
@@ -290,8 +325,13 @@ std::vector<Diagnostic> lint_paper(const Paper& paper) {
     }
     std::unordered_set<std::string_view> seen_ids;
     seen_ids.reserve(paper.questions.size());
-    for (const Question& q : paper.questions) check_question(paper, q, seen_ids, out);
-    check_paper_wide(paper, out);
+    std::vector<std::vector<OptionFacts>> facts;
+    facts.reserve(paper.questions.size());
+    for (const Question& q : paper.questions) {
+        facts.push_back(option_facts(q));
+        check_question(paper, q, facts.back(), seen_ids, out);
+    }
+    check_paper_wide(paper, facts, out);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kiv/format/text.hpp"
+#include "lower.hpp"
 
 namespace kiv::lint {
 
@@ -62,7 +63,7 @@ std::string question_sentences(std::string_view statement) {
 
 std::optional<std::string_view> unemphasized_negation(std::string_view text) {
     if (text.find("**") != std::string_view::npos) return std::nullopt;
-    const std::string lower = format::to_lower(text);
+    const std::string lower = lower_text(text);
     for (std::string_view word : NEGATION_WORDS) {
         if (!contains_word(lower, word)) continue;
         if (contains_word(text, format::to_upper(word))) return std::nullopt;
@@ -72,13 +73,13 @@ std::optional<std::string_view> unemphasized_negation(std::string_view text) {
 }
 
 bool is_vague_question(std::string_view text) {
-    const std::string normal = remove_whitespace(straighten_apostrophes(format::to_lower(text)));
+    const std::string normal = remove_whitespace(straighten_apostrophes(lower_text(text)));
     return std::any_of(VAGUE_PHRASES.begin(), VAGUE_PHRASES.end(),
                        [&](std::string_view phrase) { return std::string_view(normal).ends_with(phrase); });
 }
 
 bool is_meta_option(std::string_view text) {
-    const std::string normal = straighten_apostrophes(format::to_lower(format::trim(text)));
+    const std::string normal = straighten_apostrophes(lower_text(format::trim(text)));
     return std::any_of(META_PHRASES.begin(), META_PHRASES.end(),
                        [&](std::string_view phrase) { return std::string_view(normal).starts_with(phrase); });
 }
@@ -88,6 +89,12 @@ std::string remove_whitespace(std::string_view text) {
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {  // ASCII white space: tab to carriage return, and space
+            if (!(byte == ' ' || (byte >= 0x09 && byte <= 0x0D))) out.push_back(static_cast<char>(byte));
+            ++pos;
+            continue;
+        }
         const std::size_t start = pos;
         const char32_t cp = format::next_code_point(text, pos);
         if (cp != format::kInvalidCodePoint && format::is_white_space(cp)) continue;
