@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "kiv/convert/imported_text.hpp"
 #include "kiv/edit/draft.hpp"
 #include "kiv/edit/operations.hpp"
 #include "kiv/format/text.hpp"
@@ -34,7 +35,7 @@ BilingualText reason_equal_shares() {
 
 ImportBuilder import_builder_new(const ImportSource& source) {
     ImportBuilder builder;
-    builder.paper.title = trimmed(source.name);
+    builder.paper.title = squash_whitespace(source.name);  // one line, as the paper header holds it
     builder.paper.lang = format::ascii_lower(format::trim(source.language));
     builder.paper.partial = false;
     builder.paper.shuffle_questions = true;
@@ -71,7 +72,9 @@ Diagnostic note(Severity severity, std::string code, std::string en, std::string
 
 std::string theme_for_category(ImportBuilder& builder, std::string_view name, std::string_view wanted_id) {
     format::Paper& paper = builder.paper;
-    const std::string title = trimmed(name);
+    // A category name may span lines (a quoted cell, a path over several
+    // lines); the paper text holds a theme title on one line.
+    const std::string title = squash_whitespace(name);
     for (const format::Theme& theme : paper.themes)
         if (theme.title == title) return theme.id;
 

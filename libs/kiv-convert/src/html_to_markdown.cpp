@@ -326,7 +326,8 @@ private:
     }
 
     void finish_code() {
-        std::string code = replace_all(replace_all(code_->code, "\r\n", "\n"), "\t", "    ");
+        // A lone carriage return would end the line once the paper is read back.
+        std::string code = replace_all(replace_all(replace_all(code_->code, "\r\n", "\n"), "\r", "\n"), "\t", "    ");
         std::size_t start = 0;
         while (start < code.size() && code[start] == '\n') ++start;
         code.erase(0, start);

@@ -393,7 +393,7 @@ struct MoodleReader {
         if (last == "Default" || last == "top" || last.starts_with("Default for ") ||
             last.starts_with("D\u00E9faut pour "))
             return;
-        builder.paper.title = last;
+        builder.paper.title = squash_whitespace(last);
         builder.paper.description.clear();
         for (const MoodleCategory& category : categories) {
             if (category.parts != common) continue;

@@ -16,16 +16,17 @@ inline bool starts_with(std::string_view s, std::string_view prefix) { return s.
 inline std::string trimmed(std::string_view s) { return std::string(format::trim(s)); }
 
 // Lines cut at each line feed, a carriage return just before it dropped; a
-// text that ends with a line feed has no empty last line.
+// text that ends with a line feed has no empty last line. A lone carriage
+// return ends a line too, as the paper text reader takes it: kept inside a
+// line, it would split that line once the paper is saved and read back.
 inline std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
+        lines.push_back(text.substr(start, end - start));
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
         start = end + 1;
     }
     return lines;
