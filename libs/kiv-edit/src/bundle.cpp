@@ -164,6 +164,9 @@ std::expected<std::vector<ListedEntry>, BundleError> list_entries(zip_t* za) {
         const bool method = (st.valid & ZIP_STAT_COMP_METHOD) == 0 || st.comp_method == ZIP_CM_STORE ||
                             st.comp_method == ZIP_CM_DEFLATE;
         if (!plain || !method) return std::unexpected(BundleError::NotZip);
+        // Opening reads the entry's local header: a damaged one fails here,
+        // even for an entry that is neither the paper nor media.
+        if (!EntryFile(zip_fopen_index(za, i, 0))) return std::unexpected(BundleError::NotZip);
         const std::string_view stored = st.name;
         if (stored.empty() || stored.back() == '/' || stored.back() == '\\') continue;
         if (auto safe = safe_entry_name(stored)) listed.push_back({i, std::move(*safe)});

@@ -159,6 +159,10 @@ TEST(ReadZuvz, RefusedArchives) {
         BundleError error;
     };
     const Bytes good = zip({stored("paper.zuv.md", kPaper)});
+    // An ignored entry whose data would start past the end of the archive.
+    Bytes bad_local = zip({stored("paper.zuv.md", kPaper), stored("notes.txt", "n")});
+    const std::size_t second_central = 2 * 30 + 12 + 9 + kPaper.size() + 1 + 46 + 12;
+    bad_local[second_central + 42 + 2] = 0x7F;  // its local header offset, third byte
     const Case cases[] = {
         {"empty", {}, BundleError::NotZip},
         {"markdown", ziptest::to_bytes(kPaper), BundleError::NotZip},
@@ -168,6 +172,7 @@ TEST(ReadZuvz, RefusedArchives) {
         {"encrypted entry", zip({stored("paper.zuv.md", kPaper), encrypted}), BundleError::NotZip},
         {"other method", zip({stored("paper.zuv.md", kPaper), bzip2}), BundleError::NotZip},
         {"cut deflate data", zip({short_data}), BundleError::NotZip},
+        {"an ignored entry that cannot be opened", bad_local, BundleError::NotZip},
         {"images only", zip({stored("media/a.png", "a")}), BundleError::NoPaper},
         {"no entry", zip({}), BundleError::NoPaper},
         {"two .zuv.md", zip({stored("a.zuv.md", kPaper), stored("x/b.zuv.md", kPaper)}), BundleError::SeveralPapers},
