@@ -203,7 +203,7 @@ std::string mutate(std::string text, std::mt19937& rng) {
 
 TEST(Invariants, MutatedBanksNeverBreakAReader) {
     std::mt19937 rng(20261221);
-    constexpr int kMutationsPerSample = 250;
+    constexpr int kMutationsPerSample = 600;
     for (const Sample& s : kSamples) {
         for (int i = 0; i < kMutationsPerSample; ++i) {
             const std::string bank = mutate(s.text, rng);
