@@ -105,7 +105,8 @@ void BM_LibzipRead(benchmark::State& state) {
             zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
             zip_int64_t got = 0;
             while (got < static_cast<zip_int64_t>(data.size())) {
-                const zip_int64_t r = zip_fread(f, data.data() + got, data.size() - static_cast<std::size_t>(got));
+                const zip_int64_t r =
+                    zip_fread(f, data.data() + got, data.size() - static_cast<std::size_t>(got));
                 if (r <= 0) break;
                 got += r;
             }

@@ -36,14 +36,15 @@ kiv::edit::Draft generated_draft() {
         q.level = static_cast<std::uint8_t>(i % 6);
         q.seconds = (i % 3 == 0) ? 45 : 0;
         q.blocks.push_back(TextBlock{
-            "Consider the following situation, described in some detail so that the statement has a realistic "
+            "Consider the following situation, described in some detail so that the statement has a "
+            "realistic "
             "length for an examination question (number " +
             std::to_string(i) +
             ").\nWhich of the options below is not correct? Take care with the **emphasised** words.\n"
             "Une phrase en français, avec des accents : élève, théorème, à côté."});
         if (i % 2 == 0) {
-            q.blocks.push_back(
-                CodeBlock{"python", {2, 3}, "def area(r):\n    pi = 3.14159\n    return pi * r * r\n\nprint(area(2))"});
+            q.blocks.push_back(CodeBlock{
+                "python", {2, 3}, "def area(r):\n    pi = 3.14159\n    return pi * r * r\n\nprint(area(2))"});
             q.blocks.push_back(TextBlock{"What does the program print?"});
         }
         if (i % 10 == 0) {
@@ -93,7 +94,8 @@ BENCHMARK(BM_FullCheck)->Unit(benchmark::kMillisecond);
 void BM_CheckFormulas(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
     std::vector<std::string> owned;
-    for (int i = 0; i < n; ++i) owned.push_back("Let $x_{" + std::to_string(i) + "}^2 + \\frac{1}{" + std::to_string(i) + "}$ be.");
+    for (int i = 0; i < n; ++i)
+        owned.push_back("Let $x_{" + std::to_string(i) + "}^2 + \\frac{1}{" + std::to_string(i) + "}$ be.");
     const std::vector<std::string_view> texts(owned.begin(), owned.end());
     for (auto _ : state) {
         std::vector<Diagnostic> out;

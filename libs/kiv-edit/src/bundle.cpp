@@ -42,8 +42,8 @@ using EntryFile = std::unique_ptr<zip_file_t, FileCloser>;
 
 // --- Writing -----------------------------------------------------------------
 
-std::expected<void, BundleError> add_entry(zip_t* za, const std::string& name, const void* data, std::size_t size,
-                                           zip_int32_t method) {
+std::expected<void, BundleError> add_entry(zip_t* za, const std::string& name, const void* data,
+                                           std::size_t size, zip_int32_t method) {
     // The buffer is borrowed: the draft and the paper text outlive zip_close.
     zip_source_t* src = zip_source_buffer(za, data, size, 0);
     if (src == nullptr) return std::unexpected(BundleError::WriteFailed);
@@ -54,7 +54,8 @@ std::expected<void, BundleError> add_entry(zip_t* za, const std::string& name, c
     }
     const auto i = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(za, i, method, 0) != 0) return std::unexpected(BundleError::WriteFailed);
-    if (zip_file_set_dostime(za, i, kDosTime, kDosDate, 0) != 0) return std::unexpected(BundleError::WriteFailed);
+    if (zip_file_set_dostime(za, i, kDosTime, kDosDate, 0) != 0)
+        return std::unexpected(BundleError::WriteFailed);
     return {};
 }
 
@@ -111,7 +112,7 @@ struct ListedEntry {
 };
 
 class EntryReader {
-public:
+  public:
     explicit EntryReader(zip_t* za) : za_(za) {}
 
     // One entry whole, counted against the entry and running total limits,
@@ -145,7 +146,7 @@ public:
         return data;
     }
 
-private:
+  private:
     zip_t* za_;
     std::uint64_t total_ = 0;
 };
@@ -160,7 +161,8 @@ std::expected<std::vector<ListedEntry>, BundleError> list_entries(zip_t* za) {
         if (zip_stat_index(za, i, ZIP_FL_ENC_RAW, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0)
             return std::unexpected(BundleError::NotZip);
         // Only plain STORED and DEFLATE entries can be opened.
-        const bool plain = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) == 0 || st.encryption_method == ZIP_EM_NONE;
+        const bool plain =
+            (st.valid & ZIP_STAT_ENCRYPTION_METHOD) == 0 || st.encryption_method == ZIP_EM_NONE;
         const bool method = (st.valid & ZIP_STAT_COMP_METHOD) == 0 || st.comp_method == ZIP_CM_STORE ||
                             st.comp_method == ZIP_CM_DEFLATE;
         if (!plain || !method) return std::unexpected(BundleError::NotZip);
@@ -213,18 +215,28 @@ std::expected<LoadedDraft, BundleError> read_archive(zip_t* za) {
 
 std::string_view bundle_error_text(BundleError error) {
     switch (error) {
-        case BundleError::NotZip: return "not a .zuvz or zip file";
-        case BundleError::NoPaper: return "no .zuv.md paper inside";
-        case BundleError::SeveralPapers: return "several papers inside: keep one per file";
-        case BundleError::TooLarge: return "too large to import";
-        case BundleError::NotUtf8: return "the paper is not UTF-8 text";
-        case BundleError::WriteFailed: return "cannot write the zip";
+        case BundleError::NotZip:
+            return "not a .zuvz or zip file";
+        case BundleError::NoPaper:
+            return "no .zuv.md paper inside";
+        case BundleError::SeveralPapers:
+            return "several papers inside: keep one per file";
+        case BundleError::TooLarge:
+            return "too large to import";
+        case BundleError::NotUtf8:
+            return "the paper is not UTF-8 text";
+        case BundleError::WriteFailed:
+            return "cannot write the zip";
     }
     return "cannot write the zip";
 }
 
-bool is_paper_entry(std::string_view name) { return ends_with_ascii_nocase(name, ".zuv.md"); }
-bool is_markdown_entry(std::string_view name) { return ends_with_ascii_nocase(name, ".md"); }
+bool is_paper_entry(std::string_view name) {
+    return ends_with_ascii_nocase(name, ".zuv.md");
+}
+bool is_markdown_entry(std::string_view name) {
+    return ends_with_ascii_nocase(name, ".md");
+}
 
 std::expected<std::vector<std::uint8_t>, BundleError> write_zuvz(const Draft& draft) {
     zip_error_t error;

@@ -11,6 +11,7 @@ namespace {
 
 // The slug folding table: lower-case Latin letters with their ASCII forms.
 // Letters outside it (ð, þ, ...) do not fold.
+// clang-format off
 std::string_view fold_latin(char32_t cp) {
     switch (cp) {
         case U'ß': return "ss";
@@ -27,9 +28,11 @@ std::string_view fold_latin(char32_t cp) {
         default: return {};
     }
 }
+// clang-format on
 
 bool is_slug_char(char32_t cp) {
-    return (cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z') || (cp >= U'0' && cp <= U'9') || cp == U'_';
+    return (cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z') || (cp >= U'0' && cp <= U'9') ||
+           cp == U'_';
 }
 
 void append_slug_char(std::string& out, char32_t cp) {
@@ -73,7 +76,8 @@ std::string media_file_name(std::string_view file_name) {
     if (sep != std::string_view::npos) file_name.remove_prefix(sep + 1);
     const std::size_t dot = file_name.rfind('.');
     const std::string_view stem_part = dot == std::string_view::npos ? file_name : file_name.substr(0, dot);
-    const std::string_view ext_part = dot == std::string_view::npos ? std::string_view{} : file_name.substr(dot + 1);
+    const std::string_view ext_part =
+        dot == std::string_view::npos ? std::string_view{} : file_name.substr(dot + 1);
     std::string stem = slugify(stem_part);
     if (stem.empty()) stem = "media";
     const std::string ext = slugify(ext_part);

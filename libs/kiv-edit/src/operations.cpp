@@ -23,13 +23,18 @@ QuestionIt find_question(Paper& paper, std::string_view id) {
                         [&](const Question& q) { return q.id == id; });
 }
 
-bool has_question(const Paper& paper, std::string_view id) { return format::question_by_id(paper, id) != nullptr; }
-bool has_theme(const Paper& paper, std::string_view id) { return format::theme_by_id(paper, id) != nullptr; }
+bool has_question(const Paper& paper, std::string_view id) {
+    return format::question_by_id(paper, id) != nullptr;
+}
+bool has_theme(const Paper& paper, std::string_view id) {
+    return format::theme_by_id(paper, id) != nullptr;
+}
 
 // The number of an id "<prefix>-<digits>" as an unsigned 32-bit parser reads
 // it: an optional "+", at least one ASCII digit, nothing after, at most 2^32-1.
 std::optional<std::uint32_t> numbered_suffix(std::string_view id, std::string_view prefix) {
-    if (id.size() <= prefix.size() || !id.starts_with(prefix) || id[prefix.size()] != '-') return std::nullopt;
+    if (id.size() <= prefix.size() || !id.starts_with(prefix) || id[prefix.size()] != '-')
+        return std::nullopt;
     std::string_view rest = id.substr(prefix.size() + 1);
     if (rest.starts_with('+')) rest.remove_prefix(1);
     if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -47,7 +52,9 @@ std::string numbered_id(std::string_view prefix, std::uint32_t n) {
     return id;
 }
 
-AnswerOption empty_option() { return AnswerOption{}; }
+AnswerOption empty_option() {
+    return AnswerOption{};
+}
 
 }  // namespace
 
@@ -112,10 +119,10 @@ void change_question_kind(Question& question, QuestionKind kind, std::string_vie
             if (format::is_true_false_pair(question)) break;
             const bool french = language.starts_with("fr");
             question.options.clear();
-            question.options.push_back(AnswerOption{.id = {}, .text = french ? "Vrai" : "True", .explanation = {},
-                                                    .correct = false});
-            question.options.push_back(AnswerOption{.id = {}, .text = french ? "Faux" : "False", .explanation = {},
-                                                    .correct = false});
+            question.options.push_back(AnswerOption{
+                .id = {}, .text = french ? "Vrai" : "True", .explanation = {}, .correct = false});
+            question.options.push_back(AnswerOption{
+                .id = {}, .text = french ? "Faux" : "False", .explanation = {}, .correct = false});
             break;
         }
     }
@@ -128,7 +135,8 @@ IdCheck check_id(std::string_view id) {
     std::size_t pos = 0;
     while (pos < id.size()) {
         const char32_t cp = format::next_code_point(id, pos);
-        if (cp == U'|' || (cp != format::kInvalidCodePoint && format::is_white_space(cp))) return IdCheck::BadCharacter;
+        if (cp == U'|' || (cp != format::kInvalidCodePoint && format::is_white_space(cp)))
+            return IdCheck::BadCharacter;
     }
     return IdCheck::Accepted;
 }
@@ -145,7 +153,8 @@ std::string next_question_id(const Paper& paper, std::string_view prefix) {
     // Unsigned 32-bit: past 4294967295 the count wraps to 0.
     std::uint32_t n = largest ? *largest + 1 : 1;
     // At most one step per question: the loop ends before n comes round again.
-    for (std::size_t tries = 0; tries <= paper.questions.size() && has_question(paper, numbered_id(prefix, n)); ++tries)
+    for (std::size_t tries = 0;
+         tries <= paper.questions.size() && has_question(paper, numbered_id(prefix, n)); ++tries)
         ++n;
     return numbered_id(prefix, n);
 }
@@ -257,8 +266,9 @@ bool place_question(Paper& paper, std::string_view id, std::string_view theme_id
 
     auto target = list.end();
     if (before) {
-        target = std::find_if(list.begin(), list.end(),
-                              [&](const Question& other) { return other.id == *before && other.theme_id == theme_id; });
+        target = std::find_if(list.begin(), list.end(), [&](const Question& other) {
+            return other.id == *before && other.theme_id == theme_id;
+        });
     }
     const std::size_t new_index = target != list.end() ? static_cast<std::size_t>(target - list.begin())
                                                        : insertion_index(paper, theme_id);
@@ -273,13 +283,15 @@ std::string add_theme(Paper& paper, std::string_view title) {
     if (base.empty()) base = "theme";
     std::string id = base;
     for (std::uint64_t n = 2; has_theme(paper, id); ++n) id = base + "-" + std::to_string(n);
-    paper.themes.push_back(format::Theme{.id = id, .title = std::string(format::trim(title)), .course = {}, .notes = {}});
+    paper.themes.push_back(
+        format::Theme{.id = id, .title = std::string(format::trim(title)), .course = {}, .notes = {}});
     return id;
 }
 
 bool move_theme(Paper& paper, std::string_view id, Direction direction) {
     auto& themes = paper.themes;
-    const auto it = std::find_if(themes.begin(), themes.end(), [&](const format::Theme& t) { return t.id == id; });
+    const auto it =
+        std::find_if(themes.begin(), themes.end(), [&](const format::Theme& t) { return t.id == id; });
     if (it == themes.end()) return false;
     if (direction == Direction::Up) {
         if (it == themes.begin()) return false;

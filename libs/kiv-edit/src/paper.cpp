@@ -28,8 +28,10 @@ Draft new_paper(std::string_view title, std::string_view language) {
     paper.show_answer_count = true;
     // Unlike a text header without the key, where the reader turns it on.
     paper.extra_time = false;
-    paper.themes.push_back(format::Theme{
-        .id = "theme-1", .title = language.starts_with("fr") ? "Thème 1" : "Theme 1", .course = {}, .notes = {}});
+    paper.themes.push_back(format::Theme{.id = "theme-1",
+                                         .title = language.starts_with("fr") ? "Thème 1" : "Theme 1",
+                                         .course = {},
+                                         .notes = {}});
     new_question_in_theme(paper, "theme-1");
     return draft;
 }
@@ -40,11 +42,15 @@ std::vector<format::Diagnostic> parse_into_paper(Paper& paper, std::string_view 
     return std::move(parsed.diagnostics);
 }
 
-std::string paper_text(const Paper& paper) { return format::serialize_paper(paper); }
+std::string paper_text(const Paper& paper) {
+    return format::serialize_paper(paper);
+}
 
 namespace {
 
-std::string title_key(std::string_view title) { return format::to_lower(format::trim(title)); }
+std::string title_key(std::string_view title) {
+    return format::to_lower(format::trim(title));
+}
 
 }  // namespace
 
@@ -83,7 +89,8 @@ std::vector<std::string> merge_paper(Draft& working, Draft imported) {
     added.reserve(imported.paper.questions.size());
     for (Question& q : imported.paper.questions) {
         if (const auto it = theme_map.find(q.theme_id); it != theme_map.end()) q.theme_id = it->second;
-        if (format::question_by_id(working.paper, q.id) != nullptr) q.id = next_question_id(working.paper, q.theme_id);
+        if (format::question_by_id(working.paper, q.id) != nullptr)
+            q.id = next_question_id(working.paper, q.theme_id);
         renumber_options(q);
         for (format::Block& block : q.blocks) {
             auto* media = std::get_if<format::MediaBlock>(&block);

@@ -23,7 +23,8 @@ constexpr std::string_view kPaper = "---\ntitle: T\n---\n";
 Draft sample_draft() {
     Draft d = kiv::edit::new_paper("Les boucles", "fr");
     d.paper.questions[0].blocks.push_back(kiv::format::TextBlock{"Que vaut $x$ ?"});
-    d.paper.questions[0].blocks.push_back(kiv::format::MediaBlock{"media/b.png", "un graphe", kiv::format::MediaKind::Image});
+    d.paper.questions[0].blocks.push_back(
+        kiv::format::MediaBlock{"media/b.png", "un graphe", kiv::format::MediaKind::Image});
     d.paper.questions[0].options[0].text = "1";
     d.paper.questions[0].options[0].correct = true;
     d.media["media/b.png"] = Bytes(3000, 7);
@@ -31,7 +32,9 @@ Draft sample_draft() {
     return d;
 }
 
-std::expected<kiv::edit::LoadedDraft, BundleError> read(const Bytes& b) { return kiv::edit::read_zuvz(b); }
+std::expected<kiv::edit::LoadedDraft, BundleError> read(const Bytes& b) {
+    return kiv::edit::read_zuvz(b);
+}
 
 std::vector<std::string> media_paths(const Draft& d) {
     std::vector<std::string> out;
@@ -92,10 +95,14 @@ TEST(ReadZuvz, WhereThePaperAndMediaAre) {
          {"media/x.png"}},
         {"media in another folder", {stored("paper.zuv.md", kPaper), stored("sub/media/x.png", "x")}, {}},
         {"not a media kind", {stored("paper.zuv.md", kPaper), stored("media/notes.txt", "n")}, {}},
-        {"upper-case paper name", {stored("PAPER.ZUV.MD", kPaper), stored("media/a.gif", "a")}, {"media/a.gif"}},
+        {"upper-case paper name",
+         {stored("PAPER.ZUV.MD", kPaper), stored("media/a.gif", "a")},
+         {"media/a.gif"}},
         {"a lone markdown file", {stored("notes.md", kPaper), stored("media/a.png", "a")}, {"media/a.png"}},
         {".zuv.md wins over .md", {stored("b.md", "b"), stored("a.zuv.md", kPaper), stored("c.md", "c")}, {}},
-        {"backslash names", {stored("exam\\paper.zuv.md", kPaper), stored("exam\\media\\x.png", "x")}, {"media/x.png"}},
+        {"backslash names",
+         {stored("exam\\paper.zuv.md", kPaper), stored("exam\\media\\x.png", "x")},
+         {"media/x.png"}},
         {"climbing out of media", {stored("paper.zuv.md", kPaper), stored("media/../secret.png", "s")}, {}},
         {"climbing above the top", {stored("paper.zuv.md", kPaper), stored("../media/x.png", "x")}, {}},
         {"root and drive dropped",
@@ -104,7 +111,8 @@ TEST(ReadZuvz, WhereThePaperAndMediaAre) {
         {"folder entries and media/ alone",
          {stored("media/", ""), stored("paper.zuv.md", kPaper), stored("media/sub/", "")},
          {}},
-        {"deeper media paths kept", {stored("paper.zuv.md", kPaper), deflated("media/img/a.png", "aaaa")},
+        {"deeper media paths kept",
+         {stored("paper.zuv.md", kPaper), deflated("media/img/a.png", "aaaa")},
          {"media/img/a.png"}},
         {"a colon is unsafe", {stored("paper.zuv.md", kPaper), stored("media/a:b.png", "x")}, {}},
     };
@@ -116,8 +124,8 @@ TEST(ReadZuvz, WhereThePaperAndMediaAre) {
 }
 
 TEST(ReadZuvz, LaterEntryOfTheSameNameReplaces) {
-    const auto loaded =
-        read(zip({stored("paper.zuv.md", kPaper), stored("media/x.png", "one"), stored("media\\x.png", "two")}));
+    const auto loaded = read(
+        zip({stored("paper.zuv.md", kPaper), stored("media/x.png", "one"), stored("media\\x.png", "two")}));
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->draft.media.at("media/x.png"), ziptest::to_bytes("two"));
 }
@@ -125,8 +133,9 @@ TEST(ReadZuvz, LaterEntryOfTheSameNameReplaces) {
 TEST(ReadZuvz, NulInANameNeverEscapesMedia) {
     // libzip hands such a name over with the NUL turned into a space; what
     // comes out still goes through the safe-name rules.
-    const auto loaded = read(zip({stored("paper.zuv.md", kPaper), stored(std::string("media/a\0../../../x.png", 22), "n"),
-                                  stored(std::string("..\0/x.png", 9), "m")}));
+    const auto loaded =
+        read(zip({stored("paper.zuv.md", kPaper), stored(std::string("media/a\0../../../x.png", 22), "n"),
+                  stored(std::string("..\0/x.png", 9), "m")}));
     ASSERT_TRUE(loaded.has_value());
     for (const auto& [path, data] : loaded->draft.media) {
         EXPECT_TRUE(path.starts_with("media/")) << path;
@@ -175,7 +184,8 @@ TEST(ReadZuvz, RefusedArchives) {
         {"an ignored entry that cannot be opened", bad_local, BundleError::NotZip},
         {"images only", zip({stored("media/a.png", "a")}), BundleError::NoPaper},
         {"no entry", zip({}), BundleError::NoPaper},
-        {"two .zuv.md", zip({stored("a.zuv.md", kPaper), stored("x/b.zuv.md", kPaper)}), BundleError::SeveralPapers},
+        {"two .zuv.md", zip({stored("a.zuv.md", kPaper), stored("x/b.zuv.md", kPaper)}),
+         BundleError::SeveralPapers},
         {"two .md", zip({stored("a.md", kPaper), stored("b.md", kPaper)}), BundleError::SeveralPapers},
     };
     for (const Case& c : cases) {
@@ -224,7 +234,8 @@ TEST(ReadZuvz, MutatedBundlesNeverCrash) {
         switch (rng() % 4) {
             case 0: {  // flip a few bytes
                 const int flips = 1 + static_cast<int>(rng() % 4);
-                for (int f = 0; f < flips; ++f) b[rng() % b.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+                for (int f = 0; f < flips; ++f)
+                    b[rng() % b.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
                 break;
             }
             case 1:  // truncate
@@ -238,7 +249,8 @@ TEST(ReadZuvz, MutatedBundlesNeverCrash) {
             default: {  // overwrite a 32-bit field with an extreme value
                 const std::size_t at = rng() % (b.size() - 4);
                 const std::uint32_t v = (rng() % 2) ? 0xFFFFFFFFu : static_cast<std::uint32_t>(rng());
-                for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+                for (int k = 0; k < 4; ++k)
+                    b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
                 break;
             }
         }
@@ -257,7 +269,8 @@ TEST(ReadZuvz, MutatedBundlesNeverCrash) {
 TEST(BundleErrorText, Texts) {
     EXPECT_EQ(kiv::edit::bundle_error_text(BundleError::NotZip), "not a .zuvz or zip file");
     EXPECT_EQ(kiv::edit::bundle_error_text(BundleError::NoPaper), "no .zuv.md paper inside");
-    EXPECT_EQ(kiv::edit::bundle_error_text(BundleError::SeveralPapers), "several papers inside: keep one per file");
+    EXPECT_EQ(kiv::edit::bundle_error_text(BundleError::SeveralPapers),
+              "several papers inside: keep one per file");
     EXPECT_EQ(kiv::edit::bundle_error_text(BundleError::TooLarge), "too large to import");
     EXPECT_EQ(kiv::edit::bundle_error_text(BundleError::NotUtf8), "the paper is not UTF-8 text");
     EXPECT_EQ(kiv::edit::bundle_error_text(BundleError::WriteFailed), "cannot write the zip");

@@ -23,9 +23,11 @@ TEST(Slugify, KnownForms) {
         {"!!!", ""},
         {"", ""},
         {"ØRE ÿ", "ore-y"},
-        {"ðþ", ""},            // outside the table: each becomes a hyphen, trimmed away
-        {"İx", "i-x"},         // İ lower-cases to i and a combining dot
-        {"a\xff" "b", "a-b"},  // a byte that is not UTF-8 is just another character
+        {"ðþ", ""},     // outside the table: each becomes a hyphen, trimmed away
+        {"İx", "i-x"},  // İ lower-cases to i and a combining dot
+        {"a\xff"
+         "b",
+         "a-b"},  // a byte that is not UTF-8 is just another character
     };
     for (const Case& c : cases) EXPECT_EQ(kiv::edit::slugify(c.text), c.slug) << c.text;
 }
@@ -90,7 +92,8 @@ TEST(AddMedia, UnsafeNamesStayUnderMedia) {
 kiv::format::Question media_question(std::initializer_list<const char*> paths) {
     kiv::format::Question q;
     q.blocks.push_back(kiv::format::TextBlock{"look"});
-    for (const char* p : paths) q.blocks.push_back(kiv::format::MediaBlock{p, "alt", kiv::format::MediaKind::Image});
+    for (const char* p : paths)
+        q.blocks.push_back(kiv::format::MediaBlock{p, "alt", kiv::format::MediaKind::Image});
     return q;
 }
 

@@ -62,15 +62,16 @@ TEST(InsertQuestion, KeepsThemesTogetherInThemeOrder) {
 }
 
 TEST(NextQuestionId, CountsOnlyNumberedIds) {
-    EXPECT_EQ(kiv::edit::next_question_id(paper_with({}, {q("q-1", ""), q("q-+7", ""), q("q-x", "")}), ""), "q-8");
+    EXPECT_EQ(kiv::edit::next_question_id(paper_with({}, {q("q-1", ""), q("q-+7", ""), q("q-x", "")}), ""),
+              "q-8");
     EXPECT_EQ(kiv::edit::next_question_id(paper_with({}, {q("t-1", "t"), q("t-2", "t")}), "t"), "t-3");
     EXPECT_EQ(kiv::edit::next_question_id(Paper{}, "loops"), "loops-1");
     EXPECT_EQ(kiv::edit::next_question_id(paper_with({}, {q("q-007", "")}), ""), "q-8");
     EXPECT_EQ(kiv::edit::next_question_id(paper_with({}, {q("q-1", ""), q("q-5", "")}), ""), "q-6");
     // Not numbers of the form: a sign other than "+", a space, too large, a longer prefix.
-    EXPECT_EQ(kiv::edit::next_question_id(
-                  paper_with({}, {q("q--3", ""), q("q- 4", ""), q("q-4294967296", ""), q("qq-9", ""), q("q-2x", "")}),
-                  ""),
+    EXPECT_EQ(kiv::edit::next_question_id(paper_with({}, {q("q--3", ""), q("q- 4", ""), q("q-4294967296", ""),
+                                                          q("qq-9", ""), q("q-2x", "")}),
+                                          ""),
               "q-1");
     // 4294967295 wraps to 0; a taken id is skipped.
     EXPECT_EQ(kiv::edit::next_question_id(paper_with({}, {q("q-4294967295", "")}), ""), "q-0");
@@ -81,7 +82,8 @@ TEST(NewQuestionInTheme, FourEmptyOptions) {
     Paper p;
     EXPECT_EQ(kiv::edit::new_question_in_theme(p, "theme-1"), "theme-1-1");
     ASSERT_EQ(p.questions.size(), 1u);
-    EXPECT_EQ(option_ids(p.questions[0]), (Ids{"theme-1-1-o1", "theme-1-1-o2", "theme-1-1-o3", "theme-1-1-o4"}));
+    EXPECT_EQ(option_ids(p.questions[0]),
+              (Ids{"theme-1-1-o1", "theme-1-1-o2", "theme-1-1-o3", "theme-1-1-o4"}));
     for (const auto& o : p.questions[0].options) EXPECT_FALSE(o.correct);
     EXPECT_TRUE(p.questions[0].blocks.empty());
     EXPECT_EQ(kiv::edit::new_question_in_theme(p, ""), "q-1");
@@ -118,7 +120,10 @@ TEST(CheckId, Codes) {
     EXPECT_EQ(kiv::edit::check_id(""), IdCheck::Empty);
     for (const char* bad : {"a b", "a|b", "a\tb", "x\xc2\xa0", "\xe3\x80\x80", "\xe2\x80\xa8"})
         EXPECT_EQ(kiv::edit::check_id(bad), IdCheck::BadCharacter) << bad;
-    for (const char* good : {"x", "Q-1", "\xc3\xa9t\xc3\xa9", "a\xe2\x80\x8b" "b", "\xff"})
+    for (const char* good : {"x", "Q-1", "\xc3\xa9t\xc3\xa9",
+                             "a\xe2\x80\x8b"
+                             "b",
+                             "\xff"})
         EXPECT_EQ(kiv::edit::check_id(good), IdCheck::Accepted) << good;
 }
 
@@ -255,8 +260,8 @@ TEST(QuestionKinds, ReadAndChange) {
         const char* yes;
         const char* no;
     };
-    for (const Case c : {Case{"fr-CA", "Vrai", "Faux"}, Case{"en", "True", "False"}, Case{"FR", "True", "False"},
-                         Case{"f", "True", "False"}}) {
+    for (const Case c : {Case{"fr-CA", "Vrai", "Faux"}, Case{"en", "True", "False"},
+                         Case{"FR", "True", "False"}, Case{"f", "True", "False"}}) {
         Question y = q("y", "", 4);
         y.options[1].correct = true;
         kiv::edit::change_question_kind(y, QuestionKind::TrueFalse, c.lang);

@@ -39,7 +39,8 @@ Question question(std::string id, std::string theme, std::vector<std::string> me
     q.id = std::move(id);
     q.theme_id = std::move(theme);
     q.blocks.push_back(kiv::format::TextBlock{"?"});
-    for (auto& m : media) q.blocks.push_back(kiv::format::MediaBlock{m, "alt", kiv::format::MediaKind::Image});
+    for (auto& m : media)
+        q.blocks.push_back(kiv::format::MediaBlock{m, "alt", kiv::format::MediaKind::Image});
     q.options.resize(2);
     kiv::edit::renumber_options(q);
     return q;
@@ -100,7 +101,8 @@ TEST(MergePaper, MediaRenamedAndBlocksFollow) {
     working.media = {{"media/fig.png", {1}}};
     Draft imported;
     imported.media = {{"media/fig.png", {2}}, {"media/readme.txt", {3}}, {"media/sub/same.png", {1}}};
-    imported.paper.questions = {question("a", "", {"media/fig.png", "media/readme.txt", "media/sub/same.png"})};
+    imported.paper.questions = {
+        question("a", "", {"media/fig.png", "media/readme.txt", "media/sub/same.png"})};
     kiv::edit::merge_paper(working, std::move(imported));
     EXPECT_EQ(working.media.size(), 3u);
     EXPECT_EQ(working.media.at("media/fig-2.png"), (kiv::edit::Bytes{2}));

@@ -17,14 +17,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct Entry {
     std::string name;
-    Bytes stored;                       // the bytes as they sit in the archive
-    std::uint16_t method = 0;           // 0 STORED, 8 DEFLATE
+    Bytes stored;              // the bytes as they sit in the archive
+    std::uint16_t method = 0;  // 0 STORED, 8 DEFLATE
     std::uint32_t crc = 0;
-    std::uint64_t size = 0;             // declared uncompressed size
+    std::uint64_t size = 0;  // declared uncompressed size
     std::uint16_t flags = 0;
 };
 
-inline Bytes to_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline Bytes to_bytes(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 
 inline std::uint32_t crc_of(const Bytes& data) {
     return static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
@@ -96,7 +98,7 @@ inline Entry zeros(std::string name, std::uint64_t mib, std::uint64_t extra_byte
 }
 
 class Writer {
-public:
+  public:
     void u16(Bytes& b, std::uint32_t v) {
         b.push_back(static_cast<std::uint8_t>(v));
         b.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -156,7 +158,9 @@ public:
     }
 };
 
-inline Bytes zip(const std::vector<Entry>& entries) { return Writer{}.build(entries); }
+inline Bytes zip(const std::vector<Entry>& entries) {
+    return Writer{}.build(entries);
+}
 
 // The central directory of an archive: name, method, DOS time and date.
 struct CentralEntry {

@@ -30,7 +30,8 @@ std::string_view without_final_stops(std::string_view text) {
 void check_formulas(const std::vector<std::string_view>& texts, const format::DiagnosticLocation& location,
                     std::vector<format::Diagnostic>& out) {
     // Without a dollar sign there is neither a formula nor a stray dollar.
-    if (std::none_of(texts.begin(), texts.end(), [](std::string_view t) { return t.find('$') != t.npos; })) return;
+    if (std::none_of(texts.begin(), texts.end(), [](std::string_view t) { return t.find('$') != t.npos; }))
+        return;
 
     std::size_t stray = 0;
     for (std::string_view text : texts) stray += math::split_math(text).stray_dollars;

@@ -28,9 +28,13 @@ std::string letter(std::size_t position) {
     return position < 26 ? std::string(1, static_cast<char>('A' + position)) : std::string("?");
 }
 
-std::string num(std::uint64_t n) { return std::to_string(n); }
+std::string num(std::uint64_t n) {
+    return std::to_string(n);
+}
 
-bool is_blank(std::string_view text) { return format::trim(text).empty(); }
+bool is_blank(std::string_view text) {
+    return format::trim(text).empty();
+}
 
 // What several rules read of one option, measured once.
 struct OptionFacts {
@@ -46,9 +50,8 @@ std::vector<OptionFacts> option_facts(const Question& q) {
         const std::string_view trimmed = format::trim(option.text);
         const std::size_t trimmed_chars = format::char_count(trimmed);
         // White space is a character too: count only what trimming removed.
-        const std::size_t removed = trimmed.size() == option.text.size()
-                                        ? 0
-                                        : format::char_count(option.text) - trimmed_chars;
+        const std::size_t removed =
+            trimmed.size() == option.text.size() ? 0 : format::char_count(option.text) - trimmed_chars;
         facts.push_back({trimmed, trimmed_chars, trimmed_chars + removed});
     }
     return facts;
@@ -67,7 +70,8 @@ void check_options(const Question& q, const std::vector<OptionFacts>& facts, con
     } else if (c > 1) {
         push_same(out, rules::MULTIPLE_CORRECT_OPTIONS, at, {num(c)});
     }
-    if (q.answers != 0 && c != 0 && q.answers != c) push_same(out, rules::ANSWER_COUNT_MISMATCH, at, {num(q.answers), num(c)});
+    if (q.answers != 0 && c != 0 && q.answers != c)
+        push_same(out, rules::ANSWER_COUNT_MISMATCH, at, {num(q.answers), num(c)});
 
     std::vector<std::string> seen;
     for (const OptionFacts& option : facts) {
@@ -89,7 +93,8 @@ bool mentions_compiling(const format::AnswerOption& option) {
     return lower_text(option.text).find("compil") != std::string::npos;
 }
 
-void check_stem(const Question& q, const std::string& statement, const DiagnosticLocation& at, Findings& out) {
+void check_stem(const Question& q, const std::string& statement, const DiagnosticLocation& at,
+                Findings& out) {
     const std::string asked = question_sentences(statement);
     if (const auto word = unemphasized_negation(asked)) push_same(out, rules::NEGATIVE_STEM, at, {*word});
 
@@ -99,7 +104,8 @@ void check_stem(const Question& q, const std::string& statement, const Diagnosti
 
     if (is_vague_question(asked)) {
         const std::size_t n = q.options.size();
-        const auto k = static_cast<std::size_t>(std::count_if(q.options.begin(), q.options.end(), mentions_compiling));
+        const auto k =
+            static_cast<std::size_t>(std::count_if(q.options.begin(), q.options.end(), mentions_compiling));
         if (n >= 2 && k >= 1 && k < n) push(out, rules::VAGUE_STEM, at);
     }
 }
@@ -135,7 +141,8 @@ void check_question(const Paper& paper, const Question& q, const std::vector<Opt
 
     for (const auto& block : q.blocks) {
         const auto* media = std::get_if<format::MediaBlock>(&block);
-        if (media != nullptr && is_blank(media->alt)) push_same(out, rules::MEDIA_WITHOUT_ALT, at, {media->path});
+        if (media != nullptr && is_blank(media->alt))
+            push_same(out, rules::MEDIA_WITHOUT_ALT, at, {media->path});
     }
 
     std::vector<std::string_view> texts;
@@ -173,8 +180,9 @@ void check_duration_and_levels(const Paper& paper, Findings& out) {
 
 void check_themes(const Paper& paper, Findings& out) {
     for (const format::Theme& theme : paper.themes) {
-        const auto k = static_cast<std::size_t>(std::count_if(
-            paper.questions.begin(), paper.questions.end(), [&](const Question& q) { return q.theme_id == theme.id; }));
+        const auto k = static_cast<std::size_t>(
+            std::count_if(paper.questions.begin(), paper.questions.end(),
+                          [&](const Question& q) { return q.theme_id == theme.id; }));
         if (k == 0) push(out, rules::EMPTY_THEME, format::AtTheme{theme.id});
         if (k == 1 || k == 2) push_same(out, rules::THIN_THEME, format::AtTheme{theme.id}, {num(k), "3"});
     }
@@ -238,7 +246,8 @@ void check_teaching_aids(const Paper& paper, const Question& q, const std::vecto
     check_length_bias(q, facts, at, out);
 }
 
-void check_length_rank_bias(const Paper& paper, const std::vector<std::vector<OptionFacts>>& facts, Findings& out) {
+void check_length_rank_bias(const Paper& paper, const std::vector<std::vector<OptionFacts>>& facts,
+                            Findings& out) {
     std::uint64_t counted = 0, longest = 0;
     for (std::size_t qi = 0; qi < paper.questions.size(); ++qi) {
         const Question& q = paper.questions[qi];
@@ -265,7 +274,8 @@ void check_answer_position_bias(const Paper& paper, Findings& out) {
     std::vector<std::uint64_t> at_position;
     std::uint64_t counted = 0;
     for (const Question& q : paper.questions) {
-        const auto first = std::find_if(q.options.begin(), q.options.end(), [](const auto& o) { return o.correct; });
+        const auto first =
+            std::find_if(q.options.begin(), q.options.end(), [](const auto& o) { return o.correct; });
         if (first == q.options.end()) continue;
         const auto p = static_cast<std::size_t>(first - q.options.begin());
         if (at_position.size() <= p) at_position.resize(p + 1, 0);
@@ -300,12 +310,13 @@ void check_paper_wide(const Paper& paper, const std::vector<std::vector<OptionFa
 DiagnosticLocation question_location(const Question& question) {
     if (!question.id.empty()) return format::AtQuestion{question.id};
     if (question.source_line != 0)
-        return format::AtLine{static_cast<std::uint32_t>(std::min<std::uint64_t>(question.source_line, UINT32_MAX))};
+        return format::AtLine{
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(question.source_line, UINT32_MAX))};
     return format::Nowhere{};
 }
 
-void push_error(std::vector<Diagnostic>& out, DiagnosticLocation location, std::string_view code, std::string_view en,
-                std::string_view fr) {
+void push_error(std::vector<Diagnostic>& out, DiagnosticLocation location, std::string_view code,
+                std::string_view en, std::string_view fr) {
     out.push_back(Diagnostic{std::move(location), std::string(en), std::string(fr), std::string(code),
                              format::Severity::Error});
 }

@@ -108,7 +108,8 @@ std::string straighten_apostrophes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     std::size_t from = 0;
-    for (std::size_t at; (at = text.find(kRightQuote, from)) != std::string_view::npos; from = at + kRightQuote.size()) {
+    for (std::size_t at; (at = text.find(kRightQuote, from)) != std::string_view::npos;
+         from = at + kRightQuote.size()) {
         out.append(text.substr(from, at - from));
         out.push_back('\'');
     }

@@ -20,7 +20,8 @@ TEST(CheckFormulas, NothingForPlainTextsAndGoodFormulas) {
 }
 
 TEST(CheckFormulas, RefusedFormulaOnceThenStrayDollars) {
-    const auto out = check({"Let $\\nosuchcommand$ be", "a $ b", "$\\nosuchcommand$ and $$\\nosuchcommand$$"});
+    const auto out =
+        check({"Let $\\nosuchcommand$ be", "a $ b", "$\\nosuchcommand$ and $$\\nosuchcommand$$"});
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].code, "BAD_FORMULA");
     EXPECT_EQ(out[0].severity, kiv::format::Severity::Error);
@@ -38,10 +39,12 @@ TEST(CheckFormulas, RefusedFormulaOnceThenStrayDollars) {
 TEST(CheckFormulas, StrayDollarsAddUpOverTheGroup) {
     const auto out = check({"costs 5 $", "one $ here", "and $ there"});
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].en,
-              "3 `$` open(s) no formula and will show as is: write `\\$` for a dollar sign, `$x$` for a formula.");
+    EXPECT_EQ(
+        out[0].en,
+        "3 `$` open(s) no formula and will show as is: write `\\$` for a dollar sign, `$x$` for a formula.");
     EXPECT_EQ(out[0].fr,
-              "`$` sans formule (3) : il s'affiche tel quel. Écrivez `\\$` pour un signe dollar, `$x$` pour une formule.");
+              "`$` sans formule (3) : il s'affiche tel quel. Écrivez `\\$` pour un signe dollar, `$x$` pour "
+              "une formule.");
 }
 
 TEST(CheckFormulas, FromLintPaperStatementAndExplanation) {
@@ -52,7 +55,8 @@ TEST(CheckFormulas, FromLintPaperStatementAndExplanation) {
     kiv::format::Question q;
     q.id = "q1";
     q.theme_id = "t";
-    q.blocks = {kiv::format::TextBlock{"What is $\\nosuchcommand$?"}, kiv::format::CodeBlock{"sh", {}, "echo $HOME"}};
+    q.blocks = {kiv::format::TextBlock{"What is $\\nosuchcommand$?"},
+                kiv::format::CodeBlock{"sh", {}, "echo $HOME"}};
     q.options = {{"", "a $", "Because $\\nosuchcommand$.", true}, {"", "b", "no", false}};
     q.rule = "$ in rules is not examined";
     q.level = 3;
@@ -61,9 +65,12 @@ TEST(CheckFormulas, FromLintPaperStatementAndExplanation) {
     p.questions[1].options[0].text = "a";
     std::vector<std::string> codes;
     for (const auto& d : kiv::lint::lint_paper(p))
-        if (d.code == "BAD_FORMULA" || d.code == "STRAY_DOLLAR") codes.push_back(d.code + "@" + std::to_string(d.location.index()));
-    // q1: one refused formula then its stray dollar; q2: the formula only; then the description's stray dollar.
-    EXPECT_EQ(codes, (std::vector<std::string>{"BAD_FORMULA@2", "STRAY_DOLLAR@2", "BAD_FORMULA@2", "STRAY_DOLLAR@0"}));
+        if (d.code == "BAD_FORMULA" || d.code == "STRAY_DOLLAR")
+            codes.push_back(d.code + "@" + std::to_string(d.location.index()));
+    // q1: one refused formula then its stray dollar; q2: the formula only; then the description's stray
+    // dollar.
+    EXPECT_EQ(codes, (std::vector<std::string>{"BAD_FORMULA@2", "STRAY_DOLLAR@2", "BAD_FORMULA@2",
+                                               "STRAY_DOLLAR@0"}));
 }
 
 }  // namespace

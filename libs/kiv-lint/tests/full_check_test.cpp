@@ -39,9 +39,10 @@ TEST(SizeText, KnownTexts) {
         const char* fr;
     };
     const Case cases[] = {
-        {0, "0 KB", "0 Ko"},          {1, "1 KB", "1 Ko"},          {655360, "640 KB", "640 Ko"},
-        {1048575, "1024 KB", "1024 Ko"}, {1048576, "1.0 MB", "1,0 Mo"}, {1572864, "1.5 MB", "1,5 Mo"},
-        {6000000, "5.7 MB", "5,7 Mo"},  {26214401, "25.0 MB", "25,0 Mo"},
+        {0, "0 KB", "0 Ko"},           {1, "1 KB", "1 Ko"},
+        {655360, "640 KB", "640 Ko"},  {1048575, "1024 KB", "1024 Ko"},
+        {1048576, "1.0 MB", "1,0 Mo"}, {1572864, "1.5 MB", "1,5 Mo"},
+        {6000000, "5.7 MB", "5,7 Mo"}, {26214401, "25.0 MB", "25,0 Mo"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kiv::lint::size_text(c.bytes), c.en) << c.bytes;
@@ -73,8 +74,11 @@ TEST(FullCheck, HeavyFilesAndPaper) {
     const auto heavy = media_findings(draft_with_media({{"media/a.png", 6000000}}));
     ASSERT_EQ(heavy.size(), 1u);
     EXPECT_EQ(heavy[0].code, "HEAVY_MEDIA");
-    EXPECT_EQ(heavy[0].en, "`media/a.png` weighs 5.7 MB: every student downloads it. Compress it or shorten it.");
-    EXPECT_EQ(heavy[0].fr, "`media/a.png` pèse 5,7 Mo : chaque candidat le télécharge. Compressez-le ou raccourcissez-le.");
+    EXPECT_EQ(heavy[0].en,
+              "`media/a.png` weighs 5.7 MB: every student downloads it. Compress it or shorten it.");
+    EXPECT_EQ(
+        heavy[0].fr,
+        "`media/a.png` pèse 5,7 Mo : chaque candidat le télécharge. Compressez-le ou raccourcissez-le.");
 
     EXPECT_TRUE(media_findings(draft_with_media({{"media/a.png", 5242880},
                                                  {"media/b.png", 5242880},
@@ -91,7 +95,8 @@ TEST(FullCheck, HeavyFilesAndPaper) {
     EXPECT_EQ(paper[0].code, "HEAVY_MEDIA");
     EXPECT_EQ(paper[1].code, "HEAVY_PAPER");
     EXPECT_EQ(paper[1].en, "The media weigh 25.0 MB in all: slow to open on a phone or a busy network.");
-    EXPECT_EQ(paper[1].fr, "Les médias pèsent 25,0 Mo en tout : lents à ouvrir sur un téléphone ou un réseau chargé.");
+    EXPECT_EQ(paper[1].fr,
+              "Les médias pèsent 25,0 Mo en tout : lents à ouvrir sur un téléphone ou un réseau chargé.");
 }
 
 TEST(FullCheck, NoMediaIsTheLintList) {

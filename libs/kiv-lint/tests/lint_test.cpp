@@ -18,7 +18,8 @@ Question clean_question(std::string id, std::string theme = "t") {
     q.id = id;
     q.theme_id = std::move(theme);
     q.blocks.push_back(kiv::format::TextBlock{"Which city is the capital of France?"});
-    q.options = {AnswerOption{id + "-o1", "Paris", "Yes.", true}, AnswerOption{id + "-o2", "Lyon", "No.", false},
+    q.options = {AnswerOption{id + "-o1", "Paris", "Yes.", true},
+                 AnswerOption{id + "-o2", "Lyon", "No.", false},
                  AnswerOption{id + "-o3", "Nice", "No.", false}};
     q.rule = "Capitals.";
     q.level = 3;
@@ -30,7 +31,8 @@ Paper clean_paper(std::size_t questions = 3) {
     Paper p;
     p.title = "Geography";
     p.themes.push_back({"t", "Towns", "Chapter 2", ""});
-    for (std::size_t i = 1; i <= questions; ++i) p.questions.push_back(clean_question("q" + std::to_string(i)));
+    for (std::size_t i = 1; i <= questions; ++i)
+        p.questions.push_back(clean_question("q" + std::to_string(i)));
     return p;
 }
 
@@ -70,28 +72,39 @@ TEST(LintPaper, EachRuleWithItsMessages) {
     using kiv::format::Nowhere;
     const auto q1 = AtQuestion{"q1"};
     const RuleCase cases[] = {
-        {"NO_TITLE", [](Paper& p) { p.title = " \t"; },
-         "The paper has no title: add `title:` to the header.",
+        {"NO_TITLE", [](Paper& p) { p.title = " \t"; }, "The paper has no title: add `title:` to the header.",
          "Le sujet n'a pas de titre : ajoutez `title:` dans l'en-tête.", Nowhere{}},
         {"DUPLICATE_QUESTION_ID", [](Paper& p) { p.questions[1].id = "q1"; },
          "This id is already used: ids are never reused, even after a deletion.",
-         "Cet identifiant est déjà utilisé : un identifiant ne se réutilise jamais, même après une suppression.", q1},
-        {"QUESTION_WITHOUT_ID", [](Paper& p) { p.questions[0].id = ""; p.questions[0].source_line = 12; },
+         "Cet identifiant est déjà utilisé : un identifiant ne se réutilise jamais, même après une "
+         "suppression.",
+         q1},
+        {"QUESTION_WITHOUT_ID",
+         [](Paper& p) {
+             p.questions[0].id = "";
+             p.questions[0].source_line = 12;
+         },
          "The question has no id: expected `## Q id | level 3 | 20s`.",
          "La question n'a pas d'identifiant : forme attendue `## Q id | level 3 | 20s`.", AtLine{12}},
-        {"EMPTY_STATEMENT", [](Paper& p) { p.questions[0].blocks = {kiv::format::CodeBlock{"c", {}, "x"}}; },
+        {"EMPTY_STATEMENT",
+         [](Paper& p) {
+             p.questions[0].blocks = {kiv::format::CodeBlock{"c", {}, "x"}};
+         },
          "The question has no statement.", "La question n'a pas d'énoncé.", q1},
         {"QUESTION_WITHOUT_THEME", [](Paper& p) { p.questions[0].theme_id = ""; },
          "The question comes before any `# THEME`: declare a theme first.",
          "La question précède tout `# THEME` : déclarez d'abord un thème.", q1},
-        {"UNKNOWN_THEME", [](Paper& p) { p.questions[0].theme_id = "T"; },
-         "Theme `T` is not declared.", "Le thème `T` n'est pas déclaré.", q1},
-        {"EMPTY_OPTION", [](Paper& p) { p.questions[0].options[1].text = "  "; },
-         "Option B has no text.", "La réponse B n'a pas de texte.", q1},
+        {"UNKNOWN_THEME", [](Paper& p) { p.questions[0].theme_id = "T"; }, "Theme `T` is not declared.",
+         "Le thème `T` n'est pas déclaré.", q1},
+        {"EMPTY_OPTION", [](Paper& p) { p.questions[0].options[1].text = "  "; }, "Option B has no text.",
+         "La réponse B n'a pas de texte.", q1},
         {"NO_CORRECT_OPTION", [](Paper& p) { p.questions[0].options[0].correct = false; },
          "No option is marked correct: mark it with `[x]`.",
          "Aucune réponse n'est marquée juste : marquez la bonne avec `[x]`.", q1},
-        {"ALL_OPTIONS_CORRECT", [](Paper& p) { for (auto& o : p.questions[0].options) o.correct = true; },
+        {"ALL_OPTIONS_CORRECT",
+         [](Paper& p) {
+             for (auto& o : p.questions[0].options) o.correct = true;
+         },
          "Every option is correct: nothing is left to tell apart.",
          "Toutes les réponses sont justes : il ne reste rien à distinguer.", q1},
         {"MULTIPLE_CORRECT_OPTIONS", [](Paper& p) { p.questions[0].options[1].correct = true; },
@@ -107,8 +120,10 @@ TEST(LintPaper, EachRuleWithItsMessages) {
              p.questions[0].options.push_back({"", "Lille", "No.", false});
              p.questions[0].options.push_back({"", "Brest", "No.", false});
          },
-         "5 options: past 4, reading costs more than choosing and the extra option is usually a distractor nobody picks.",
-         "5 réponses : au-delà de 4, lire coûte plus que choisir et la réponse en trop est souvent un distracteur que "
+         "5 options: past 4, reading costs more than choosing and the extra option is usually a distractor "
+         "nobody picks.",
+         "5 réponses : au-delà de 4, lire coûte plus que choisir et la réponse en trop est souvent un "
+         "distracteur que "
          "personne ne choisit.",
          q1},
         {"META_OPTION", [](Paper& p) { p.questions[0].options[2].text = "  All of the above. "; },
@@ -118,12 +133,15 @@ TEST(LintPaper, EachRuleWithItsMessages) {
          "A question needs at least 2 options.", "Une question demande au moins 2 réponses.", q1},
         {"NEGATIVE_STEM",
          [](Paper& p) { p.questions[0].blocks = {kiv::format::TextBlock{"Which city is not a capital?"}}; },
-         "The question asks for an exception (`not`) without emphasis: write it in capitals or bold so nobody "
+         "The question asks for an exception (`not`) without emphasis: write it in capitals or bold so "
+         "nobody "
          "misreads it.",
-         "La question demande une exception (`not`) sans la mettre en valeur : écrivez-la en capitales ou en gras pour "
+         "La question demande une exception (`not`) sans la mettre en valeur : écrivez-la en capitales ou en "
+         "gras pour "
          "que personne ne la lise de travers.",
          q1},
-        {"MISSING_QUESTION", [](Paper& p) { p.questions[0].blocks = {kiv::format::TextBlock{"Pick the capital."}}; },
+        {"MISSING_QUESTION",
+         [](Paper& p) { p.questions[0].blocks = {kiv::format::TextBlock{"Pick the capital."}}; },
          "The statement never asks anything: add the sentence that says what is asked.",
          "L'énoncé ne pose aucune question : ajoutez la phrase qui dit ce qui est demandé.", q1},
         {"VAGUE_STEM",
@@ -131,20 +149,27 @@ TEST(LintPaper, EachRuleWithItsMessages) {
              p.questions[0].blocks = {kiv::format::TextBlock{"int x = 3;\nWhat happens?"}};
              p.questions[0].options[1].text = "It does not compile";
          },
-         "Some options are about compiling, others about running: say which one is asked, for example \"Does this "
+         "Some options are about compiling, others about running: say which one is asked, for example \"Does "
+         "this "
          "compile, and what does it print?\".",
-         "Certaines réponses portent sur la compilation, d'autres sur l'exécution : précisez ce qui est demandé, par "
+         "Certaines réponses portent sur la compilation, d'autres sur l'exécution : précisez ce qui est "
+         "demandé, par "
          "exemple « Ce code compile-t-il, et qu'affiche-t-il ? ».",
          q1},
         {"MEDIA_WITHOUT_ALT",
-         [](Paper& p) { p.questions[0].blocks.push_back(kiv::format::MediaBlock{"media/a.png", "  ", {}}); },
-         "`media/a.png` has no text alternative: describe it in `![...]` for students who cannot see or hear it.",
-         "`media/a.png` n'a pas de texte alternatif : décrivez-le dans `![...]` pour les candidats qui ne peuvent ni "
+         [](Paper& p) {
+             p.questions[0].blocks.push_back(kiv::format::MediaBlock{"media/a.png", "  ", {}});
+         },
+         "`media/a.png` has no text alternative: describe it in `![...]` for students who cannot see or hear "
+         "it.",
+         "`media/a.png` n'a pas de texte alternatif : décrivez-le dans `![...]` pour les candidats qui ne "
+         "peuvent ni "
          "le voir ni l'entendre.",
          q1},
         {"TOO_LONG", [](Paper& p) { p.questions[0].seconds = 91 * 50; },
          "About 92 min: past 90 min, remove questions rather than lengthen the session.",
-         "Environ 92 min : au-delà de 90 min, retirez des questions plutôt que d'allonger l'épreuve.", Nowhere{}},
+         "Environ 92 min : au-delà de 90 min, retirez des questions plutôt que d'allonger l'épreuve.",
+         Nowhere{}},
         {"DURATION_MISMATCH", [](Paper& p) { p.duration = 1; },
          "The header announces 1 min, the questions need about 2.",
          "L'en-tête annonce 1 min, les questions en demandent environ 2.", Nowhere{}},
@@ -153,26 +178,42 @@ TEST(LintPaper, EachRuleWithItsMessages) {
          "1 question(s) sans niveau : ajoutez de `level 1` à `level 5`.", Nowhere{}},
         {"TOO_MUCH_RECALL", [](Paper& p) { p.questions[0].level = 1; },
          "33 % of the questions are recall (level 1): the paper mostly measures vocabulary.",
-         "33 % des questions sont de la restitution (niveau 1) : le sujet mesure surtout du vocabulaire.", Nowhere{}},
-        {"NOT_ENOUGH_APPLY", [](Paper& p) { p.questions[0].level = 2; p.questions[1].level = 2; },
+         "33 % des questions sont de la restitution (niveau 1) : le sujet mesure surtout du vocabulaire.",
+         Nowhere{}},
+        {"NOT_ENOUGH_APPLY",
+         [](Paper& p) {
+             p.questions[0].level = 2;
+             p.questions[1].level = 2;
+         },
          "Fewer than half the questions ask to apply, analyse or evaluate (levels 3 to 5).",
-         "Moins de la moitié des questions demandent d'appliquer, d'analyser ou d'évaluer (niveaux 3 à 5).", Nowhere{}},
-        {"EMPTY_THEME", [](Paper& p) { p.themes.push_back({"T", "Other", "c", ""}); },
-         "The theme is declared but has no question.", "Le thème est déclaré mais ne contient aucune question.",
-         AtTheme{"T"}},
+         "Moins de la moitié des questions demandent d'appliquer, d'analyser ou d'évaluer (niveaux 3 à 5).",
+         Nowhere{}},
+        {"EMPTY_THEME",
+         [](Paper& p) {
+             p.themes.push_back({"T", "Other", "c", ""});
+         },
+         "The theme is declared but has no question.",
+         "Le thème est déclaré mais ne contient aucune question.", AtTheme{"T"}},
         {"THIN_THEME", [](Paper& p) { p.questions.pop_back(); },
          "2 question(s) only: below 3, the theme's success rate means little.",
-         "2 question(s) seulement : en dessous de 3, le taux de réussite du thème ne veut pas dire grand-chose.",
+         "2 question(s) seulement : en dessous de 3, le taux de réussite du thème ne veut pas dire "
+         "grand-chose.",
          AtTheme{"t"}},
-        {"NO_EXPLANATION", [](Paper& p) { for (auto& o : p.questions[0].options) o.explanation = " "; },
+        {"NO_EXPLANATION",
+         [](Paper& p) {
+             for (auto& o : p.questions[0].options) o.explanation = " ";
+         },
          "No option is explained: the student sees right or wrong without knowing why.",
          "Aucune réponse n'est expliquée : le candidat voit juste ou faux sans savoir pourquoi.", q1},
         {"PARTIAL_EXPLANATION",
-         [](Paper& p) { p.questions[0].options[1].explanation = ""; p.questions[0].options[2].explanation = ""; },
+         [](Paper& p) {
+             p.questions[0].options[1].explanation = "";
+             p.questions[0].options[2].explanation = "";
+         },
          "2 option(s) have no explanation: a student who ticks them learns nothing.",
          "2 réponse(s) sans explication : le candidat qui les coche n'apprend rien.", q1},
-        {"NO_RULE", [](Paper& p) { p.questions[0].rule = "\n"; },
-         "No rule to remember: add `RULE:`.", "Aucune règle à retenir : ajoutez `RULE:`.", q1},
+        {"NO_RULE", [](Paper& p) { p.questions[0].rule = "\n"; }, "No rule to remember: add `RULE:`.",
+         "Aucune règle à retenir : ajoutez `RULE:`.", q1},
         {"NO_COURSE_REF",
          [](Paper& p) {
              p.themes[0].course = " ";
@@ -188,9 +229,11 @@ TEST(LintPaper, EachRuleWithItsMessages) {
              o[1].text = "0123456789";
              o[2].text = "0123";
          },
-         "The correct answer is 1.6 times longer than the longest distractor: length is the first clue students use. "
+         "The correct answer is 1.6 times longer than the longest distractor: length is the first clue "
+         "students use. "
          "Move the justification to the explanation.",
-         "La bonne réponse est 1,6 fois plus longue que le plus long distracteur : la longueur est le premier indice "
+         "La bonne réponse est 1,6 fois plus longue que le plus long distracteur : la longueur est le "
+         "premier indice "
          "des candidats. Déplacez la justification dans l'explication.",
          q1},
     };
@@ -198,9 +241,11 @@ TEST(LintPaper, EachRuleWithItsMessages) {
         Paper p = clean_paper();
         c.change(p);
         const auto list = kiv::lint::lint_paper(p);
-        const auto found = std::count_if(list.begin(), list.end(), [&](const Diagnostic& d) { return d.code == c.code; });
+        const auto found =
+            std::count_if(list.begin(), list.end(), [&](const Diagnostic& d) { return d.code == c.code; });
         ASSERT_EQ(found, 1) << c.code;
-        const Diagnostic& d = *std::find_if(list.begin(), list.end(), [&](const Diagnostic& d) { return d.code == c.code; });
+        const Diagnostic& d =
+            *std::find_if(list.begin(), list.end(), [&](const Diagnostic& d) { return d.code == c.code; });
         EXPECT_EQ(d.en, c.en) << c.code;
         EXPECT_EQ(d.fr, c.fr) << c.code;
         EXPECT_EQ(d.location, c.at) << c.code;
@@ -208,9 +253,18 @@ TEST(LintPaper, EachRuleWithItsMessages) {
 }
 
 TEST(LintPaper, SeveritiesByCode) {
-    const Codes errors = {"NO_TITLE",         "NO_QUESTION",         "DUPLICATE_QUESTION_ID", "QUESTION_WITHOUT_ID",
-                          "EMPTY_STATEMENT",  "QUESTION_WITHOUT_THEME", "UNKNOWN_THEME",    "EMPTY_OPTION",
-                          "NO_CORRECT_OPTION", "ALL_OPTIONS_CORRECT", "ANSWER_COUNT_MISMATCH", "DUPLICATE_OPTION",
+    const Codes errors = {"NO_TITLE",
+                          "NO_QUESTION",
+                          "DUPLICATE_QUESTION_ID",
+                          "QUESTION_WITHOUT_ID",
+                          "EMPTY_STATEMENT",
+                          "QUESTION_WITHOUT_THEME",
+                          "UNKNOWN_THEME",
+                          "EMPTY_OPTION",
+                          "NO_CORRECT_OPTION",
+                          "ALL_OPTIONS_CORRECT",
+                          "ANSWER_COUNT_MISMATCH",
+                          "DUPLICATE_OPTION",
                           "TOO_FEW_OPTIONS"};
     Paper p = clean_paper(12);
     p.title = "";
@@ -229,8 +283,9 @@ TEST(LintPaper, SeveritiesByCode) {
     for (const auto& d : kiv::lint::lint_paper(p)) {
         const bool error = std::find(errors.begin(), errors.end(), d.code) != errors.end();
         const Severity want = error ? Severity::Error
-                              : (d.code == "MULTIPLE_CORRECT_OPTIONS" || d.code == "DURATION") ? Severity::Info
-                                                                                                : Severity::Warning;
+                              : (d.code == "MULTIPLE_CORRECT_OPTIONS" || d.code == "DURATION")
+                                  ? Severity::Info
+                                  : Severity::Warning;
         EXPECT_EQ(d.severity, want) << d.code;
     }
 }
@@ -249,7 +304,8 @@ TEST(LintPaper, QuestionPassEdges) {
         p.questions[1].id = "q1";
         p.questions[2].id = "q1";
         p.questions[3].id = "Q1";
-        EXPECT_EQ(without_duration(kiv::lint::lint_paper(p)), (Codes{"DUPLICATE_QUESTION_ID", "DUPLICATE_QUESTION_ID"}));
+        EXPECT_EQ(without_duration(kiv::lint::lint_paper(p)),
+                  (Codes{"DUPLICATE_QUESTION_ID", "DUPLICATE_QUESTION_ID"}));
     }
     {  // Without id and source line: everything at Nowhere.
         Paper p = clean_paper();
@@ -270,7 +326,8 @@ TEST(LintPaper, QuestionPassEdges) {
     {  // An empty theme id: no UNKNOWN_THEME; and no NO_COURSE_REF either.
         Paper p = clean_paper();
         p.questions[0].theme_id = "";
-        EXPECT_EQ(without_duration(kiv::lint::lint_paper(p)), (Codes{"QUESTION_WITHOUT_THEME", "THIN_THEME"}));
+        EXPECT_EQ(without_duration(kiv::lint::lint_paper(p)),
+                  (Codes{"QUESTION_WITHOUT_THEME", "THIN_THEME"}));
     }
     {  // The 27th and 28th empty options are "?".
         Paper p = clean_paper();
@@ -286,8 +343,11 @@ TEST(LintPaper, QuestionPassEdges) {
     {  // Duplicates quote the trimmed text in its own case; empty options are not duplicates.
         Paper p = clean_paper();
         auto& o = p.questions[0].options;
-        o = {{"", "Paris", "a", true}, {"", " paris ", "b", false}, {"", "PARIS", "c", false},
-             {"", "", "d", false}, {"", "", "e", false}};
+        o = {{"", "Paris", "a", true},
+             {"", " paris ", "b", false},
+             {"", "PARIS", "c", false},
+             {"", "", "d", false},
+             {"", "", "e", false}};
         kiv::format::Question& q = p.questions[0];
         std::vector<std::string> en;
         for (const auto& d : kiv::lint::lint_paper(p))
@@ -308,7 +368,8 @@ TEST(LintPaper, QuestionPassEdges) {
         p.questions[0].options = {{"", "Paris", "a", true}, {"", "Lyon", "b", true}};
         p.questions[1].options[0].correct = false;
         p.questions[1].answers = 2;
-        EXPECT_EQ(without_duration(kiv::lint::lint_paper(p)), (Codes{"ALL_OPTIONS_CORRECT", "NO_CORRECT_OPTION"}));
+        EXPECT_EQ(without_duration(kiv::lint::lint_paper(p)),
+                  (Codes{"ALL_OPTIONS_CORRECT", "NO_CORRECT_OPTION"}));
     }
     {  // Two correct of three and answers 3: the note, then the mismatch.
         Paper p = clean_paper();
@@ -327,7 +388,8 @@ TEST(LintPaper, QuestionPassEdges) {
     {  // VAGUE_STEM needs options on both sides.
         Paper p = clean_paper();
         p.questions[0].blocks = {kiv::format::TextBlock{"What happens?"}};
-        p.questions[0].options = {{"", "It does not compile", "a", true}, {"", "Compilation error", "b", false}};
+        p.questions[0].options = {{"", "It does not compile", "a", true},
+                                  {"", "Compilation error", "b", false}};
         EXPECT_EQ(without_duration(kiv::lint::lint_paper(p)), Codes{});
     }
 }
@@ -339,9 +401,8 @@ TEST(LintPaper, RunsInRuleOrder) {
     p.questions[0].rule = "";
     p.questions[1].theme_id = "zz";
     p.themes.push_back({"e", "Empty", "", ""});
-    EXPECT_EQ(codes(kiv::lint::lint_paper(p)),
-              (Codes{"NO_TITLE", "NO_CORRECT_OPTION", "UNKNOWN_THEME", "DURATION", "THIN_THEME", "EMPTY_THEME",
-                     "NO_RULE"}));
+    EXPECT_EQ(codes(kiv::lint::lint_paper(p)), (Codes{"NO_TITLE", "NO_CORRECT_OPTION", "UNKNOWN_THEME",
+                                                      "DURATION", "THIN_THEME", "EMPTY_THEME", "NO_RULE"}));
 }
 
 // --- Paper-wide checks -------------------------------------------------------
@@ -384,7 +445,9 @@ TEST(PaperWide, LevelShares) {
     EXPECT_TRUE(with_code(levels(20, 3, 17), "TOO_MUCH_RECALL").empty());
     const auto four = with_code(levels(20, 4, 16), "TOO_MUCH_RECALL");
     ASSERT_EQ(four.size(), 1u);
-    EXPECT_EQ(four[0].fr, "20 % des questions sont de la restitution (niveau 1) : le sujet mesure surtout du vocabulaire.");
+    EXPECT_EQ(
+        four[0].fr,
+        "20 % des questions sont de la restitution (niveau 1) : le sujet mesure surtout du vocabulaire.");
     const auto sixth = with_code(levels(6, 1, 5), "TOO_MUCH_RECALL");
     ASSERT_EQ(sixth.size(), 1u);
     EXPECT_TRUE(sixth[0].en.starts_with("16 % "));
@@ -403,7 +466,8 @@ TEST(PaperWide, ThemesAndTeachingAids) {
     aids.questions[1].options.clear();
     const auto list = kiv::lint::lint_paper(aids);
     ASSERT_EQ(with_code(list, "PARTIAL_EXPLANATION").size(), 1u);
-    EXPECT_EQ(with_code(list, "PARTIAL_EXPLANATION")[0].location, kiv::format::DiagnosticLocation{kiv::format::AtQuestion{"q1"}});
+    EXPECT_EQ(with_code(list, "PARTIAL_EXPLANATION")[0].location,
+              kiv::format::DiagnosticLocation{kiv::format::AtQuestion{"q1"}});
     EXPECT_TRUE(with_code(list, "NO_EXPLANATION").empty());
 
     Paper course = clean_paper();
@@ -458,11 +522,15 @@ TEST(PaperWide, LengthBiasRatio) {
 // n questions of four options; the first `longest` have a correct answer
 // longer than every distractor, the others a shorter one; `position` gives
 // the correct option's index per question.
-Paper bias_paper(std::size_t n, std::size_t longest, const std::function<std::size_t(std::size_t)>& position) {
+Paper bias_paper(std::size_t n, std::size_t longest,
+                 const std::function<std::size_t(std::size_t)>& position) {
     Paper p = clean_paper(n);
     for (std::size_t i = 0; i < n; ++i) {
         auto& o = p.questions[i].options;
-        o = {{"", "aaaa", "e", false}, {"", "bbbb", "e", false}, {"", "cccc", "e", false}, {"", "dddd", "e", false}};
+        o = {{"", "aaaa", "e", false},
+             {"", "bbbb", "e", false},
+             {"", "cccc", "e", false},
+             {"", "dddd", "e", false}};
         const std::size_t at = position(i);
         o[at].correct = true;
         o[at].text = i < longest ? "longest" : "s";
@@ -476,14 +544,17 @@ TEST(PaperWide, WholePaperBiases) {
         const auto list = kiv::lint::lint_paper(bias_paper(10, 10, first));
         const auto rank = with_code(list, "LENGTH_RANK_BIAS");
         ASSERT_EQ(rank.size(), 1u);
-        EXPECT_EQ(rank[0].en, "The correct answer is the longest option in 100 % of the questions, against about 25 % "
-                              "by chance: move justifications to the explanations.");
+        EXPECT_EQ(rank[0].en,
+                  "The correct answer is the longest option in 100 % of the questions, against about 25 % "
+                  "by chance: move justifications to the explanations.");
         const auto pos = with_code(list, "ANSWER_POSITION_BIAS");
         ASSERT_EQ(pos.size(), 1u);
-        EXPECT_EQ(pos[0].en, "100 % of the correct answers sit at position A in the source: harmless when options "
-                             "are shuffled, but proofreading ends up reading a column.");
-        EXPECT_EQ(pos[0].fr, "100 % des bonnes réponses sont en position A dans la source : sans effet quand les "
-                             "réponses sont mélangées, mais la relecture finit par lire une colonne.");
+        EXPECT_EQ(pos[0].en,
+                  "100 % of the correct answers sit at position A in the source: harmless when options "
+                  "are shuffled, but proofreading ends up reading a column.");
+        EXPECT_EQ(pos[0].fr,
+                  "100 % des bonnes réponses sont en position A dans la source : sans effet quand les "
+                  "réponses sont mélangées, mais la relecture finit par lire une colonne.");
     }
     {  // Nine questions: never.
         const auto list = kiv::lint::lint_paper(bias_paper(9, 9, first));
@@ -491,9 +562,12 @@ TEST(PaperWide, WholePaperBiases) {
         EXPECT_TRUE(with_code(list, "ANSWER_POSITION_BIAS").empty());
     }
     auto position_share = [](std::size_t n, std::size_t at_b) {
-        const auto pos = with_code(
-            kiv::lint::lint_paper(bias_paper(n, 0, [&](std::size_t i) { return i < at_b ? 1u : i % 2 == 0 ? 0u : 2u; })),
-            "ANSWER_POSITION_BIAS");
+        const auto pos =
+            with_code(kiv::lint::lint_paper(bias_paper(
+                          n, 0, [&](std::size_t i) { return i < at_b     ? 1u
+                                                            : i % 2 == 0 ? 0u
+                                                                         : 2u; })),
+                      "ANSWER_POSITION_BIAS");
         return pos.empty() ? std::string() : pos[0].en.substr(0, pos[0].en.find(" in the source"));
     };
     EXPECT_EQ(position_share(10, 7), "70 % of the correct answers sit at position B");

@@ -13,13 +13,24 @@ TEST(ContainsWord, WholeWordsOnly) {
         bool found;
     };
     const Case cases[] = {
-        {"ne pas oublier", "pas", true}, {"(pas)", "pas", true},  {"pas2", "pas", true},
-        {"pasta", "pas", false},         {"repas", "pas", false}, {"épas", "pas", false},
-        {"aucune", "aucun", false},      {"xpas pas", "pas", true}, {"l'pas_", "pas", true},
-        {"", "pas", false},              {"pas", "", false},      {"\xff" "pas", "pas", true},
+        {"ne pas oublier", "pas", true},
+        {"(pas)", "pas", true},
+        {"pas2", "pas", true},
+        {"pasta", "pas", false},
+        {"repas", "pas", false},
+        {"épas", "pas", false},
+        {"aucune", "aucun", false},
+        {"xpas pas", "pas", true},
+        {"l'pas_", "pas", true},
+        {"", "pas", false},
+        {"pas", "", false},
+        {"\xff"
+         "pas",
+         "pas", true},
         {"Πpas", "pas", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(contains_word(c.text, c.word), c.found) << c.text << " / " << c.word;
+    for (const Case& c : cases)
+        EXPECT_EQ(contains_word(c.text, c.word), c.found) << c.text << " / " << c.word;
 }
 
 TEST(QuestionSentences, OnlySentencesEndingWithAQuestionMark) {

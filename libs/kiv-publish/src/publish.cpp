@@ -21,7 +21,9 @@ struct ErrorText {
 
 }  // namespace
 
-std::string fmt_publish_error(const PublishError& error) { return std::visit(ErrorText{}, error); }
+std::string fmt_publish_error(const PublishError& error) {
+    return std::visit(ErrorText{}, error);
+}
 
 std::vector<format::Diagnostic> lint_errors(const format::Paper& paper) {
     std::vector<format::Diagnostic> errors = lint::lint_paper(paper);

@@ -61,18 +61,24 @@ TEST(AnswerKeyFormulas, OnlyWhatTheExamTextsLack) {
         {"already in an option", paper_with("Which?", "$y$", "see $y$"), {}},
         {"already in the description", paper_with("Which?", "a", "see $d$"), {}},
         {"displayed in the explanation", paper_with("Which $x$?", "a", "see $$x$$"), {{true, "x"}}},
-        {"only in the explanation", paper_with("Which?", "a", "see $z$ and $z$ and $w$"), {{false, "z"}, {false, "w"}}},
-        {"a refused formula is left out", paper_with("Which?", "a", "$\\nosuchcommand$ and $v$"), {{false, "v"}}},
+        {"only in the explanation",
+         paper_with("Which?", "a", "see $z$ and $z$ and $w$"),
+         {{false, "z"}, {false, "w"}}},
+        {"a refused formula is left out",
+         paper_with("Which?", "a", "$\\nosuchcommand$ and $v$"),
+         {{false, "v"}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(table_of(kiv::publish::answer_key_formula_entries(c.paper)), c.table) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(table_of(kiv::publish::answer_key_formula_entries(c.paper)), c.table) << c.what;
 }
 
 TEST(FmtPublishError, Texts) {
     std::vector<kiv::format::Diagnostic> three(3);
     EXPECT_EQ(kiv::publish::fmt_publish_error(PublishError{kiv::publish::ErrorCount{three}}),
               "the paper has 3 error(s): fix them before publishing");
-    EXPECT_EQ(kiv::publish::fmt_publish_error(PublishError{kiv::publish::ReadFailure{"media/a.png", "missing"}}),
-              "cannot read media/a.png: missing");
+    EXPECT_EQ(
+        kiv::publish::fmt_publish_error(PublishError{kiv::publish::ReadFailure{"media/a.png", "missing"}}),
+        "cannot read media/a.png: missing");
     const auto crypto = kiv::crypto::CryptoError::wrong_secret();
     EXPECT_EQ(kiv::publish::fmt_publish_error(PublishError{kiv::publish::CryptoFailure{crypto}}),
               kiv::crypto::crypto_error_text(crypto));

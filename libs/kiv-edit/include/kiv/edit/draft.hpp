@@ -33,7 +33,9 @@ std::string slugify(std::string_view text);
 
 // slugify of the title, or "paper" when that is empty.
 std::string export_stem(const format::Paper& paper);
-inline std::string export_stem(const Draft& draft) { return export_stem(draft.paper); }
+inline std::string export_stem(const Draft& draft) {
+    return export_stem(draft.paper);
+}
 
 // The file name after the last "/" or "\", its stem and extension slugged
 // ("media" for an empty stem; no "." when the extension slugs to nothing).

@@ -18,9 +18,9 @@ std::vector<format::Diagnostic> lint_paper(const format::Paper& paper);
 format::DiagnosticLocation question_location(const format::Question& question);
 
 // Append a finding of that severity with copies of the two texts.
-void push_error(std::vector<format::Diagnostic>& out, format::DiagnosticLocation location, std::string_view code,
-                std::string_view en, std::string_view fr);
-void push_warning(std::vector<format::Diagnostic>& out, format::DiagnosticLocation location, std::string_view code,
-                  std::string_view en, std::string_view fr);
+void push_error(std::vector<format::Diagnostic>& out, format::DiagnosticLocation location,
+                std::string_view code, std::string_view en, std::string_view fr);
+void push_warning(std::vector<format::Diagnostic>& out, format::DiagnosticLocation location,
+                  std::string_view code, std::string_view en, std::string_view fr);
 
 }  // namespace kiv::lint

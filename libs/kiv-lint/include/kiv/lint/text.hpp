@@ -10,15 +10,18 @@ namespace kiv::lint {
 
 // In this order: the first one found is the one reported.
 inline constexpr std::array<std::string_view, 12> NEGATION_WORDS = {
-    "pas", "jamais", "sauf", "aucun", "aucune", "fausse", "incorrecte", "not", "never", "except", "none", "incorrect",
+    "pas",        "jamais", "sauf",  "aucun",  "aucune", "fausse",
+    "incorrecte", "not",    "never", "except", "none",   "incorrect",
 };
 // Lower case, without white space.
 inline constexpr std::array<std::string_view, 6> VAGUE_PHRASES = {
-    "quesepasse-t-il?", "qu'obtient-on?", "quelestlerésultat?", "whathappens?", "whatdoweget?", "whatistheresult?",
+    "quesepasse-t-il?", "qu'obtient-on?", "quelestlerésultat?",
+    "whathappens?",     "whatdoweget?",   "whatistheresult?",
 };
 inline constexpr std::array<std::string_view, 9> META_PHRASES = {
-    "toutes les réponses", "toutes ces réponses", "aucune des réponses", "aucune de ces réponses", "all of the above",
-    "all the above", "none of the above", "all of these", "none of these",
+    "toutes les réponses",    "toutes ces réponses", "aucune des réponses",
+    "aucune de ces réponses", "all of the above",    "all the above",
+    "none of the above",      "all of these",        "none of these",
 };
 
 // Whether `word` occurs with no letter (Unicode Alphabetic) right before or
