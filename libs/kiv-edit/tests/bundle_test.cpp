@@ -229,7 +229,7 @@ TEST(ReadZuvz, MutatedBundlesNeverCrash) {
     const Bytes good = *kiv::edit::write_zuvz(sample_draft());
     std::mt19937 rng(20261221);
     int accepted = 0;
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         Bytes b = good;
         switch (rng() % 4) {
             case 0: {  // flip a few bytes
@@ -263,7 +263,7 @@ TEST(ReadZuvz, MutatedBundlesNeverCrash) {
             }
         }
     }
-    EXPECT_LT(accepted, 1500);
+    EXPECT_LT(accepted, 4000);
 }
 
 TEST(BundleErrorText, Texts) {

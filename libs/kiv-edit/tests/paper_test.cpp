@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kiv/edit/operations.hpp"
+#include "kiv/format/writer.hpp"
 
 namespace {
 
@@ -32,6 +33,29 @@ TEST(NewPaper, Skeleton) {
     EXPECT_EQ(kiv::edit::new_paper("Nouveau sujet", "fr").paper.themes[0].title, "Thème 1");
     EXPECT_EQ(kiv::edit::new_paper("", "FR").paper.themes[0].title, "Theme 1");
     EXPECT_EQ(kiv::edit::new_paper("", "").paper.questions.size(), 1u);
+}
+
+TEST(ParseIntoPaper, NothingOfTheOldPaperSurvives) {
+    Draft one = kiv::edit::new_paper("One theme", "en");
+    const std::string text = kiv::edit::paper_text(one.paper);
+    EXPECT_EQ(text, kiv::format::serialize_paper(one.paper));
+
+    Draft d = kiv::edit::new_paper("Old", "fr");
+    kiv::edit::add_theme(d.paper, "Second");
+    kiv::edit::add_theme(d.paper, "Third");
+    d.paper.duration = 30;
+    d.media["media/kept.png"] = {1};
+    const auto diagnostics = kiv::edit::parse_into_paper(d.paper, text);
+    EXPECT_EQ(d.paper.title, "One theme");
+    ASSERT_EQ(d.paper.themes.size(), 1u);
+    EXPECT_EQ(d.paper.themes[0].title, "Theme 1");
+    EXPECT_EQ(d.paper.duration, 0u);
+    EXPECT_EQ(d.media.size(), 1u);  // the media are not the paper's to refill
+    for (const auto& diag : diagnostics) EXPECT_NE(diag.severity, kiv::format::Severity::Error) << diag.code;
+
+    // Any text gives a paper and the reader's findings, never a failure.
+    EXPECT_FALSE(kiv::edit::parse_into_paper(d.paper, "").empty());
+    EXPECT_TRUE(d.paper.themes.empty());
 }
 
 Question question(std::string id, std::string theme, std::vector<std::string> media = {}) {
