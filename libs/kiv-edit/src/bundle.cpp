@@ -142,11 +142,15 @@ class EntryReader {
             if (data.size() + count > allowed) return std::unexpected(BundleError::TooLarge);
             data.insert(data.end(), chunk, chunk + count);
         }
+        // A declared size larger than the data must not leave its reservation
+        // behind: many such entries would otherwise hold gigabytes.
+        if (data.capacity() - data.size() > kSlack) data.shrink_to_fit();
         total_ += data.size();
         return data;
     }
 
   private:
+    static constexpr std::size_t kSlack = 65536;
     zip_t* za_;
     std::uint64_t total_ = 0;
 };

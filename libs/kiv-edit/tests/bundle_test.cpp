@@ -225,6 +225,21 @@ TEST(ReadZuvz, SizeLimits) {
     EXPECT_EQ(at_limit->draft.media.at("media/a.png").size(), kiv::edit::MAX_ENTRY_BYTES);
 }
 
+TEST(ReadZuvz, LyingDeclaredSizesHoldNoMemory) {
+    std::vector<ziptest::Entry> entries{stored("paper.zuv.md", kPaper)};
+    for (int i = 0; i < 40; ++i) {
+        ziptest::Entry e = deflated("media/" + std::to_string(i) + ".png", "tiny");
+        e.size = kiv::edit::MAX_ENTRY_BYTES;  // declared, never delivered
+        entries.push_back(std::move(e));
+    }
+    const auto loaded = read(zip(entries));
+    if (!loaded) return;  // refusing is as good
+    for (const auto& [path, data] : loaded->draft.media) {
+        EXPECT_EQ(data.size(), 4u) << path;
+        EXPECT_LT(data.capacity(), 1u << 20) << path;
+    }
+}
+
 TEST(ReadZuvz, MutatedBundlesNeverCrash) {
     const Bytes good = *kiv::edit::write_zuvz(sample_draft());
     std::mt19937 rng(20261221);
