@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "kiv/format/text.hpp"
@@ -57,6 +58,22 @@ std::vector<OptionFacts> option_facts(const Question& q) {
     return facts;
 }
 
+// The first theme of each id, as theme_by_id finds it, without a walk of the
+// theme list per question.
+using ThemeIndex = std::unordered_map<std::string_view, const format::Theme*>;
+
+ThemeIndex index_themes(const Paper& paper) {
+    ThemeIndex index;
+    index.reserve(paper.themes.size());
+    for (const format::Theme& theme : paper.themes) index.emplace(theme.id, &theme);
+    return index;
+}
+
+const format::Theme* find_theme(const ThemeIndex& themes, std::string_view id) {
+    const auto it = themes.find(id);
+    return it == themes.end() ? nullptr : it->second;
+}
+
 // --- Question pass -----------------------------------------------------------
 
 void check_options(const Question& q, const std::vector<OptionFacts>& facts, const DiagnosticLocation& at,
@@ -73,16 +90,12 @@ void check_options(const Question& q, const std::vector<OptionFacts>& facts, con
     if (q.answers != 0 && c != 0 && q.answers != c)
         push_same(out, rules::ANSWER_COUNT_MISMATCH, at, {num(q.answers), num(c)});
 
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
     for (const OptionFacts& option : facts) {
-        const std::string_view trimmed = option.trimmed;
-        std::string key = lower_text(trimmed);
+        std::string key = lower_text(option.trimmed);
         if (key.empty()) continue;
-        if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
-            push_same(out, rules::DUPLICATE_OPTION, at, {trimmed});
-            continue;
-        }
-        seen.push_back(std::move(key));
+        if (!seen.insert(std::move(key)).second)
+            push_same(out, rules::DUPLICATE_OPTION, at, {option.trimmed});
     }
     if (n > 4) push_same(out, rules::TOO_MANY_OPTIONS, at, {num(n), "4"});
     for (const OptionFacts& option : facts)
@@ -110,7 +123,7 @@ void check_stem(const Question& q, const std::string& statement, const Diagnosti
     }
 }
 
-void check_question(const Paper& paper, const Question& q, const std::vector<OptionFacts>& facts,
+void check_question(const ThemeIndex& themes, const Question& q, const std::vector<OptionFacts>& facts,
                     std::unordered_set<std::string_view>& seen_ids, Findings& out) {
     const DiagnosticLocation at = question_location(q);
     if (!q.id.empty()) {
@@ -124,7 +137,7 @@ void check_question(const Paper& paper, const Question& q, const std::vector<Opt
 
     if (q.theme_id.empty()) {
         push(out, rules::QUESTION_WITHOUT_THEME, at);
-    } else if (format::theme_by_id(paper, q.theme_id) == nullptr) {
+    } else if (find_theme(themes, q.theme_id) == nullptr) {
         push_same(out, rules::UNKNOWN_THEME, at, {q.theme_id});
     }
 
@@ -179,10 +192,11 @@ void check_duration_and_levels(const Paper& paper, Findings& out) {
 }
 
 void check_themes(const Paper& paper, Findings& out) {
+    std::unordered_map<std::string_view, std::size_t> questions_of;
+    for (const Question& q : paper.questions) ++questions_of[q.theme_id];
     for (const format::Theme& theme : paper.themes) {
-        const auto k = static_cast<std::size_t>(
-            std::count_if(paper.questions.begin(), paper.questions.end(),
-                          [&](const Question& q) { return q.theme_id == theme.id; }));
+        const auto it = questions_of.find(theme.id);
+        const std::size_t k = it == questions_of.end() ? 0 : it->second;
         if (k == 0) push(out, rules::EMPTY_THEME, format::AtTheme{theme.id});
         if (k == 1 || k == 2) push_same(out, rules::THIN_THEME, format::AtTheme{theme.id}, {num(k), "3"});
     }
@@ -226,7 +240,7 @@ void check_length_bias(const Question& q, const std::vector<OptionFacts>& facts,
     push(out, rules::LENGTH_BIAS, at, {en}, {with_decimal_comma(en)});
 }
 
-void check_teaching_aids(const Paper& paper, const Question& q, const std::vector<OptionFacts>& facts,
+void check_teaching_aids(const ThemeIndex& themes, const Question& q, const std::vector<OptionFacts>& facts,
                          Findings& out) {
     const DiagnosticLocation at = question_location(q);
     if (!q.options.empty()) {
@@ -240,7 +254,7 @@ void check_teaching_aids(const Paper& paper, const Question& q, const std::vecto
     }
     if (is_blank(q.rule)) push(out, rules::NO_RULE, at);
     if (is_blank(q.review)) {
-        const format::Theme* theme = format::theme_by_id(paper, q.theme_id);
+        const format::Theme* theme = find_theme(themes, q.theme_id);
         if (theme != nullptr && is_blank(theme->course)) push(out, rules::NO_COURSE_REF, at);
     }
     check_length_bias(q, facts, at, out);
@@ -293,12 +307,13 @@ void check_answer_position_bias(const Paper& paper, Findings& out) {
     push_same(out, rules::ANSWER_POSITION_BIAS, format::Nowhere{}, {num(percent), letter(position)});
 }
 
-void check_paper_wide(const Paper& paper, const std::vector<std::vector<OptionFacts>>& facts, Findings& out) {
+void check_paper_wide(const Paper& paper, const ThemeIndex& themes,
+                      const std::vector<std::vector<OptionFacts>>& facts, Findings& out) {
     check_formulas({paper.description}, format::Nowhere{}, out);
     check_duration_and_levels(paper, out);
     check_themes(paper, out);
     for (std::size_t i = 0; i < paper.questions.size(); ++i)
-        check_teaching_aids(paper, paper.questions[i], facts[i], out);
+        check_teaching_aids(themes, paper.questions[i], facts[i], out);
     if (paper.questions.size() > 9) {
         check_length_rank_bias(paper, facts, out);
         check_answer_position_bias(paper, out);
@@ -334,15 +349,16 @@ std::vector<Diagnostic> lint_paper(const Paper& paper) {
         push(out, rules::NO_QUESTION, format::Nowhere{});
         return out;
     }
+    const ThemeIndex themes = index_themes(paper);
     std::unordered_set<std::string_view> seen_ids;
     seen_ids.reserve(paper.questions.size());
     std::vector<std::vector<OptionFacts>> facts;
     facts.reserve(paper.questions.size());
     for (const Question& q : paper.questions) {
         facts.push_back(option_facts(q));
-        check_question(paper, q, facts.back(), seen_ids, out);
+        check_question(themes, q, facts.back(), seen_ids, out);
     }
-    check_paper_wide(paper, facts, out);
+    check_paper_wide(paper, themes, facts, out);
     return out;
 }
 
