@@ -15,8 +15,8 @@ struct ErrorText {
     std::string operator()(const ErrorCount& e) const {
         return "the paper has " + std::to_string(e.errors.size()) + " error(s): fix them before publishing";
     }
-    std::string operator()(const ReadFailure& e) const { return "cannot read " + e.path + ": " + e.reason; }
-    std::string operator()(const CryptoFailure& e) const { return crypto::crypto_error_text(e.error); }
+    std::string operator()(const Read& e) const { return "cannot read " + e.path + ": " + e.reason; }
+    std::string operator()(const Crypto& e) const { return crypto::crypto_error_text(e.error); }
 };
 
 }  // namespace

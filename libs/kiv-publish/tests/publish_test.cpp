@@ -77,10 +77,10 @@ TEST(FmtPublishError, Texts) {
     EXPECT_EQ(kiv::publish::fmt_publish_error(PublishError{kiv::publish::ErrorCount{three}}),
               "the paper has 3 error(s): fix them before publishing");
     EXPECT_EQ(
-        kiv::publish::fmt_publish_error(PublishError{kiv::publish::ReadFailure{"media/a.png", "missing"}}),
+        kiv::publish::fmt_publish_error(PublishError{kiv::publish::Read{"media/a.png", "missing"}}),
         "cannot read media/a.png: missing");
     const auto crypto = kiv::crypto::CryptoError::wrong_secret();
-    EXPECT_EQ(kiv::publish::fmt_publish_error(PublishError{kiv::publish::CryptoFailure{crypto}}),
+    EXPECT_EQ(kiv::publish::fmt_publish_error(PublishError{kiv::publish::Crypto{crypto}}),
               kiv::crypto::crypto_error_text(crypto));
 }
 

@@ -22,18 +22,18 @@ struct ErrorCount {
     bool operator==(const ErrorCount&) const = default;
 };
 // A file the paper refers to could not be read.
-struct ReadFailure {
+struct Read {
     std::string path;
     std::string reason;
-    bool operator==(const ReadFailure&) const = default;
+    bool operator==(const Read&) const = default;
 };
 // Sealing failed.
-struct CryptoFailure {
+struct Crypto {
     crypto::CryptoError error;
-    bool operator==(const CryptoFailure&) const = default;
+    bool operator==(const Crypto&) const = default;
 };
 // Variant order is part of the model: ErrorCount, Read, Crypto.
-using PublishError = std::variant<ErrorCount, ReadFailure, CryptoFailure>;
+using PublishError = std::variant<ErrorCount, Read, Crypto>;
 
 // English only, shown after the publish screen's own text:
 // "the paper has 3 error(s): fix them before publishing", "cannot read <path>:
