@@ -1,6 +1,7 @@
 #include "kiv/format/records.hpp"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "kiv/format/try.hpp"
 
@@ -18,16 +19,17 @@ constexpr std::size_t kMinAnswerBytes = 12;  // id length + seconds + option cou
 constexpr std::size_t kMinOptionBytes = 4;   // id length
 constexpr std::size_t kMinEventBytes = 13;   // time + kind + two text lengths
 
-bool path_taken(const std::vector<MediaEntry>& entries, std::string_view path) {
-    return std::any_of(entries.begin(), entries.end(), [&](const MediaEntry& e) { return e.path == path; });
-}
+// The paths of the entries read so far, looked up in constant time so that a
+// bundle of many small entries is read in linear time. The views point into
+// the entries' own strings, which stay put: the entry list is reserved once.
+using PathSet = std::unordered_set<std::string_view>;
 
-std::expected<MediaEntry, BinaryError> take_entry(BinaryReader& in, const std::vector<MediaEntry>& earlier) {
+std::expected<MediaEntry, BinaryError> take_entry(BinaryReader& in, const PathSet& earlier) {
     MediaEntry entry;
     entry.path = KIV_TRY(in.take_str());
     // Both path rules are decided before the entry's data is looked at.
     if (!is_safe_relative_path(entry.path)) return std::unexpected(BinaryError::invalid("unsafe file path"));
-    if (path_taken(earlier, entry.path)) return std::unexpected(BinaryError::invalid("repeated file path"));
+    if (earlier.contains(entry.path)) return std::unexpected(BinaryError::invalid("repeated file path"));
     const ByteView data = KIV_TRY(in.take_len_bytes());
     entry.data.assign(data.begin(), data.end());
     return entry;
@@ -96,7 +98,12 @@ std::expected<MediaBundle, BinaryError> read_media_bundle(ByteView bytes) {
     const std::uint32_t count = KIV_TRY(in.take_count(kMinEntryBytes));
     MediaBundle bundle;
     bundle.entries.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) bundle.entries.push_back(KIV_TRY(take_entry(in, bundle.entries)));
+    PathSet paths;
+    paths.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        bundle.entries.push_back(KIV_TRY(take_entry(in, paths)));
+        paths.insert(bundle.entries.back().path);
+    }
     KIV_TRY(in.expect_end());
     return bundle;
 }

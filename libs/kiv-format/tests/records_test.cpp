@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 
 namespace kiv::format {
@@ -96,6 +97,24 @@ TEST(MediaBundle, PathsDifferingOnlyInCaseAreDistinct) {
     const auto read = read_media_bundle(write_media_bundle({{"A.png", {}}, {"a.png", {}}}));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->entries.size(), 2u);
+}
+
+// A package may hold a great many small entries: looking each path up among
+// all the earlier ones made such a bundle cost minutes to read.
+TEST(MediaBundle, ManyEntriesReadInLinearTime) {
+    std::vector<MediaEntry> entries;
+    for (int i = 0; i < 150000; ++i) entries.push_back({"m/" + std::to_string(i), {}});
+    Bytes bytes = write_media_bundle(entries);
+    const auto start = std::chrono::steady_clock::now();
+    const auto read = read_media_bundle(bytes);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->entries.size(), entries.size());
+    EXPECT_LT(took.count(), 5.0);
+
+    // The repeat is still found, here at the very end of the list.
+    entries.push_back({"m/0", {}});
+    EXPECT_EQ(read_media_bundle(write_media_bundle(entries)).error(), BinaryError::invalid("repeated file path"));
 }
 
 // ---- copy record ------------------------------------------------------------
