@@ -123,6 +123,8 @@ std::string ascii_lower(std::string_view s) {
 }
 
 bool is_white_space(char32_t cp) {
+    // ASCII answers without ICU: tab to carriage return and the space.
+    if (cp < 0x80) return cp == 0x20 || (cp >= 0x09 && cp <= 0x0D);
     return cp != kInvalidCodePoint && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE);
 }
 
