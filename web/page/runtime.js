@@ -9,6 +9,11 @@ const AsyncFunction = Object.getPrototypeOf(async function () {}).constructor;
 
 const nodes = new Map();
 let generation = 0;
+// Events are numbered; a patch says up to which one the program had read
+// when it drew. A text field typed into since then keeps its value: the
+// program answers the later events with a patch of its own.
+let sequence = 0;
+let seen = 0;
 let post = () => {};
 
 // --- transport --------------------------------------------------------------
@@ -28,6 +33,9 @@ function connect() {
   post = (m) => early.push(JSON.stringify(m));
   ws.onopen = () => {
     post = (m) => ws.send(JSON.stringify(m));
+    // Tests send malformed messages through this; any page script could
+    // post them anyway.
+    window.__kivSendRaw = (text) => ws.send(String(text));
     ws.send(JSON.stringify({ t: 'ready', v: PROTOCOL }));
     for (const m of early.splice(0)) ws.send(m);
   };
@@ -55,7 +63,7 @@ function forget(node) {
 
 function setProperty(el, name, value) {
   if (name === 'value') {
-    if (el.value === value) return;
+    if (el.value === value || (el.__kivSeq || 0) > seen) return;
     const focused = document.activeElement === el && typeof el.selectionStart === 'number';
     const start = focused ? el.selectionStart : 0;
     const end = focused ? el.selectionEnd : 0;
@@ -70,6 +78,7 @@ function setProperty(el, name, value) {
 
 function applyPatch(m) {
   if (m.v !== PROTOCOL || !Array.isArray(m.ops)) return;
+  seen = typeof m.seen === 'number' ? m.seen : 0;
   for (const op of m.ops) {
     const k = op[0];
     try {
@@ -154,7 +163,8 @@ function dispatch(type, e, extra) {
   const files = node instanceof HTMLInputElement && node.type === 'file' && (type === 'change' || type === 'input')
     ? Array.from(node.files || []) : (extra && extra.__files) || null;
   delete data.__files;
-  const base = { t: 'event', id: node.__kivId, type, gen: generation };
+  const base = { t: 'event', id: node.__kivId, type, gen: generation, seq: ++sequence };
+  if (type === 'input' || type === 'change') node.__kivSeq = sequence;
   outbound = outbound.then(async () => {
     const msg = Object.assign(base, data);
     if (files) msg.files = await Promise.all(files.map(readFile));

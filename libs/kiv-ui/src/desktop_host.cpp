@@ -65,7 +65,7 @@ struct DesktopHost::Impl {
         if (!jsc_value_is_string(value)) return;
         char* text = jsc_value_to_string(value);
         const std::string_view m(text ? text : "");
-        if (m.starts_with(R"({"t":"ready")")) {
+        if (!self->page_up && m == R"({"t":"ready","v":1})") {
             self->page_up = true;
             self->rt->page_ready();
         } else if (self->page_up) {

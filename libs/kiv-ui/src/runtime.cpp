@@ -41,6 +41,7 @@ struct RuntimeImpl {
     unsigned idle_source = 0;
     std::uint64_t gen = 0;
     std::uint64_t dropped = 0;
+    std::uint64_t last_seq = 0;  // of the last event read
 
     std::vector<detail::EffectHook*> effects;  // in creation order
     std::vector<std::function<void()>> post_draw;
@@ -242,7 +243,7 @@ bool detail::RuntimeImpl::flush() {
     bool sent = false;
     if (!tree.ops.empty()) {
         ++gen;
-        Json msg = {{"t", "patch"}, {"v", protocol_version}, {"gen", gen}, {"ops", std::move(tree.ops)}};
+        Json msg = {{"t", "patch"}, {"v", protocol_version}, {"gen", gen}, {"seen", last_seq}, {"ops", std::move(tree.ops)}};
         tree.ops = Json::array();
         send(msg);
         sent = true;
@@ -290,6 +291,7 @@ void detail::RuntimeImpl::mount_root() {
     tree.reset();
     post_draw.clear();
     gen = 0;
+    last_seq = 0;
     ready = true;
     tree.mount_root(component(root));
 }
@@ -464,6 +466,7 @@ void detail::RuntimeImpl::handle_event(const Json& msg) {
             ev.files.push_back(FileData{std::move(*fname), std::move(*ftype), std::move(*bytes)});
         }
     }
+    if (const auto seq = read_id(msg, "seq")) last_seq = std::max(last_seq, *seq);
     tree.note_event_state(*m, ev);
     const Handler* found = tree.handler_for(*m, ev.type);
     if (found && *found) {

@@ -32,6 +32,8 @@ namespace {
 // File payloads arrive as Base64 inside one message.
 constexpr gint64 max_message_bytes = 256 << 20;
 
+constexpr std::string_view page_ready_message = R"({"t":"ready","v":1})";
+
 bool plain_file_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
@@ -47,6 +49,7 @@ struct TestHost::Impl {
     std::string document;
     SoupServer* server = nullptr;
     SoupWebsocketConnection* conn = nullptr;
+    bool page_up = false;
 
     bool token_ok(SoupServerMessage* msg) const {
         GUri* uri = soup_server_message_get_uri(msg);
@@ -67,6 +70,7 @@ struct TestHost::Impl {
             soup_websocket_connection_close(conn, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
         g_object_unref(conn);
         conn = nullptr;
+        page_up = false;
     }
 
     static void on_page(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
@@ -101,8 +105,9 @@ struct TestHost::Impl {
         }
         // One page at a time: a new page ends the old one.
         if (self->conn) {
+            const bool was_up = self->page_up;
             self->drop_connection();
-            self->rt->page_gone();
+            if (was_up) self->rt->page_gone();
         }
         self->conn = SOUP_WEBSOCKET_CONNECTION(g_object_ref(c));
         soup_websocket_connection_set_max_incoming_payload_size(c, max_message_bytes);
@@ -117,7 +122,10 @@ struct TestHost::Impl {
         gsize size = 0;
         const char* text = static_cast<const char*>(g_bytes_get_data(message, &size));
         const std::string_view m(text ? text : "", size);
-        if (m.starts_with(R"({"t":"ready")")) {
+        // The page announces itself once per connection; anything else that
+        // looks like it is an ordinary (dropped) message.
+        if (!self->page_up && m == page_ready_message) {
+            self->page_up = true;
             self->rt->page_ready();
             return;
         }
@@ -127,8 +135,9 @@ struct TestHost::Impl {
     static void on_closed(SoupWebsocketConnection* c, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         if (c != self->conn) return;
+        const bool was_up = self->page_up;
         self->drop_connection();
-        self->rt->page_gone();
+        if (was_up) self->rt->page_gone();
     }
 };
 
@@ -154,7 +163,7 @@ std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt,
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
     g_object_unref(loopback);
-    const gboolean listening = soup_server_listen(impl->server, address, SOUP_SERVER_LISTEN_IPV4_ONLY, &err);
+    const gboolean listening = soup_server_listen(impl->server, address, static_cast<SoupServerListenOptions>(0), &err);
     g_object_unref(address);
     if (!listening) {
         if (err) g_error_free(err);

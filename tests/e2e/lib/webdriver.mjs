@@ -1,0 +1,89 @@
+// A few WebDriver commands against WebKitWebDriver driving the test
+// application's real WebKitGTK window.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = createServer();
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function startDriver(env) {
+  const port = await freePort();
+  const proc = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env });
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      const r = await fetch(`${base}/status`);
+      if (r.ok) break;
+    } catch {}
+    await sleep(100);
+  }
+  return { base, stop: () => proc.kill('SIGTERM') };
+}
+
+export class Session {
+  constructor(base, id) { this.base = base; this.id = id; }
+
+  static async create(base, binary, args) {
+    const r = await fetch(`${base}/session`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } } }),
+    });
+    const j = await r.json();
+    if (!j.value || !j.value.sessionId) throw new Error(`no session: ${JSON.stringify(j)}`);
+    return new Session(base, j.value.sessionId);
+  }
+
+  async cmd(method, path, body) {
+    const r = await fetch(`${this.base}/session/${this.id}${path}`, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const j = await r.json();
+    if (j.value && j.value.error) throw new Error(`${path}: ${j.value.error} ${j.value.message}`);
+    return j.value;
+  }
+
+  execute(script, args = []) { return this.cmd('POST', '/execute/sync', { script, args }); }
+
+  async find(css) {
+    const v = await this.cmd('POST', '/element', { using: 'css selector', value: css });
+    return v[ELEMENT];
+  }
+
+  async click(css) { await this.cmd('POST', `/element/${await this.find(css)}/click`, {}); }
+  async type(css, text) { await this.cmd('POST', `/element/${await this.find(css)}/value`, { text }); }
+  async text(css) { return this.cmd('GET', `/element/${await this.find(css)}/text`); }
+
+  // The driver does not wait for a page the program loads itself.
+  async waitFor(script, what, timeout = 10000) {
+    const end = Date.now() + timeout;
+    let last;
+    while (Date.now() < end) {
+      try {
+        last = await this.execute(script);
+        if (last) return last;
+      } catch (e) { last = e.message; }
+      await sleep(50);
+    }
+    throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+  }
+
+  async textIs(css, want) {
+    await this.waitFor(`const e = document.querySelector(${JSON.stringify(css)}); return !!e && e.textContent === ${JSON.stringify(want)};`,
+      `${css} = ${JSON.stringify(want)}`).catch(async (e) => {
+      throw new Error(`${e.message}; text is ${JSON.stringify(await this.text(css).catch(() => '?'))}`);
+    });
+  }
+
+  close() { return this.cmd('DELETE', ''); }
+}

@@ -1,0 +1,63 @@
+// Malformed and stale messages from the page are dropped without ending the
+// program or a listener; the host refuses pages without its token or Origin.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { withApp, startHost, textIs } from './lib/testapp.mjs';
+
+test('malformed and stale messages are dropped; the program and its listeners go on', () =>
+  withApp('bad-input', async ({ page }) => {
+    await page.click('#click');
+    await textIs(page, '#clicks', '1');
+    const clickId = await page.evaluate(() => document.querySelector('#click').__kivId);
+    const bad = [
+      'not json', '[]', '{}', '{"t":5}', '{"t":"unknown"}', '{"t":"event"}',
+      '{"t":"event","id":999999,"type":"click","gen":1}',
+      `{"t":"event","id":${clickId},"type":"click","gen":99999}`,
+      `{"t":"event","id":${clickId},"type":7,"gen":1}`,
+      `{"t":"event","id":${clickId},"type":"change","gen":1,"files":[{"name":1}]}`,
+      `{"t":"event","id":${clickId},"type":"change","gen":1,"files":[{"name":"a","type":"","data":"%%%"}]}`,
+      '{"t":"msg","id":123456,"value":1}', '{"t":"done","id":"x","ok":true}', '{"t":"ready","v":"x"',
+    ];
+    // A long-lived script is listening while the junk arrives.
+    await page.click('#stream-start');
+    for (const m of bad) await page.evaluate((t) => window.__kivSendRaw(t), m);
+    await textIs(page, '#stream', 'stream:1,2,3,4,5,6,7,8,9,10:end');
+    // An event for a node that is gone: the child is removed, then clicked by id.
+    await page.click('#show-child');
+    await page.waitForSelector('#late-child');
+    const goneId = await page.evaluate(() => document.querySelector('#late-child').__kivId);
+    await page.click('#hide-child');
+    await page.waitForSelector('#late-child', { state: 'detached' });
+    await page.evaluate((id) => window.__kivSendRaw(JSON.stringify({ t: 'event', id, type: 'click', gen: 1 })), goneId);
+    await page.click('#click');
+    await textIs(page, '#clicks', '2');
+    await textIs(page, '#late', 'done');  // the child's task outlived it
+  }));
+
+function request(url, headers) {
+  return new Promise((resolve, reject) => {
+    const req = http.get(url, { headers });
+    req.on('response', (res) => { res.resume(); resolve(res.statusCode); });
+    req.on('upgrade', (res, socket) => { socket.destroy(); resolve(res.statusCode); });
+    req.on('error', reject);
+  });
+}
+
+test('the page needs the token; the socket needs the token and the Origin', async () => {
+  const host = await startHost();
+  try {
+    const u = new URL(host.url);
+    const token = u.searchParams.get('t');
+    const upgrade = { Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
+      'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==' };
+    assert.equal(await request(host.url, {}), 200);
+    assert.equal(await request(`${u.origin}/`, {}), 403);
+    assert.equal(await request(`${u.origin}/?t=${token}x`, {}), 403);
+    assert.equal(await request(`${u.origin}/ws?t=${token}`, { ...upgrade, Origin: 'http://evil.example' }), 403);
+    assert.equal(await request(`${u.origin}/ws?t=wrong`, { ...upgrade, Origin: u.origin }), 403);
+    assert.equal(await request(`${u.origin}/ws?t=${token}`, { ...upgrade, Origin: u.origin }), 101);
+  } finally {
+    host.stop();
+  }
+});

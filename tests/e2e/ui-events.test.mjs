@@ -1,0 +1,105 @@
+// The test application's events through the test host in headless Chromium.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { withApp, textIs } from './lib/testapp.mjs';
+
+test('clicks while the timer redraws every 100 ms are never lost', () => withApp('clicks', async ({ page }) => {
+  const before = Number(await page.textContent('#ticks'));
+  for (let i = 0; i < 40; i++) await page.click('#click');
+  await textIs(page, '#clicks', '40');
+  assert.ok(Number(await page.textContent('#ticks')) > before, 'the timer kept redrawing');
+  await page.waitForFunction(() => document.querySelector('#effect').textContent.startsWith('seen 40 '));
+}));
+
+test('fast typing is never eaten, and a refused change is set back', () => withApp('typing', async ({ page }) => {
+  const words = 'the quick brown fox jumps over the lazy dog';
+  await page.locator('#typed').pressSequentially(words, { delay: 0 });
+  await textIs(page, '#typed-echo', words);
+  assert.equal(await page.inputValue('#typed'), words);
+  await textIs(page, '#words', '9');
+  await page.locator('#nodigits').pressSequentially('a1b2c3', { delay: 0 });
+  await page.waitForFunction(() => document.querySelector('#nodigits').value === 'abc');
+}));
+
+test('a refused checkbox click leaves the box unticked; radios and selects follow the program', () =>
+  withApp('controls', async ({ page }) => {
+    await page.click('#refuse');
+    await textIs(page, '#refusals', '1');
+    await page.waitForFunction(() => !document.querySelector('#refuse').checked);
+    await page.click('#refuse');
+    await textIs(page, '#refusals', '2');
+    await page.waitForFunction(() => !document.querySelector('#refuse').checked);
+
+    await page.click('#accept');
+    await page.waitForFunction(() => document.querySelector('#accept').checked);
+
+    await page.click('#color-green');
+    await textIs(page, '#color', 'green');
+    await page.click('#color-blue');  // refused by the program
+    await page.waitForFunction(() => document.querySelector('#color-green').checked
+      && !document.querySelector('#color-blue').checked);
+
+    await page.selectOption('#size', 'l');
+    await textIs(page, '#size-out', 'l');
+  }));
+
+test('submit is prevented, focus and keys arrive with their modifiers', () => withApp('form', async ({ page }) => {
+  const url = page.url();
+  await page.fill('#form-field', 'x');
+  await page.press('#form-field', 'Enter');
+  await page.click('#form-submit');
+  await textIs(page, '#submits', '2');
+  assert.equal(page.url(), url, 'the page did not navigate');
+  await page.focus('#focus-me');
+  await textIs(page, '#focused', 'focus-me');
+  await page.keyboard.press('Control+Shift+KeyK');
+  await textIs(page, '#key', 'K+ctrl+shift');
+  await page.keyboard.press('ArrowLeft');
+  await textIs(page, '#key', 'ArrowLeft');
+}));
+
+test('drag and drop of keyed items keeps their nodes', () => withApp('drag', async ({ page }) => {
+  await page.evaluate(() => { document.querySelector('#item-c').kivMark = 'same node'; });
+  await page.dragAndDrop('#item-c', '#item-a');
+  await page.waitForFunction(() => [...document.querySelectorAll('#items li')].map((l) => l.dataset.key).join('') === 'cabd');
+  assert.equal(await page.evaluate(() => document.querySelector('#item-c').kivMark), 'same node');
+  await page.click('#reverse');
+  await page.waitForFunction(() => [...document.querySelectorAll('#items li')].map((l) => l.dataset.key).join('') === 'dbac');
+  assert.equal(await page.evaluate(() => document.querySelector('#item-c').kivMark), 'same node');
+  await page.click('#add');
+  await page.click('#remove-first');
+  await page.waitForFunction(() => [...document.querySelectorAll('#items li')].map((l) => l.dataset.key).join('') === 'n4bac');
+}));
+
+test("a file input's bytes reach the program", () => withApp('file', async ({ page }) => {
+  const bytes = Buffer.from([0, 1, 2, 250, 255, 10, 13]);
+  await page.setInputFiles('#file', [{ name: 'data.bin', mimeType: 'application/octet-stream', buffer: bytes }]);
+  const sum = bytes.reduce((a, b) => a + b, 0);
+  await textIs(page, '#file-info', `data.bin:${bytes.length}:${sum};`);
+}));
+
+test('markup: inline SVG, static style, custom properties, raw and escaped text', () => withApp('markup', async ({ page }) => {
+  assert.equal(await page.evaluate(() => document.querySelector('#logo').namespaceURI), 'http://www.w3.org/2000/svg');
+  assert.equal(await page.evaluate(() => document.querySelector('#logo circle') instanceof SVGCircleElement), true);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('#swatch')).color), 'rgb(204, 0, 0)');
+  assert.ok(await page.evaluate(() => document.querySelector('style').textContent.length > 5000));
+  assert.equal(await page.textContent('#raw-em'), 'raw');
+  assert.equal(await page.evaluate(() => document.querySelector('#escaped b')), null);
+  assert.equal(await page.textContent('#escaped'), '<b>not bold</b>');
+  const draws = await page.textContent('#child-draws');
+  await page.click('#click');
+  await textIs(page, '#clicks', '1');
+  assert.equal(await page.textContent('#child-draws'), draws, 'a component with equal props is not drawn again');
+}));
+
+test('saving writes into the folder the test named; a name outside it fails', () => withApp('save', async ({ page, host }) => {
+  await page.fill('#typed', 'file body');
+  await textIs(page, '#typed-echo', 'file body');
+  await page.click('#save');
+  await textIs(page, '#save-status', 'saved');
+  assert.equal(readFileSync(join(host.saveDir, 'saved.txt'), 'utf8'), 'file body');
+  await page.click('#save-bad');
+  await textIs(page, '#save-status', 'failed');
+}));

@@ -1,0 +1,63 @@
+// One road of the test application in the real DesktopHost window, driven by
+// WebKitWebDriver (run under xvfb-run).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { appBinary } from './lib/testapp.mjs';
+import { startDriver, Session } from './lib/webdriver.mjs';
+
+test('the road through the real window', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'kiv-ui-webkit-'));
+  const env = { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'),
+    WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+  const driver = await startDriver(env);
+  let session;
+  try {
+    session = await Session.create(driver.base, appBinary(), ['--desktop', '--automation']);
+    await session.waitFor("return document.readyState === 'complete' && !!document.querySelector('#clicks')",
+      'the page');
+    assert.equal(await session.execute('return location.href'), 'kiv://app/');
+    assert.equal(await session.execute('return window.isSecureContext'), true);
+
+    for (let i = 0; i < 5; i++) await session.click('#click');
+    await session.textIs('#clicks', '5');
+
+    await session.type('#typed', 'typed in webkit');
+    await session.textIs('#typed-echo', 'typed in webkit');
+
+    await session.click('#refuse');
+    await session.textIs('#refusals', '1');
+    await session.waitFor("return !document.querySelector('#refuse').checked", 'the refused box unticked');
+
+    await session.click('#color-green');
+    await session.textIs('#color', 'green');
+
+    await session.click('#ask');
+    await session.textIs('#script-out', 'answer:42');
+    await session.click('#stream-start');
+    await session.textIs('#stream', 'stream:1,2,3,4,5,6,7,8,9,10:end');
+
+    await session.click('#ls-save');
+    await session.textIs('#stored', 'ls-saved');
+    await session.click('#idb-save');
+    await session.textIs('#stored', 'idb-saved');
+    await session.execute('location.reload()');
+    await session.waitFor("return document.readyState === 'complete' && !!document.querySelector('#clicks')"
+      + " && document.querySelector('#clicks').textContent === '0'", 'the reloaded page');
+    await session.click('#ls-load');
+    await session.textIs('#stored', 'ls:typed in webkit');
+    await session.click('#idb-load');
+    await session.textIs('#stored', 'idb:typed in webkit');
+
+    // Navigation away is refused: the page stays.
+    await session.execute("const a = document.createElement('a'); a.href = 'https://example.com/'; document.body.append(a); a.click();");
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await session.execute('return location.href'), 'kiv://app/');
+  } finally {
+    if (session) await session.close().catch(() => {});
+    driver.stop();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
