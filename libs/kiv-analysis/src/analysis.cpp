@@ -7,6 +7,7 @@
 #include "kiv/analysis/stats.hpp"
 #include "kiv/format/text.hpp"
 #include "anomalies.hpp"
+#include "choices.hpp"
 #include "findings.hpp"
 
 namespace kiv::analysis {
@@ -32,29 +33,86 @@ std::vector<CopyAnswer> counted_answers(std::span<const CopyAnswer> answers,
     return kept;
 }
 
+namespace {
+
+// What one copy is graded on for the class, borrowed from the copy: the first
+// answer to each counted question of the paper, answers to unknown questions,
+// and a blank answer from `blanks` for each counted question left out.
+// `result_of[q]` is the position of question q's grade result.
+struct ClassAnswerList {
+    std::vector<const CopyAnswer*> answers;
+    std::vector<std::size_t> result_of;
+};
+
+struct Blanks {
+    std::vector<CopyAnswer> per_question;
+    explicit Blanks(const Paper& paper) {
+        per_question.reserve(paper.questions.size());
+        for (const Question& q : paper.questions) per_question.push_back(CopyAnswer{q.id, {}, 0, false});
+    }
+};
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+void list_class_answers(const Paper& decided, const QuestionLookup& lookup, const std::vector<bool>& counted,
+                        std::span<const CopyAnswer> answers, const Blanks& blanks, ClassAnswerList& out) {
+    const std::size_t nq = decided.questions.size();
+    out.answers.clear();
+    out.answers.reserve(std::max(answers.size(), nq));
+    out.result_of.assign(nq, kNone);
+    std::size_t known = 0;
+    std::size_t hint = 0;
+    for (const CopyAnswer& a : answers) {
+        const std::size_t at = lookup.position(a.question_id, hint);
+        if (at == QuestionLookup::npos) {
+            out.answers.push_back(&a);  // unknown questions still count
+            continue;
+        }
+        hint = at + 1;
+        if (!counted[at] || out.result_of[at] != kNone) continue;  // neutralised, or a repeat
+        out.result_of[at] = known++;
+        out.answers.push_back(&a);
+    }
+    for (std::size_t q = 0; q < nq; ++q) {
+        if (!counted[q] || out.result_of[q] != kNone || lookup.position(decided.questions[q].id, q) != q) continue;
+        out.result_of[q] = known++;
+        out.answers.push_back(&blanks.per_question[q]);
+    }
+}
+
+std::vector<bool> counted_flags(const Paper& decided, const std::vector<TeacherDecision>& applied) {
+    std::vector<bool> counted(decided.questions.size());
+    for (std::size_t q = 0; q < counted.size(); ++q) counted[q] = !is_neutralised(applied, decided.questions[q].id);
+    return counted;
+}
+
+CandidateRow make_row(const CopyView& copy, const Paper& decided, const QuestionLookup& lookup,
+                      const ClassAnswerList& list) {
+    const format::CopyRecord& record = *copy.record;
+    CandidateRow row;
+    row.name = record.name;
+    row.receipt = std::string(copy.receipt);
+    row.grade = grade::grade_copy(decided, lookup, list.answers, record.elapsed, record.extension);
+    row.mark = mark_out_of_20(row.grade);
+    row.elapsed_seconds = record.elapsed;
+    row.window_departures = record.departures;
+    row.away_seconds = record.away;
+    row.time_extension = record.extension;
+    return row;
+}
+
+}  // namespace
+
 std::vector<CopyAnswer> class_answers(const Paper& decided, std::span<const CopyAnswer> answers,
                                       const std::vector<TeacherDecision>& applied) {
     const QuestionLookup lookup(decided);
-    std::vector<bool> answered(decided.questions.size(), false);
-    std::vector<CopyAnswer> kept;
-    kept.reserve(std::max(answers.size(), decided.questions.size()));
-    for (const CopyAnswer& a : answers) {
-        if (is_neutralised(applied, a.question_id)) continue;
-        const std::size_t at = lookup.position(a.question_id);
-        if (at != QuestionLookup::npos) {
-            if (answered[at]) continue;  // the first answer to a question counts
-            answered[at] = true;
-        }
-        kept.push_back(a);
-    }
-    for (std::size_t i = 0; i < decided.questions.size(); ++i) {
-        const Question& q = decided.questions[i];
-        if (answered[i] || lookup.position(q.id) != i || is_neutralised(applied, q.id)) continue;
-        CopyAnswer blank;
-        blank.question_id = q.id;
-        kept.push_back(std::move(blank));
-    }
-    return kept;
+    const Blanks blanks(decided);
+    ClassAnswerList list;
+    list_class_answers(decided, lookup, counted_flags(decided, applied), answers, blanks, list);
+    std::vector<CopyAnswer> out;
+    out.reserve(list.answers.size());
+    for (const CopyAnswer* a : list.answers) out.push_back(*a);
+    return out;
 }
 
 float mark_out_of_20(const grade::CopyGrade& grade) {
@@ -65,18 +123,11 @@ float mark_out_of_20(const grade::CopyGrade& grade) {
 }
 
 CandidateRow candidate_row(const CopyView& copy, const Paper& decided, const std::vector<TeacherDecision>& applied) {
-    const format::CopyRecord& record = *copy.record;
-    CandidateRow row;
-    row.name = record.name;
-    row.receipt = std::string(copy.receipt);
-    const std::vector<CopyAnswer> answers = class_answers(decided, record.answers, applied);
-    row.grade = grade::grade_copy(decided, answers, record.elapsed, record.extension);
-    row.mark = mark_out_of_20(row.grade);
-    row.elapsed_seconds = record.elapsed;
-    row.window_departures = record.departures;
-    row.away_seconds = record.away;
-    row.time_extension = record.extension;
-    return row;
+    const QuestionLookup lookup(decided);
+    const Blanks blanks(decided);
+    ClassAnswerList list;
+    list_class_answers(decided, lookup, counted_flags(decided, applied), copy.record->answers, blanks, list);
+    return make_row(copy, decided, lookup, list);
 }
 
 OptionStats option_row(const format::AnswerOption& option, std::size_t position, const QuestionCounters& counters,
@@ -113,24 +164,21 @@ ReteachTheme reteach_entry(const ThemeStats& theme, std::span<const QuestionStat
 
 namespace {
 
-bool option_chosen(const CopyAnswer& entry, const std::string& option_id) {
-    return std::find(entry.option_ids.begin(), entry.option_ids.end(), option_id) != entry.option_ids.end();
-}
-
 // Per copy, the first answer to each question of the paper (nullptr: none).
-std::vector<const CopyAnswer*> entries_of(const format::CopyRecord& record, const Paper& paper,
-                                          const QuestionLookup& lookup) {
-    std::vector<const CopyAnswer*> entries(paper.questions.size(), nullptr);
+void entries_of(const format::CopyRecord& record, const Paper& paper, const QuestionLookup& lookup,
+                std::span<const CopyAnswer*> entries) {
+    std::size_t hint = 0;
     for (const CopyAnswer& a : record.answers) {
-        const std::size_t at = lookup.position(a.question_id);
-        if (at != QuestionLookup::npos && entries[at] == nullptr) entries[at] = &a;
+        const std::size_t at = lookup.position(a.question_id, hint);
+        if (at == QuestionLookup::npos) continue;
+        hint = at + 1;
+        if (entries[at] == nullptr) entries[at] = &a;
     }
     // A repeated question id shares the entry of its first question.
     for (std::size_t q = 0; q < paper.questions.size(); ++q) {
-        const std::size_t first = lookup.position(paper.questions[q].id);
+        const std::size_t first = lookup.position(paper.questions[q].id, q);
         if (first != q) entries[q] = entries[first];
     }
-    return entries;
 }
 
 }  // namespace
@@ -145,8 +193,7 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     const QuestionLookup lookup(paper);
     const std::size_t nq = paper.questions.size();
 
-    std::vector<bool> counted(nq);
-    for (std::size_t q = 0; q < nq; ++q) counted[q] = !is_neutralised(applied, paper.questions[q].id);
+    const std::vector<bool> counted = counted_flags(paper, applied);
 
     // Split, then the copies' name order.
     struct Sorted {
@@ -169,8 +216,17 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     });
     const std::size_t n = order.size();
 
+    // Each row's grade, and where each question's result sits in it.
+    const Blanks blanks(paper);
+    ClassAnswerList list;
+    std::vector<std::size_t> result_of;
+    result_of.reserve(n * nq);
     result.rows.reserve(n);
-    for (const Sorted& s : order) result.rows.push_back(candidate_row(*s.copy, paper, applied));
+    for (const Sorted& s : order) {
+        list_class_answers(paper, lookup, counted, s.copy->record->answers, blanks, list);
+        result.rows.push_back(make_row(*s.copy, paper, lookup, list));
+        result_of.insert(result_of.end(), list.result_of.begin(), list.result_of.end());
+    }
 
     result.small_class = n < 30;
     result.has_groups = n >= 8;
@@ -190,16 +246,23 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     }
 
     // Item score matrix (row-major, copy x question) and the outcome of each entry.
-    std::vector<std::vector<const CopyAnswer*>> entries;
-    entries.reserve(n);
+    std::vector<const CopyAnswer*> entries(n * nq, nullptr);
     std::vector<double> scores(n * nq, 0.0);
     std::vector<QuestionOutcome> outcomes(n * nq, QuestionOutcome::Blank);
     std::vector<double> totals(n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
-        entries.push_back(entries_of(*order[i].copy->record, paper, lookup));
+        entries_of(*order[i].copy->record, paper, lookup, std::span(entries).subspan(i * nq, nq));
         for (std::size_t q = 0; q < nq; ++q) {
-            const CopyAnswer* entry = entries[i][q];
+            const CopyAnswer* entry = entries[i * nq + q];
             if (entry == nullptr) continue;
+            // The grade already scored this very answer against this question.
+            const std::size_t r = result_of[i * nq + q];
+            if (r != kNone) {
+                const grade::QuestionResult& graded = result.rows[i].grade.results[r];
+                scores[i * nq + q] = static_cast<double>(graded.score);
+                outcomes[i * nq + q] = graded.outcome;
+                continue;
+            }
             const grade::QuestionScore s = grade::score_question(paper.questions[q], entry->option_ids, paper.partial);
             scores[i * nq + q] = static_cast<double>(s.score);
             outcomes[i * nq + q] = s.outcome;
@@ -224,35 +287,50 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
         result.reliability = reliability_kr20(rows);
     }
 
+    const ClassChoices choices = class_choices(paper, n, entries);
+
+    // Per-question counters, gathered copy by copy (each copy's answers are read
+    // in one sweep); every sum still adds its terms in copy order.
+    std::vector<std::size_t> first_pick(nq + 1, 0);
+    for (std::size_t q = 0; q < nq; ++q) first_pick[q + 1] = first_pick[q] + paper.questions[q].options.size();
+    std::vector<std::uint32_t> picks(first_pick[nq], 0), upper_picks(first_pick[nq], 0), lower_picks(first_pick[nq], 0);
+    std::vector<std::uint32_t> asked(nq, 0), blank(nq, 0), reports(nq, 0), timed(nq, 0);
+    std::vector<double> score_sums(nq, 0.0), seconds_sums(nq, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t q = 0; q < nq; ++q) {
+            score_sums[q] += scores[i * nq + q];
+            const CopyAnswer* entry = entries[i * nq + q];
+            if (entry == nullptr) continue;
+            ++asked[q];
+            if (entry->seconds > 0) {
+                seconds_sums[q] += static_cast<double>(entry->seconds);
+                ++timed[q];
+            }
+            if (entry->option_ids.empty()) ++blank[q];
+            if (entry->reported) ++reports[q];
+            const std::size_t no = paper.questions[q].options.size();
+            const std::uint8_t* chosen = &choices.picks_option[choices.first_flag[q] + choices.of[i * nq + q] * no];
+            for (std::size_t j = 0; j < no; ++j) {
+                if (chosen[j] == 0) continue;
+                const std::size_t at = first_pick[q] + j;
+                ++picks[at];
+                if (group_of[i] == 2) ++upper_picks[at];
+                if (group_of[i] == 1) ++lower_picks[at];
+            }
+        }
+    }
+
     result.questions.reserve(nq);
-    std::vector<std::uint32_t> picks, upper_picks, lower_picks;
-    std::vector<double> seconds;
     for (std::size_t q = 0; q < nq; ++q) {
         const Question& question = paper.questions[q];
         const std::size_t no = question.options.size();
-        picks.assign(no, 0);
-        upper_picks.assign(no, 0);
-        lower_picks.assign(no, 0);
-        seconds.clear();
         QuestionStats row;
         row.question_id = question.id;
         row.theme_id = question.theme_id;
-        double score_sum = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            score_sum += scores[i * nq + q];
-            const CopyAnswer* entry = entries[i][q];
-            if (entry == nullptr) continue;
-            ++row.asked;
-            if (entry->seconds > 0) seconds.push_back(static_cast<double>(entry->seconds));
-            if (entry->option_ids.empty()) ++row.blank;
-            if (entry->reported) ++row.reports;
-            for (std::size_t j = 0; j < no; ++j) {
-                if (!option_chosen(*entry, question.options[j].id)) continue;
-                ++picks[j];
-                if (group_of[i] == 2) ++upper_picks[j];
-                if (group_of[i] == 1) ++lower_picks[j];
-            }
-        }
+        row.asked = asked[q];
+        row.blank = blank[q];
+        row.reports = reports[q];
+        const double score_sum = score_sums[q];
         if (row.asked > 0) row.success_rate = score_sum / static_cast<double>(row.asked);
 
         if (result.has_groups) {
@@ -285,13 +363,13 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
             if (n >= 2 && sxx > 0.0 && syy > 0.0) row.item_rest_correlation = sxy / std::sqrt(sxx * syy);
         }
 
-        if (!seconds.empty()) {
-            double sum = 0.0;
-            for (double s : seconds) sum += s;
-            row.mean_seconds = sum / static_cast<double>(seconds.size());
-        }
+        if (timed[q] > 0) row.mean_seconds = seconds_sums[q] / static_cast<double>(timed[q]);
 
-        const QuestionCounters counters{picks, upper_picks, lower_picks, row.asked - row.blank};
+        const auto span_of = [&](const std::vector<std::uint32_t>& v) {
+            return std::span<const std::uint32_t>(v).subspan(first_pick[q], no);
+        };
+        const QuestionCounters counters{span_of(picks), span_of(upper_picks), span_of(lower_picks),
+                                        row.asked - row.blank};
         row.options.reserve(no);
         for (std::size_t j = 0; j < no; ++j)
             row.options.push_back(
@@ -331,7 +409,7 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     std::vector<const format::CopyRecord*> records;
     records.reserve(n);
     for (const Sorted& s : order) records.push_back(s.copy->record);
-    append_anomalies(result.anomalies, paper, records, result.rows, entries, outcomes);
+    append_anomalies(result.anomalies, paper, records, result.rows, entries, choices, outcomes);
     return result;
 }
 

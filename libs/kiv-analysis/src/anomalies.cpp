@@ -1,6 +1,7 @@
 #include "anomalies.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "kiv/format/text.hpp"
 #include "kiv/grade/grade.hpp"
@@ -32,14 +33,6 @@ std::string normalised_name(std::string_view name) {
 
 namespace {
 
-std::vector<std::string_view> sorted_choice(const CopyAnswer* entry) {
-    std::vector<std::string_view> ids;
-    if (entry == nullptr) return ids;
-    ids.assign(entry->option_ids.begin(), entry->option_ids.end());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 std::uint32_t exits_of(const CopyRecord& copy) {
     const auto left = std::count_if(copy.events.begin(), copy.events.end(), [](const format::CopyEvent& e) {
         return e.kind == format::CopyEventKind::WindowLeft;
@@ -53,20 +46,25 @@ std::uint32_t exits_of(const CopyRecord& copy) {
 
 void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
                       std::span<const CopyRecord* const> copies, std::span<const CandidateRow> rows,
-                      const std::vector<std::vector<const CopyAnswer*>>& entries,
+                      std::span<const CopyAnswer* const> entries, const ClassChoices& choices,
                       std::span<const QuestionOutcome> outcomes) {
     const std::size_t n = copies.size();
     const std::size_t nq = paper.questions.size();
 
     std::vector<std::string> names;
+    std::vector<std::size_t> name_digests;
     names.reserve(n);
-    for (const CopyRecord* c : copies) names.push_back(normalised_name(c->name));
+    name_digests.reserve(n);
+    for (const CopyRecord* c : copies) {
+        names.push_back(normalised_name(c->name));
+        name_digests.push_back(std::hash<std::string>{}(names.back()));
+    }
     std::vector<bool> reported(n, false);
     for (std::size_t i = 0; i < n; ++i) {
         if (reported[i]) continue;
         std::uint32_t count = 0;
         for (std::size_t j = 0; j < n; ++j)
-            if (names[j] == names[i]) {
+            if (name_digests[j] == name_digests[i] && names[j] == names[i]) {
                 ++count;
                 reported[j] = true;  // one anomaly per group, named after its first copy
             }
@@ -75,30 +73,31 @@ void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
 
     const grade::QuestionLookup lookup(paper);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto unknown = std::count_if(copies[i]->answers.begin(), copies[i]->answers.end(),
-                                           [&](const CopyAnswer& a) { return lookup.find(a.question_id) == nullptr; });
+        std::uint64_t unknown = 0;
+        std::size_t hint = 0;
+        for (const CopyAnswer& a : copies[i]->answers) {
+            const std::size_t at = lookup.position(a.question_id, hint);
+            if (at == grade::QuestionLookup::npos)
+                ++unknown;
+            else
+                hint = at + 1;
+        }
         if (unknown > 0)
-            out.push_back(UnknownQuestions{copies[i]->name, static_cast<std::uint64_t>(unknown), rows[i].receipt});
+            out.push_back(UnknownQuestions{copies[i]->name, unknown, rows[i].receipt});
     }
 
-    // Sorted choices per copy and question, made once for the pairwise pass.
-    std::vector<std::vector<std::vector<std::string_view>>> choices(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        choices[i].reserve(nq);
-        for (std::size_t q = 0; q < nq; ++q) choices[i].push_back(sorted_choice(entries[i][q]));
-    }
+    const std::vector<std::uint32_t>& choice = choices.of;
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
+            const std::uint32_t* a = &choice[i * nq];
+            const std::uint32_t* b = &choice[j * nq];
+            if (!std::equal(a, a + nq, b)) continue;
             std::uint64_t shared_wrong = 0;
-            bool identical = true;
-            for (std::size_t q = 0; q < nq && identical; ++q) {
-                if (choices[i][q] != choices[j][q]) {
-                    identical = false;
-                    break;
-                }
-                if (!choices[i][q].empty() && outcomes[i * nq + q] != QuestionOutcome::Right) ++shared_wrong;
-            }
-            if (identical && shared_wrong >= 4)
+            for (std::size_t q = 0; q < nq; ++q)
+                if (entries[i * nq + q] != nullptr && !entries[i * nq + q]->option_ids.empty() &&
+                    outcomes[i * nq + q] != QuestionOutcome::Right)
+                    ++shared_wrong;
+            if (shared_wrong >= 4)
                 out.push_back(IdenticalAnswers{copies[i]->name, copies[j]->name, shared_wrong, rows[i].receipt,
                                                rows[j].receipt});
         }

@@ -3,15 +3,16 @@
 #include <span>
 #include <vector>
 
+#include "choices.hpp"
 #include "kiv/analysis/analysis.hpp"
 
 namespace kiv::analysis {
 
-// Copies in name order with their rows; `entries[i][q]` is copy i's first answer
+// Copies in name order with their rows; `entries[i * questions + q]` is copy i's first answer
 // to question q, `outcomes[i * questions + q]` its outcome.
 void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
                       std::span<const format::CopyRecord* const> copies, std::span<const CandidateRow> rows,
-                      const std::vector<std::vector<const format::CopyAnswer*>>& entries,
+                      std::span<const format::CopyAnswer* const> entries, const ClassChoices& choices,
                       std::span<const grade::QuestionOutcome> outcomes);
 
 // The name split at Unicode white space, rejoined with single spaces, lower-cased.

@@ -34,9 +34,12 @@ void count_outcome(QuestionOutcome outcome, std::uint32_t& right, std::uint32_t&
     }
 }
 
-ThemeTally& tally_for(std::vector<ThemeTally>& themes, const std::string& theme_id) {
-    for (ThemeTally& t : themes)
-        if (t.theme_id == theme_id) return t;
+// Rows of the paper's themes come first, in its order; others are appended.
+ThemeTally& tally_for(std::vector<ThemeTally>& themes, std::size_t paper_themes, std::size_t known,
+                      const std::string& theme_id) {
+    if (known != QuestionLookup::npos) return themes[known];
+    for (std::size_t i = paper_themes; i < themes.size(); ++i)
+        if (themes[i].theme_id == theme_id) return themes[i];
     ThemeTally& added = themes.emplace_back();
     added.theme_id = theme_id;
     return added;
@@ -92,6 +95,21 @@ QuestionLookup::QuestionLookup(const Paper& paper) : paper_(&paper) {
         sorted_.emplace_back(paper.questions[i].id, static_cast<std::uint32_t>(i));
     // Position breaks ties, so the first entry of an id is its first question.
     std::sort(sorted_.begin(), sorted_.end());
+    first_of_id_.assign(paper.questions.size(), false);
+    for (std::size_t i = 0; i < sorted_.size(); ++i)
+        if (i == 0 || sorted_[i].first != sorted_[i - 1].first) first_of_id_[sorted_[i].second] = true;
+    theme_of_.assign(paper.questions.size(), npos);
+    for (std::size_t i = 0; i < paper.questions.size(); ++i)
+        for (std::size_t t = 0; t < paper.themes.size(); ++t)
+            if (paper.themes[t].id == paper.questions[i].theme_id) {
+                theme_of_[i] = t;
+                break;
+            }
+}
+
+std::size_t QuestionLookup::position(std::string_view id, std::size_t hint) const {
+    if (hint < first_of_id_.size() && first_of_id_[hint] && paper_->questions[hint].id == id) return hint;
+    return position(id);
 }
 
 std::size_t QuestionLookup::position(std::string_view id) const {
@@ -111,8 +129,14 @@ CopyGrade grade_copy(const Paper& paper, std::span<const CopyAnswer> answers, st
     return grade_copy(paper, QuestionLookup(paper), answers, elapsed, extension);
 }
 
-CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup, std::span<const CopyAnswer> answers,
-                     std::uint32_t elapsed, TimeExtension extension) {
+namespace {
+
+const CopyAnswer& answer_at(std::span<const CopyAnswer> answers, std::size_t k) { return answers[k]; }
+const CopyAnswer& answer_at(std::span<const CopyAnswer* const> answers, std::size_t k) { return *answers[k]; }
+
+template <class Answers>
+CopyGrade grade_answers(const Paper& paper, const QuestionLookup& lookup, Answers answers, std::uint32_t elapsed,
+                        TimeExtension extension) {
     CopyGrade grade;
     grade.allowed = allowed_seconds(paper.duration, extension);
     grade.overtime = overtime_seconds(grade.allowed, elapsed);
@@ -122,9 +146,13 @@ CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup, std::span
 
     float sum = 0.0f;
     std::uint32_t blank_known = 0;
-    for (const CopyAnswer& answer : answers) {
+    std::size_t hint = 0;  // answers usually follow the paper: try the next question first
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        const CopyAnswer& answer = answer_at(answers, k);
         ++grade.answers_seen;
-        const Question* question = lookup.find(answer.question_id);
+        const std::size_t at = lookup.position(answer.question_id, hint);
+        if (at != QuestionLookup::npos) hint = at + 1;
+        const Question* question = at == QuestionLookup::npos ? nullptr : &paper.questions[at];
         if (question == nullptr) {
             ++grade.blank;
             continue;
@@ -133,7 +161,8 @@ CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup, std::span
         count_outcome(scored.outcome, grade.right, grade.partial, grade.wrong, grade.blank);
         if (scored.outcome == QuestionOutcome::Blank) ++blank_known;
 
-        ThemeTally& tally = tally_for(grade.themes, question->theme_id);
+        ThemeTally& tally =
+            tally_for(grade.themes, paper.themes.size(), lookup.theme_position(at), question->theme_id);
         ++tally.questions;
         tally.score_sum += scored.score;
         tally.seconds_sum = saturate(std::uint64_t{tally.seconds_sum} + answer.seconds);
@@ -147,6 +176,18 @@ CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup, std::span
     const float blank_cost = paper.unanswered_penalty * static_cast<float>(blank_known);
     grade.points = (sum - wrong_cost) - blank_cost;
     return grade;
+}
+
+}  // namespace
+
+CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup, std::span<const CopyAnswer> answers,
+                     std::uint32_t elapsed, TimeExtension extension) {
+    return grade_answers(paper, lookup, answers, elapsed, extension);
+}
+
+CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup, std::span<const CopyAnswer* const> answers,
+                     std::uint32_t elapsed, TimeExtension extension) {
+    return grade_answers(paper, lookup, answers, elapsed, extension);
 }
 
 std::string format_duration(std::uint32_t seconds) {

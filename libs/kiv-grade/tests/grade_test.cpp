@@ -161,11 +161,15 @@ TEST(GradeCopy, PenaltyMakesNegativePointsAndRepeatsAreGradedTwice) {
 TEST(GradeCopy, DuplicateQuestionIdsUseTheFirstQuestion) {
     Paper p;
     p.questions = {question("d", "", "x."), question("d", "", ".x")};
-    const CopyGrade g = grade_copy(p, std::vector{answer("d", {"1"})}, 0, TimeExtension::None);
+    const CopyGrade g =
+        grade_copy(p, std::vector{answer("x", {"1"}), answer("d", {"1"})}, 0, TimeExtension::None);
     EXPECT_EQ(g.right, 1u);
     const QuestionLookup lookup(p);
     EXPECT_EQ(lookup.find("d"), &p.questions[0]);
     EXPECT_EQ(lookup.position("d"), 0u);
+    EXPECT_EQ(lookup.position("d", 1), 0u);  // a hint never skips the first question
+    EXPECT_EQ(lookup.position("d", 0), 0u);
+    EXPECT_EQ(lookup.position("d", 99), 0u);
     EXPECT_EQ(lookup.find("e"), nullptr);
     EXPECT_EQ(lookup.position(""), QuestionLookup::npos);
 }

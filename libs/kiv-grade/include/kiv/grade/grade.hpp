@@ -74,13 +74,20 @@ class QuestionLookup {
 public:
     explicit QuestionLookup(const format::Paper& paper);
     const format::Question* find(std::string_view id) const;
-    // Position in the paper of `find(id)`, or npos.
+    // Position in the paper of `find(id)`, or npos. `hint` is a position worth
+    // trying first (copies usually answer the questions in paper order).
     std::size_t position(std::string_view id) const;
+    std::size_t position(std::string_view id, std::size_t hint) const;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    // Position in the paper's themes of the theme of question `position`
+    // (byte-equal id, first match), or npos when no theme of the paper has it.
+    std::size_t theme_position(std::size_t position) const { return theme_of_[position]; }
 
 private:
     const format::Paper* paper_;
+    std::vector<std::size_t> theme_of_;
     std::vector<std::pair<std::string_view, std::uint32_t>> sorted_;  // (id, position)
+    std::vector<bool> first_of_id_;  // question i is the first with its id
 };
 
 // Never fails. Answers to unknown questions count as blank without penalty;
@@ -90,6 +97,12 @@ CopyGrade grade_copy(const format::Paper& paper, std::span<const format::CopyAns
 // The same, reusing a lookup built on `paper`.
 CopyGrade grade_copy(const format::Paper& paper, const QuestionLookup& lookup,
                      std::span<const format::CopyAnswer> answers, std::uint32_t elapsed,
+                     format::TimeExtension extension);
+
+// The same over borrowed answers (none may be null), so a caller that picks
+// answers out of a copy need not copy them.
+CopyGrade grade_copy(const format::Paper& paper, const QuestionLookup& lookup,
+                     std::span<const format::CopyAnswer* const> answers, std::uint32_t elapsed,
                      format::TimeExtension extension);
 
 // "3 min 05 s" from 60 seconds on (no hours: 3600 gives "60 min 00 s"), else "45 s".
