@@ -2,6 +2,7 @@
 // same paper's text; and the cost of the formula checks per formula.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "kiv/edit/draft.hpp"
@@ -89,6 +90,35 @@ void BM_FullCheck(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(kiv::lint::full_check(draft()));
 }
 BENCHMARK(BM_FullCheck)->Unit(benchmark::kMillisecond);
+
+// Both side by side in every iteration, so that the load of the machine
+// weighs on both alike: the counters give each one's time and their ratio.
+void BM_LintAgainstRead(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const std::string text = serialize_paper(draft().paper);
+    Clock::duration read{}, lint{}, full{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(parse_paper(text));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(kiv::lint::lint_paper(draft().paper));
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(kiv::lint::full_check(draft()));
+        const auto t3 = Clock::now();
+        read += t1 - t0;
+        lint += t2 - t1;
+        full += t3 - t2;
+    }
+    const auto ms = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["read_ms"] = ms(read);
+    state.counters["lint_ms"] = ms(lint);
+    state.counters["full_ms"] = ms(full);
+    state.counters["lint_x_read"] = ms(lint) / ms(read);
+    state.counters["full_x_read"] = ms(full) / ms(read);
+}
+BENCHMARK(BM_LintAgainstRead)->Unit(benchmark::kMillisecond);
 
 // One group of texts holding `n` distinct inline formulas, each converted once.
 void BM_CheckFormulas(benchmark::State& state) {
