@@ -170,8 +170,8 @@ std::expected<std::vector<ListedEntry>, BundleError> list_entries(zip_t* za) {
         const bool method = (st.valid & ZIP_STAT_COMP_METHOD) == 0 || st.comp_method == ZIP_CM_STORE ||
                             st.comp_method == ZIP_CM_DEFLATE;
         if (!plain || !method) return std::unexpected(BundleError::NotZip);
-        // Opening reads the entry's local header: a damaged one fails here,
-        // even for an entry that is neither the paper nor media.
+        // Opening locates the entry's data: an entry whose data lies outside
+        // the archive fails here, even one that is neither paper nor media.
         if (!EntryFile(zip_fopen_index(za, i, 0))) return std::unexpected(BundleError::NotZip);
         const std::string_view stored = st.name;
         if (stored.empty() || stored.back() == '/' || stored.back() == '\\') continue;
