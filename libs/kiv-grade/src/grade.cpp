@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace kiv::grade {
 
@@ -22,6 +24,24 @@ bool chosen_earlier(std::span<const std::string> chosen, std::size_t i) {
     for (std::size_t j = 0; j < i; ++j)
         if (chosen[j] == chosen[i]) return true;
     return false;
+}
+
+// The player records a handful of ticks per answer, checked pairwise; a
+// copy comes from outside, though, and a forged one may list a great many ids,
+// which a hash set keeps linear.
+constexpr std::size_t kPairwiseRepeatCheck = 32;
+
+template <class Fn>
+void for_each_distinct(std::span<const std::string> chosen, Fn fn) {
+    if (chosen.size() <= kPairwiseRepeatCheck) {
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            if (!chosen_earlier(chosen, i)) fn(chosen[i]);
+        return;
+    }
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(chosen.size());
+    for (const std::string& id : chosen)
+        if (seen.insert(id).second) fn(id);
 }
 
 void count_outcome(QuestionOutcome outcome, std::uint32_t& right, std::uint32_t& partial,
@@ -51,14 +71,13 @@ QuestionScore score_question(const Question& question, std::span<const std::stri
     if (chosen.empty()) return {QuestionOutcome::Blank, 0.0f};
     std::uint32_t good = 0;
     std::uint32_t bad = 0;
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        if (chosen_earlier(chosen, i)) continue;
-        const AnswerOption* option = format::option_by_id(question, chosen[i]);
+    for_each_distinct(chosen, [&](const std::string& id) {
+        const AnswerOption* option = format::option_by_id(question, id);
         if (option != nullptr && option->correct)
             ++good;
         else
             ++bad;
-    }
+    });
     const std::size_t c = format::correct_option_count(question);
     float score = 0.0f;
     if (c != 0) {

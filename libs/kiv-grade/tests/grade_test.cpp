@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,28 @@ TEST(ScoreQuestion, Table) {
         EXPECT_EQ(s.outcome, c.outcome) << c.chosen.size();
         EXPECT_EQ(s.score, c.score) << c.chosen.size();
     }
+}
+
+// A copy is outside input: a forged answer listing a great many option ids is
+// scored in linear time, with its repeats still counted once.
+TEST(ScoreQuestion, LongListsOfChosenIds) {
+    const Question three = question("q", "", "xxx.");
+    std::vector<std::string> distinct;
+    for (int i = 0; i < 150000; ++i) distinct.push_back("forged-" + std::to_string(i));
+    distinct.push_back("q-o1");
+    const auto start = std::chrono::steady_clock::now();
+    const QuestionScore forged = score_question(three, distinct, true);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(forged, (QuestionScore{QuestionOutcome::Wrong, 0.0f}));
+    EXPECT_LT(took.count(), 5.0);
+
+    std::vector<std::string> repeats;
+    for (int i = 0; i < 1000; ++i) repeats.push_back(i % 2 ? "q-o1" : "q-o2");
+    EXPECT_EQ(score_question(three, repeats, true), (QuestionScore{QuestionOutcome::Partial, 2.0f / 3.0f}));
+    repeats.push_back("q-o3");
+    EXPECT_EQ(score_question(three, repeats, false), (QuestionScore{QuestionOutcome::Right, 1.0f}));
+    repeats.push_back("q-o4");
+    EXPECT_EQ(score_question(three, repeats, true), (QuestionScore{QuestionOutcome::Partial, 2.0f / 3.0f}));
 }
 
 TEST(GradeCopy, CountsThemesAndPoints) {
