@@ -53,11 +53,16 @@ void select_next(ExamSession& s, const Paper& p, std::size_t k) {
 }
 
 // A tick must not walk over the questions: its cost stays flat as the paper grows.
+// The budget is long enough for every timed tick to stay inside it: past the
+// budget the clock stops before the pace, and the figure would measure that
+// shortcut instead of a tick of a running exam.
 void BM_Tick(benchmark::State& state) {
-    const Paper p = exam_paper(static_cast<int>(state.range(0)));
+    Paper p = exam_paper(static_cast<int>(state.range(0)));
+    p.duration = 71582788;  // the longest budget in seconds that fits in 32 bits
     ExamSession s = kiv::engine::start_session(p, bench_id(), "Ann Lee");
     for (std::size_t k = 0; k < s.questions.size() / 2; ++k) select_next(s, p, k);
     for (auto _ : state) tick(s, p);
+    state.counters["paced"] = kiv::engine::pace_status(s, p).has_value() ? 1 : 0;
 }
 BENCHMARK(BM_Tick)->Arg(20)->Arg(200)->Arg(2000);
 
