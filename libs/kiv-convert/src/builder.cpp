@@ -68,6 +68,36 @@ Diagnostic note(Severity severity, std::string code, std::string en, std::string
     return Diagnostic{Nowhere{}, std::move(en), std::move(fr), std::move(code), severity};
 }
 
+bool has_numbered_form(std::string_view id, std::string_view prefix) {
+    return id.size() > prefix.size() && id.starts_with(prefix) && id[prefix.size()] == '-';
+}
+
+format::Question id_only(std::string id) {
+    format::Question q;
+    q.id = std::move(id);
+    return q;
+}
+
+// next_question_id of the paper, asked of a small stand-in: the questions whose
+// id begins with "<prefix>-" are all that the answer depends on, and once a
+// numbered id is given it is the largest of its prefix, so it alone stands for
+// the ones before it.
+std::string next_numbered_id(ImportBuilder& builder, std::string_view theme_id) {
+    const std::string prefix = theme_id.empty() ? std::string("q") : std::string(theme_id);
+    auto shadow = builder.numbered.find(prefix);
+    if (shadow == builder.numbered.end()) {
+        format::Paper numbered;
+        for (const format::Question& q : builder.paper.questions)
+            if (has_numbered_form(q.id, prefix)) numbered.questions.push_back(id_only(q.id));
+        shadow = builder.numbered.emplace(prefix, std::move(numbered)).first;
+    }
+    std::string id = edit::next_question_id(shadow->second, prefix);
+    // Only a count that went past 2^32 - 1 and wrapped can land on a taken id.
+    if (builder.question_ids.contains(id)) return edit::next_question_id(builder.paper, prefix);
+    shadow->second.questions.clear();
+    return id;
+}
+
 }  // namespace
 
 std::string theme_for_category(ImportBuilder& builder, std::string_view name, std::string_view wanted_id) {
@@ -98,10 +128,14 @@ std::string add_imported_question(ImportBuilder& builder, std::string_view theme
     format::Paper& paper = builder.paper;
     std::string id = clean_id(imported.wanted_id);
     if (!id.empty()) {
-        id = first_free(id, [&](const std::string& c) { return format::question_by_id(paper, c) != nullptr; });
+        id = first_free(id, [&](const std::string& c) { return builder.question_ids.contains(c); });
     } else {
-        id = edit::next_question_id(paper, theme_id);
+        id = next_numbered_id(builder, theme_id);
     }
+    builder.question_ids.insert(id);
+    for (auto& [prefix, numbered] : builder.numbered)
+        if (has_numbered_form(id, prefix)) numbered.questions.push_back(id_only(id));
+
     format::Question question = std::move(imported.question);
     question.id = id;
     question.theme_id = std::string(theme_id);
@@ -109,8 +143,12 @@ std::string add_imported_question(ImportBuilder& builder, std::string_view theme
     edit::renumber_options(question);
 
     auto at = paper.questions.end();
-    for (auto it = paper.questions.begin(); it != paper.questions.end(); ++it)
-        if (it->theme_id == theme_id) at = it + 1;
+    for (auto it = paper.questions.end(); it != paper.questions.begin();) {
+        --it;
+        if (it->theme_id != theme_id) continue;
+        at = it + 1;
+        break;
+    }
     paper.questions.insert(at, std::move(question));
     return id;
 }

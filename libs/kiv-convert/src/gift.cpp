@@ -224,12 +224,14 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string>&
 
 std::string protect_gift_escapes(std::string_view text) {
     std::string out(text);
+    if (text.find('\\') == std::string_view::npos) return out;
     for (const GiftEscape& e : kGiftEscapes)
         if (out.find(e.escape) != std::string::npos) out = replace_all(out, e.escape, e.held);
     return out;
 }
 
 std::string restore_gift_escapes(std::string_view text) {
+    if (text.find('\xEE') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;

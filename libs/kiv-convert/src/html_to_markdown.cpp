@@ -48,20 +48,21 @@ std::size_t find_lower(std::string_view s, std::string_view needle, std::size_t 
     return std::string_view::npos;
 }
 
-std::vector<HtmlToken> tokenize(std::string_view s) {
-    std::vector<HtmlToken> tokens;
+// Hands each token to `sink` as it is read.
+template <typename Sink>
+void tokenize(std::string_view s, Sink& sink) {
     std::size_t pos = 0;
     const std::size_t n = s.size();
     while (pos < n) {
         const std::size_t lt = s.find('<', pos);
         if (lt == std::string_view::npos) {
-            tokens.push_back(TextToken{decode_entities(s.substr(pos))});
+            sink(HtmlToken{TextToken{decode_entities(s.substr(pos))}});
             break;
         }
-        if (lt > pos) tokens.push_back(TextToken{decode_entities(s.substr(pos, lt - pos))});
+        if (lt > pos) sink(HtmlToken{TextToken{decode_entities(s.substr(pos, lt - pos))}});
         pos = lt;
         if (pos + 1 == n) {
-            tokens.push_back(TextToken{"<"});
+            sink(HtmlToken{TextToken{"<"}});
             break;
         }
         const char next = s[pos + 1];
@@ -80,12 +81,12 @@ std::vector<HtmlToken> tokenize(std::string_view s) {
         if (next == '/') {
             const std::size_t end = s.find('>', pos + 2);
             const std::size_t stop = end == std::string_view::npos ? n : end;
-            tokens.push_back(EndTag{lower_ascii(format::trim(s.substr(pos + 2, stop - pos - 2)))});
+            sink(HtmlToken{EndTag{lower_ascii(format::trim(s.substr(pos + 2, stop - pos - 2)))}});
             pos = end == std::string_view::npos ? n : end + 1;
             continue;
         }
         if (!ascii_alpha(next)) {
-            tokens.push_back(TextToken{"<"});
+            sink(HtmlToken{TextToken{"<"}});
             pos += 1;
             continue;
         }
@@ -128,15 +129,14 @@ std::vector<HtmlToken> tokenize(std::string_view s) {
             if (!name.empty()) tag.attributes.push_back({std::move(name), std::move(value)});
         }
         pos = p;
-        const std::string raw_text_end = tag.name == "style" ? "</style" : tag.name == "script" ? "</script" : "";
-        tokens.push_back(std::move(tag));
+        const std::string_view raw_text_end = tag.name == "style" ? "</style" : tag.name == "script" ? "</script" : "";
+        sink(HtmlToken{std::move(tag)});
         if (!raw_text_end.empty()) {
             const std::size_t end = find_lower(s, raw_text_end, pos);
             if (end == std::string_view::npos) break;
             pos = end;
         }
     }
-    return tokens;
 }
 
 struct NamedEntity {
@@ -217,12 +217,14 @@ class HtmlConverter {
 public:
     HtmlConverter(bool auto_format, const MediaResolver& resolver) : auto_format_(auto_format), resolver_(resolver) {}
 
+    void operator()(HtmlToken token) {
+        if (code_) on_code_token(token);
+        else if (media_) on_media_token(token);
+        else on_token(token);
+    }
+
     ConvertedText run(std::string_view html) {
-        for (HtmlToken& token : tokenize(html)) {
-            if (code_) on_code_token(token);
-            else if (media_) on_media_token(token);
-            else on_token(token);
-        }
+        tokenize(html, *this);
         if (code_) finish_code();
         end_line();
         close_text_block();

@@ -73,6 +73,9 @@ std::string escape_line_syntax(std::string_view line) {
     return std::string(t);
 }
 
+// Every character that some rule of escape_inline_markdown looks at.
+constexpr char kSpecial[] = "$\\*_~`<]&";
+
 std::string escape_inline_markdown(std::string_view s) {
     struct Span {
         std::string_view open, close;
@@ -86,6 +89,7 @@ std::string escape_inline_markdown(std::string_view s) {
     while (pos < s.size()) {
         bool formula = false;
         for (const Span& span : kSpans) {
+            if (s[pos] != span.open[0]) continue;
             if (!s.substr(pos).starts_with(span.open)) continue;
             const std::size_t close = s.find(span.close, pos + span.open.size());
             if (close == std::string_view::npos) break;
@@ -102,6 +106,14 @@ std::string escape_inline_markdown(std::string_view s) {
         if (formula) continue;
 
         const char c = s[pos];
+        if (std::string_view(kSpecial).find(c) == std::string_view::npos) {
+            // A run of characters that no rule below touches is copied at once.
+            std::size_t end = s.find_first_of(kSpecial, pos);
+            if (end == std::string_view::npos) end = s.size();
+            out.append(s.substr(pos, end - pos));
+            pos = end;
+            continue;
+        }
         if (c == '*' || c == '_' || c == '~') {
             std::size_t end = pos;
             while (end < s.size() && s[end] == c) ++end;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <pugixml.hpp>
 #include <string>
@@ -22,27 +23,30 @@ namespace {
 using EmbeddedFiles = std::map<std::string, std::vector<std::uint8_t>>;
 
 // --- XML access: names compare by their local part, namespaces unread ----------
+// Prefixes are dropped from every element and attribute name once, after
+// parsing, so that every lookup below is an exact one.
 
-std::string_view local_name(const pugi::xml_node& node) {
-    std::string_view name = node.name();
+std::string_view local_name(std::string_view name) {
     const std::size_t colon = name.rfind(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-pugi::xml_node child(const pugi::xml_node& node, std::string_view name) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && local_name(c) == name) return c;
-    return {};
+void drop_prefixes(pugi::xml_node node) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (std::strchr(c.name(), ':')) c.set_name(std::string(local_name(c.name())).c_str());
+        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
+            if (std::strchr(a.name(), ':')) a.set_name(std::string(local_name(a.name())).c_str());
+        drop_prefixes(c);
+    }
 }
 
-std::optional<std::string> attribute(const pugi::xml_node& node, std::string_view name) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        std::string_view n = a.name();
-        const std::size_t colon = n.rfind(':');
-        if (colon != std::string_view::npos) n = n.substr(colon + 1);
-        if (n == name) return std::string(a.value());
-    }
-    return std::nullopt;
+pugi::xml_node child(const pugi::xml_node& node, const char* name) { return node.child(name); }
+
+std::optional<std::string> attribute(const pugi::xml_node& node, const char* name) {
+    const pugi::xml_attribute a = node.attribute(name);
+    if (!a) return std::nullopt;
+    return std::string(a.value());
 }
 
 void gather_text(const pugi::xml_node& node, std::string& out) {
@@ -58,7 +62,7 @@ std::string element_text(pugi::xml_node node, std::string_view path) {
     while (start < path.size()) {
         std::size_t end = path.find('/', start);
         if (end == std::string_view::npos) end = path.size();
-        node = child(node, path.substr(start, end - start));
+        node = child(node, std::string(path.substr(start, end - start)).c_str());
         if (!node) return {};
         start = end + 1;
     }
@@ -94,7 +98,7 @@ std::vector<ImportedAnswer> read_moodle_answers(const pugi::xml_node& question, 
                                                 std::vector<BilingualText>& reasons) {
     std::vector<ImportedAnswer> answers;
     for (pugi::xml_node c = question.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && local_name(c) == "answer")
+        if (c.type() == pugi::node_element && std::strcmp(c.name(), "answer") == 0)
             answers.push_back(read_moodle_answer(c, default_format, reasons));
     return answers;
 }
@@ -104,7 +108,7 @@ std::vector<ImportedAnswer> read_moodle_answers(const pugi::xml_node& question, 
 void collect_into(const pugi::xml_node& node, EmbeddedFiles& files) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        if (local_name(c) == "file") {
+        if (std::strcmp(c.name(), "file") == 0) {
             if (const auto name = attribute(c, "name")) {
                 std::string data;
                 gather_text(c, data);
@@ -188,7 +192,7 @@ void read_tags(const pugi::xml_node& question, format::Question& q) {
     const pugi::xml_node tags = child(question, "tags");
     if (!tags) return;
     for (pugi::xml_node tag = tags.first_child(); tag; tag = tag.next_sibling()) {
-        if (tag.type() != pugi::node_element || local_name(tag) != "tag") continue;
+        if (tag.type() != pugi::node_element || std::strcmp(tag.name(), "tag") != 0) continue;
         const std::string text = element_text(tag, "text");
         const std::string_view t = text;
         if (t.starts_with("kiv-level-")) {
@@ -350,7 +354,7 @@ struct MoodleReader {
 
     void read(const pugi::xml_node& root) {
         for (pugi::xml_node question = root.first_child(); question; question = question.next_sibling()) {
-            if (question.type() != pugi::node_element || local_name(question) != "question") continue;
+            if (question.type() != pugi::node_element || std::strcmp(question.name(), "question") != 0) continue;
             const std::string type = attribute(question, "type").value_or("");
             if (type == "category") {
                 read_category(question);
@@ -463,8 +467,9 @@ ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) 
                         "Ce fichier XML est illisible : " + std::string(parsed.description()) + ".");
         return finish_import(std::move(reader.builder));
     }
+    drop_prefixes(document);
     const pugi::xml_node root = document.document_element();
-    if (!root || local_name(root) != "quiz") {
+    if (!root || std::strcmp(root.name(), "quiz") != 0) {
         note_unreadable(reader.builder, "This XML file is not a Moodle question bank: no <quiz> root.",
                         "Ce fichier XML n'est pas une banque de questions Moodle : pas de racine <quiz>.");
         return finish_import(std::move(reader.builder));

@@ -2,9 +2,11 @@
 // The one way every bank reader builds its paper: settings of a new import,
 // themes from categories, unique question ids and their place, weighted answers
 // made into right and wrong options, the import notes and the closing summary.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "kiv/convert/import.hpp"
@@ -37,6 +39,11 @@ struct ImportBuilder {
     std::string source_language;  // exactly as passed; read by true_false_labels
     std::string default_theme;    // empty until first needed
     MediaFiles media;
+    // Kept beside the paper so that a bank of thousands of questions is not
+    // quadratic: every question id, and per id prefix the questions whose id
+    // begins with "<prefix>-" (all that the next free numbered id depends on).
+    std::unordered_set<std::string> question_ids;
+    std::map<std::string, format::Paper, std::less<>> numbered;
 };
 
 ImportBuilder import_builder_new(const ImportSource& source);
