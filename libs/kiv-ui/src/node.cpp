@@ -22,16 +22,24 @@ SharedText::SharedText(std::string_view s)
     : p_(s.empty() ? empty_string() : std::make_shared<const std::string>(s)) {}
 
 void append_escaped_html(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+    // Runs without special characters are copied whole.
+    const char* run = text.data();
+    const char* const end = text.data() + text.size();
+    for (const char* c = run; c != end; ++c) {
+        const char* entity = nullptr;
+        switch (*c) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '"': entity = "&quot;"; break;
+            case '\'': entity = "&#39;"; break;
+            default: continue;
         }
+        out.append(run, c);
+        out += entity;
+        run = c + 1;
     }
+    out.append(run, end);
 }
 
 SafeMarkup SafeMarkup::escaped(std::string_view text) {
