@@ -309,7 +309,8 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
             if (entry->option_ids.empty()) ++blank[q];
             if (entry->reported) ++reports[q];
             const std::size_t no = paper.questions[q].options.size();
-            const std::uint8_t* chosen = &choices.picks_option[choices.first_flag[q] + choices.of[i * nq + q] * no];
+            const std::uint8_t* chosen =
+                choices.picks_option.data() + choices.first_flag[q] + choices.of[i * nq + q] * no;
             for (std::size_t j = 0; j < no; ++j) {
                 if (chosen[j] == 0) continue;
                 const std::size_t at = first_pick[q] + j;

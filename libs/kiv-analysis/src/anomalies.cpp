@@ -89,8 +89,8 @@ void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
     const std::vector<std::uint32_t>& choice = choices.of;
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
-            const std::uint32_t* a = &choice[i * nq];
-            const std::uint32_t* b = &choice[j * nq];
+            const std::uint32_t* a = choice.data() + i * nq;
+            const std::uint32_t* b = choice.data() + j * nq;
             if (!std::equal(a, a + nq, b)) continue;
             std::uint64_t shared_wrong = 0;
             for (std::size_t q = 0; q < nq; ++q)

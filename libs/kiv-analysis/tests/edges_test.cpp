@@ -311,3 +311,27 @@ TEST(Anomalies, HomonymsKeepTheirOwnLabelsInNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Unanswered, NoDeadDistractorsForAQuestionNobodyAnswered) {
+    Paper p = two_questions();
+    std::vector<kiv::format::CopyRecord> eight;
+    for (int i = 0; i < 8; ++i) eight.push_back(make_copy("S" + std::to_string(i), {pick("q1", i < 4 ? "1" : "2")}));
+    const ClassAnalysis a = analyse(p, class_of(eight));
+    ASSERT_TRUE(a.has_groups);
+    EXPECT_EQ(a.questions[1].asked, 0u);
+    for (const ClassFinding& f : a.findings)
+        EXPECT_FALSE(std::holds_alternative<UnchosenOptions>(f) && std::get<UnchosenOptions>(f).question_id == "q2");
+    const auto bytes = export_questions_csv(p, a, CSV_LABELS_EN);
+    const std::string csv(bytes.begin(), bytes.end());
+    EXPECT_NE(csv.find("\nQUESTION;q2;A;0;0.0;0;0.0;"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(";;second\n  distractor;q2;;;0.0;;;;;;opt 1\n  RIGHT;q2;;;0.0;;;;;;opt 2\n"
+                       "  distractor;q2;;;0.0;;;;;;opt 3\n"),
+              std::string::npos)
+        << csv;
+    // q1's never-picked third option is dead (8 copies answered q1).
+    EXPECT_NE(csv.find("  distractor;q1;;;0.0;;;;;never chosen;opt 3\n"), std::string::npos);
+}
+
+}  // namespace

@@ -197,6 +197,17 @@ TEST(GradeCopy, DuplicateQuestionIdsUseTheFirstQuestion) {
     EXPECT_EQ(lookup.position(""), QuestionLookup::npos);
 }
 
+TEST(GradeCopy, BorrowedAnswersGradeAlike) {
+    Paper p;
+    p.themes = {Theme{"A", "", "", ""}};
+    p.questions = {question("q1", "A", "x."), question("q2", "B", ".x")};
+    const std::vector<CopyAnswer> answers = {answer("q2", {"2"}), answer("zz", {}), answer("q1", {"2"})};
+    const std::vector<const CopyAnswer*> borrowed = {&answers[0], &answers[1], &answers[2]};
+    const QuestionLookup lookup(p);
+    EXPECT_EQ(grade_copy(p, lookup, borrowed, 5, TimeExtension::None),
+              grade_copy(p, answers, 5, TimeExtension::None));
+}
+
 TEST(GradeCopy, PartialScoringSumsInSinglePrecision) {
     Paper p;
     p.partial = true;
