@@ -3,23 +3,23 @@
 // formula defines (\def, \gdef, \newcommand) reaches the next one.
 import temml from "temml";
 
-function convertOne(latex, display) {
-  try {
-    const mathml = temml.renderToString(String(latex), {
-      displayMode: !!display,
-      throwOnError: true,
-      macros: {},
-      trust: false,
-      annotate: false,
-      strict: false,
-    });
-    return { mathml };
-  } catch (e) {
-    return { error: String(e) };
-  }
-}
-
-// [{latex, display}] -> [{mathml} | {error}], one fresh conversion each.
+// [{latex, display}] -> ["m", mathml | "e", error text, ...], one fresh
+// conversion each: a flat list of strings crosses to C++ without JSON.
 export function convert(list) {
-  return list.map((f) => convertOne(f.latex, f.display));
+  const out = [];
+  for (const f of list) {
+    try {
+      out.push("m", temml.renderToString(String(f.latex), {
+        displayMode: !!f.display,
+        throwOnError: true,
+        macros: {},
+        trust: false,
+        annotate: false,
+        strict: false,
+      }));
+    } catch (e) {
+      out.push("e", String(e));
+    }
+  }
+  return out;
 }

@@ -2,6 +2,8 @@
 
 #include <jsc/jsc.h>
 
+#include "kiv/format/try.hpp"
+
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -85,17 +87,17 @@ std::expected<Context, JsError> Context::create(std::string_view script, std::st
     return Context(std::move(impl));
 }
 
-std::expected<nlohmann::json, JsError> Context::call(std::string_view path, const nlohmann::json& arg) {
-    JSCContext* ctx = impl_->ctx.get();
+namespace {
+
+// Calls the function at `path` as a method of the object holding it, with
+// the argument made from JSON; the result or the exception.
+std::expected<Ref<JSCValue>, JsError> invoke(JSCContext* ctx, std::string_view path, const nlohmann::json& arg) {
     std::string arg_json;
     try {
         arg_json = arg.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } catch (const std::exception& e) {
         return std::unexpected(JsError{std::string("argument is not JSON: ") + e.what()});
     }
-
-    // Walk "a.b.c" from the global object: the function is called as a method
-    // of the object holding it.
     Ref<JSCValue> holder(jsc_context_get_global_object(ctx));
     std::string_view rest = path;
     for (std::size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
@@ -111,14 +113,31 @@ std::expected<nlohmann::json, JsError> Context::call(std::string_view path, cons
         if (!fn || !jsc_value_is_function(fn.get()))
             return std::unexpected(JsError{"no function " + std::string(path)});
     }
-
     Ref<JSCValue> js_arg(jsc_value_new_from_json(ctx, arg_json.c_str()));
     if (auto err = take_exception(ctx)) return std::unexpected(*err);
     Ref<JSCValue> result(
         jsc_value_object_invoke_method(holder.get(), method.c_str(), JSC_TYPE_VALUE, js_arg.get(), G_TYPE_NONE));
     if (auto err = take_exception(ctx)) return std::unexpected(*err);
-    if (!result || jsc_value_is_undefined(result.get())) return nlohmann::json();
+    return result;
+}
 
+// The string's UTF-8 bytes, NUL characters included.
+std::string string_of(JSCValue* value) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    if (!bytes) return {};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string out(data ? data : "", data ? size : 0);
+    g_bytes_unref(bytes);
+    return out;
+}
+
+}  // namespace
+
+std::expected<nlohmann::json, JsError> Context::call(std::string_view path, const nlohmann::json& arg) {
+    JSCContext* ctx = impl_->ctx.get();
+    const auto result = KIV_TRY(invoke(ctx, path, arg));
+    if (!result || jsc_value_is_undefined(result.get())) return nlohmann::json();
     GText out(jsc_value_to_json(result.get(), 0));
     if (auto err = take_exception(ctx)) return std::unexpected(*err);
     if (!out) return nlohmann::json();
@@ -127,6 +146,24 @@ std::expected<nlohmann::json, JsError> Context::call(std::string_view path, cons
     } catch (const std::exception& e) {
         return std::unexpected(JsError{std::string("result is not JSON: ") + e.what()});
     }
+}
+
+std::expected<std::vector<std::string>, JsError> Context::call_for_strings(std::string_view path,
+                                                                           const nlohmann::json& arg) {
+    JSCContext* ctx = impl_->ctx.get();
+    const auto result = KIV_TRY(invoke(ctx, path, arg));
+    if (!result || !jsc_value_is_array(result.get())) return std::unexpected(JsError{"the result is no array"});
+    Ref<JSCValue> length(jsc_value_object_get_property(result.get(), "length"));
+    const auto n = static_cast<std::uint32_t>(jsc_value_to_double(length.get()));
+    std::vector<std::string> out;
+    out.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Ref<JSCValue> item(jsc_value_object_get_property_at_index(result.get(), i));
+        if (!item || !jsc_value_is_string(item.get())) return std::unexpected(JsError{"the result holds a non-string"});
+        out.push_back(string_of(item.get()));
+    }
+    if (auto err = take_exception(ctx)) return std::unexpected(*err);
+    return out;
 }
 
 std::expected<void, JsError> Context::set_bytes(std::string_view name, std::span<const std::uint8_t> bytes) {

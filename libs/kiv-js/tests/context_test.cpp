@@ -43,6 +43,18 @@ TEST(JsContext, TextCrossesAsUtf16) {
     EXPECT_EQ(ctx.call("kivTest.echo", "a\xff").value(), "a\uFFFD");
 }
 
+TEST(JsContext, StringResultsComeBackWithoutJson) {
+    auto ctx = test_context();
+    const auto got = ctx.call_for_strings("kivTest.strings", 3);
+    ASSERT_TRUE(got.has_value()) << got.error().message;
+    const std::vector<std::string> want = {std::string("s0\u00e9\0", 5), std::string("s1\u00e9\0", 5),
+                                           std::string("s2\u00e9\0", 5)};
+    EXPECT_EQ(*got, want);
+    EXPECT_FALSE(ctx.call_for_strings("kivTest.notStrings", nullptr).has_value());
+    EXPECT_FALSE(ctx.call_for_strings("kivTest.add", {{"a", 1}, {"b", 2}}).has_value());
+    EXPECT_FALSE(ctx.call_for_strings("kivTest.fail", nullptr).has_value());
+}
+
 TEST(JsContext, ExceptionsAreErrorValues) {
     auto ctx = test_context();
     const auto r = ctx.call("kivTest.fail", nullptr);

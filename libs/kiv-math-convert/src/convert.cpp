@@ -31,17 +31,6 @@ js::Context* converter() {
 
 using Outcome = std::expected<std::string, std::string>;
 
-Outcome outcome_of(const nlohmann::json& item) {
-    if (!item.is_object()) return std::unexpected(std::string("the converter gave no answer"));
-    if (const auto it = item.find("mathml"); it != item.end() && it->is_string()) {
-        auto safe = sanitize_mathml(it->get<std::string>());
-        if (!safe) return std::unexpected(std::string(kUnsafeMarkup));
-        return std::move(*safe);
-    }
-    if (const auto it = item.find("error"); it != item.end() && it->is_string()) return std::unexpected(it->get<std::string>());
-    return std::unexpected(std::string("the converter gave no answer"));
-}
-
 std::vector<Outcome> convert_all(const std::vector<FormulaRef>& formulas) {
     std::vector<Outcome> out;
     js::Context* ctx = converter();
@@ -51,14 +40,24 @@ std::vector<Outcome> convert_all(const std::vector<FormulaRef>& formulas) {
     }
     nlohmann::json list = nlohmann::json::array();
     for (const auto& f : formulas) list.push_back({{"latex", f.source}, {"display", f.display}});
-    const auto result = ctx->call("kivTemml.convert", list);
-    if (!result || !result->is_array() || result->size() != formulas.size()) {
+    const auto result = ctx->call_for_strings("kivTemml.convert", list);
+    if (!result || result->size() != 2 * formulas.size()) {
         const std::string why = result ? std::string("the converter gave no answer") : result.error().message;
         out.assign(formulas.size(), std::unexpected(why));
         return out;
     }
     out.reserve(formulas.size());
-    for (const auto& item : *result) out.push_back(outcome_of(item));
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        const std::string& tag = (*result)[2 * i];
+        std::string text = std::move((*result)[2 * i + 1]);
+        if (tag != "m") {
+            out.push_back(std::unexpected(std::move(text)));
+            continue;
+        }
+        auto safe = sanitize_mathml(text);
+        if (!safe) out.push_back(std::unexpected(std::string(kUnsafeMarkup)));
+        else out.push_back(std::move(*safe));
+    }
     return out;
 }
 

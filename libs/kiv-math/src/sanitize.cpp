@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "kiv/format/text.hpp"
@@ -44,18 +46,29 @@ bool listed(const std::array<std::string_view, N>& list, std::string_view name) 
 }
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
+    std::size_t at = text.find(from);
+    if (at == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t done = 0;
+    for (; at != std::string::npos; at = text.find(from, done)) {
+        out.append(text, done, at - done);
+        out += to;
+        done = at + from.size();
     }
-    return text;
+    out.append(text, done);
+    return out;
 }
 
-bool is_style_byte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           kStylePunctuation.find(c) != std::string_view::npos;
-}
+constexpr std::array<bool, 256> kStyleBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    for (char c : kStylePunctuation) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+bool is_style_byte(char c) { return kStyleBytes[static_cast<unsigned char>(c)]; }
 
 // No way out of the formula's own box: no resources, no script-like values.
 bool is_allowed_style(std::string_view value) {
@@ -75,46 +88,58 @@ bool has_forbidden_control(std::string_view text) {
 }
 
 void append_escaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+    std::size_t done = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char* entity = nullptr;
+        switch (text[at]) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '"': entity = "&quot;"; break;
+            default: continue;
         }
+        out.append(text, done, at - done);
+        out += entity;
+        done = at + 1;
     }
+    out.append(text, done);
 }
 
 bool is_namespace_declaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
 
 // Namespaces in scope while walking the tree: per prefix ("" for the default
-// namespace) the stack of URIs declared by the open elements.
+// namespace) the stack of URIs declared by the open elements. Most MathML
+// declares nothing below its root, so an element without declarations costs
+// one counter.
 class NamespaceScope {
 public:
     // False when a declaration is malformed (a prefix bound to nothing).
     bool enter(const pugi::xml_node& element) {
-        std::vector<std::string> declared;
+        std::uint32_t declared = 0;
         for (const auto& attr : element.attributes()) {
             const std::string_view name = attr.name();
             if (!is_namespace_declaration(name)) continue;
-            const std::string prefix(name == "xmlns" ? std::string_view() : name.substr(6));
+            std::string prefix(name == "xmlns" ? std::string_view() : name.substr(6));
             const std::string_view uri = attr.value();
             if (!prefix.empty() && uri.empty()) return false;
             bindings_[prefix].emplace_back(uri);
-            declared.push_back(prefix);
+            declared_.push_back(std::move(prefix));
+            ++declared;
         }
-        frames_.push_back(std::move(declared));
+        counts_.push_back(declared);
         return true;
     }
 
     void leave() {
-        for (const auto& prefix : frames_.back()) bindings_[prefix].pop_back();
-        frames_.pop_back();
+        for (std::uint32_t i = 0; i < counts_.back(); ++i) {
+            bindings_[declared_.back()].pop_back();
+            declared_.pop_back();
+        }
+        counts_.pop_back();
     }
 
     // The URI bound to the prefix; "" for no namespace; none for an unbound prefix.
-    std::optional<std::string_view> lookup(const std::string& prefix) const {
+    std::optional<std::string_view> lookup(std::string_view prefix) const {
         if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
         const auto it = bindings_.find(prefix);
         if (it == bindings_.end() || it->second.empty()) {
@@ -126,14 +151,15 @@ public:
 
 private:
     std::map<std::string, std::vector<std::string>, std::less<>> bindings_;
-    std::vector<std::vector<std::string>> frames_;
+    std::vector<std::string> declared_;   // prefixes, in declaration order
+    std::vector<std::uint32_t> counts_;   // declarations per open element
 };
 
 // The element's local name when it is an allowed MathML element, else none.
 std::optional<std::string_view> allowed_element_name(const pugi::xml_node& element, const NamespaceScope& scope) {
     const std::string_view qname = element.name();
     const std::size_t colon = qname.find(':');
-    const std::string prefix(colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon));
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
     const std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
     if (local.find(':') != std::string_view::npos) return std::nullopt;
     const auto uri = scope.lookup(prefix);
@@ -146,11 +172,10 @@ std::optional<std::string_view> allowed_element_name(const pugi::xml_node& eleme
 bool write_start_tag(std::string& out, const pugi::xml_node& element, std::string_view local) {
     out += '<';
     out += local;
-    std::vector<std::string_view> seen;
     for (const auto& attr : element.attributes()) {
         const std::string_view name = attr.name();
-        if (std::find(seen.begin(), seen.end(), name) != seen.end()) return false;  // not well-formed XML
-        seen.push_back(name);
+        for (auto earlier = element.first_attribute(); earlier != attr; earlier = earlier.next_attribute())
+            if (name == earlier.name()) return false;  // not well-formed XML
         if (is_namespace_declaration(name)) continue;
         if (name.find(':') != std::string_view::npos) return false;
         if (!listed(kAttributes, name)) return false;
@@ -191,9 +216,11 @@ std::optional<pugi::xml_node> single_root(const pugi::xml_document& doc) {
 }  // namespace
 
 std::optional<std::string> sanitize_mathml(std::string_view mathml) {
-    if (!format::is_valid_utf8(mathml) || has_forbidden_control(mathml)) return std::nullopt;
+    const bool ascii = std::all_of(mathml.begin(), mathml.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if ((!ascii && !format::is_valid_utf8(mathml)) || has_forbidden_control(mathml)) return std::nullopt;
     std::string text(mathml);
-    for (const auto& [entity, reference] : kEntities) text = replace_all(std::move(text), entity, reference);
+    if (text.find('&') != std::string::npos)
+        for (const auto& [entity, reference] : kEntities) text = replace_all(std::move(text), entity, reference);
 
     pugi::xml_document doc;
     // parse_fragment keeps text outside the root, so that it can be refused.

@@ -12,3 +12,5 @@ var kivTest = {
   deep: function () { function f(n) { return f(n + 1) + 1; } return f(0); },
   nested: { twice: function (n) { return 2 * n; } },
 };
+kivTest.strings = function (n) { var out = []; for (var i = 0; i < n; i++) out.push("s" + i + "\u00e9\u0000"); return out; };
+kivTest.notStrings = function () { return ["a", 1]; };

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,11 @@ public:
     // the call run before it returns. Invalid UTF-8 in `arg` reaches the script
     // as U+FFFD.
     [[nodiscard]] std::expected<nlohmann::json, JsError> call(std::string_view path, const nlohmann::json& arg);
+
+    // Like call, for a function that returns an array of strings: the texts
+    // come back without a JSON round trip (NUL characters included).
+    [[nodiscard]] std::expected<std::vector<std::string>, JsError> call_for_strings(std::string_view path,
+                                                                                    const nlohmann::json& arg);
 
     // Sets the global `name` to a Uint8Array holding a copy of `bytes`.
     [[nodiscard]] std::expected<void, JsError> set_bytes(std::string_view name, std::span<const std::uint8_t> bytes);

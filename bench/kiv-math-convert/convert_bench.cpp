@@ -1,0 +1,93 @@
+// Converting 200 distinct formulas with temml in JavaScriptCore, beside node
+// running temml on the same 200 formulas in one process (goal: at most 1.5
+// times node's time). The node figure is node's own median round, reported as
+// the manual time of its benchmark.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "kiv/math/convert.hpp"
+
+namespace {
+
+// 200 distinct formulas of the kinds papers hold, every fourth one displayed.
+std::vector<std::pair<std::string, bool>> formulas() {
+    const char* templates[] = {
+        "\\frac{a_{%d}}{b^{%d}} + \\sqrt{x_%d}",
+        "\\sum_{i=1}^{%d} i^2 = \\frac{n(n+1)(2n+1)}{6}",
+        "\\int_0^{%d} e^{-x^2}\\,dx",
+        "\\begin{pmatrix} %d & 1 \\\\ 0 & %d \\end{pmatrix}",
+        "\\lim_{n \\to \\infty} \\left(1 + \\frac{1}{n}\\right)^{%d n}",
+        "f(x) = %d x^3 - \\sin(x) + \\log_2 x",
+        "\\forall \\epsilon > 0, \\exists \\delta_{%d} > 0",
+        "P(A \\mid B) = \\frac{P(B \\mid A) P(A)}{P(B)} + %d",
+    };
+    std::vector<std::pair<std::string, bool>> out;
+    for (int i = 0; i < 200; ++i) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf, templates[i % 8], i, i, i);
+        out.emplace_back(buf, i % 4 == 0);
+    }
+    return out;
+}
+
+std::vector<std::string> texts_of(const std::vector<std::pair<std::string, bool>>& fs) {
+    std::vector<std::string> texts;
+    for (const auto& [latex, display] : fs) texts.push_back(display ? "$$" + latex + "$$" : "$" + latex + "$");
+    return texts;
+}
+
+void BM_RenderFormulas200(benchmark::State& state) {
+    const auto texts = texts_of(formulas());
+    std::size_t converted = 0;
+    for (auto _ : state) {
+        const auto table = kiv::math::render_formulas(texts);
+        converted = table.size();
+        benchmark::DoNotOptimize(table);
+    }
+    state.counters["converted"] = static_cast<double>(converted);
+}
+BENCHMARK(BM_RenderFormulas200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LatexToMathmlOneByOne200(benchmark::State& state) {
+    const auto fs = formulas();
+    for (auto _ : state)
+        for (const auto& [latex, display] : fs) benchmark::DoNotOptimize(kiv::math::latex_to_mathml(latex, display));
+}
+BENCHMARK(BM_LatexToMathmlOneByOne200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_NodeTemml200(benchmark::State& state) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [latex, display] : formulas()) list.push_back({{"latex", latex}, {"display", display}});
+    char path[] = "/tmp/kiv-bench-formulas-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        state.SkipWithError("cannot write the formulas for node");
+        return;
+    }
+    close(fd);
+    std::ofstream(path) << list.dump();
+    const std::string cmd = std::string(KIV_NODE) + " " + KIV_NODE_SCRIPT + " " + path + " 40";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    double ms = -1;
+    if (pipe) {
+        if (std::fscanf(pipe, "%lf", &ms) != 1) ms = -1;
+        pclose(pipe);
+    }
+    std::remove(path);
+    if (ms < 0) {
+        state.SkipWithError("node did not run");
+        return;
+    }
+    for (auto _ : state) state.SetIterationTime(ms / 1000.0);
+}
+BENCHMARK(BM_NodeTemml200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
