@@ -29,6 +29,10 @@ std::optional<BankKind> detect_bank_kind_for_file(std::string_view file_name, st
     return detect_bank_kind(text);
 }
 
+edit::Draft take_draft(ImportResult&& result) {
+    return edit::Draft{std::move(result.paper), std::move(result.media)};
+}
+
 ImportResult import_bank(BankKind kind, std::string_view text, const ImportSource& source) {
     switch (kind) {
         case BankKind::MoodleXml: return read_moodle_xml(text, source);

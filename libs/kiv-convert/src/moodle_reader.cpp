@@ -31,14 +31,30 @@ std::string_view local_name(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-void drop_prefixes(pugi::xml_node node) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        if (std::strchr(c.name(), ':')) c.set_name(std::string(local_name(c.name())).c_str());
-        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
-            if (std::strchr(a.name(), ':')) a.set_name(std::string(local_name(a.name())).c_str());
-        drop_prefixes(c);
+// Calls `visit` on every descendant of `root` in document order, without
+// recursion: a bank nested a million levels deep must not exhaust the stack.
+template <typename Visit>
+void for_each_descendant(const pugi::xml_node& root, Visit visit) {
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        visit(node);
+        if (pugi::xml_node first = node.first_child()) {
+            node = first;
+            continue;
+        }
+        while (node && node != root && !node.next_sibling()) node = node.parent();
+        if (!node || node == root) return;
+        node = node.next_sibling();
     }
+}
+
+void drop_prefixes(const pugi::xml_node& root) {
+    for_each_descendant(root, [](pugi::xml_node node) {
+        if (node.type() != pugi::node_element) return;
+        if (std::strchr(node.name(), ':')) node.set_name(std::string(local_name(node.name())).c_str());
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            if (std::strchr(a.name(), ':')) a.set_name(std::string(local_name(a.name())).c_str());
+    });
 }
 
 pugi::xml_node child(const pugi::xml_node& node, const char* name) { return node.child(name); }
@@ -50,10 +66,9 @@ std::optional<std::string> attribute(const pugi::xml_node& node, const char* nam
 }
 
 void gather_text(const pugi::xml_node& node, std::string& out) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    for_each_descendant(node, [&](const pugi::xml_node& c) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
-        else if (c.type() == pugi::node_element) gather_text(c, out);
-    }
+    });
 }
 
 // `path` is child names joined by "/"; empty when a step finds no child.
@@ -105,23 +120,16 @@ std::vector<ImportedAnswer> read_moodle_answers(const pugi::xml_node& question, 
 
 // --- Embedded media ---------------------------------------------------------------
 
-void collect_into(const pugi::xml_node& node, EmbeddedFiles& files) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        if (std::strcmp(c.name(), "file") == 0) {
-            if (const auto name = attribute(c, "name")) {
-                std::string data;
-                gather_text(c, data);
-                if (auto bytes = decode_base64(data)) files[*name] = std::move(*bytes);
-            }
-        }
-        collect_into(c, files);
-    }
-}
-
 EmbeddedFiles collect_embedded_files(const pugi::xml_node& element) {
     EmbeddedFiles files;
-    collect_into(element, files);
+    for_each_descendant(element, [&](const pugi::xml_node& c) {
+        if (c.type() != pugi::node_element || std::strcmp(c.name(), "file") != 0) return;
+        const auto name = attribute(c, "name");
+        if (!name) return;
+        std::string data;
+        gather_text(c, data);
+        if (auto bytes = decode_base64(data)) files[*name] = std::move(*bytes);
+    });
     return files;
 }
 

@@ -40,3 +40,18 @@ TEST(ExportHtml, InlineAndEscaping) {
 
 }  // namespace
 }  // namespace kiv::convert
+
+namespace kiv::convert {
+namespace {
+
+TEST(ExportHtml, PathologicalNestingIsNoCrash) {
+    const std::string quotes(50000, '>');
+    EXPECT_FALSE(markdown_to_export_html(quotes + " x").empty());
+    std::string emphasis;
+    for (int i = 0; i < 20000; ++i) emphasis += "*a **b ";
+    EXPECT_FALSE(markdown_to_export_html(emphasis).empty());
+    EXPECT_FALSE(markdown_to_export_html(std::string(50000, '[') + "x" + std::string(50000, ']')).empty());
+}
+
+}  // namespace
+}  // namespace kiv::convert

@@ -51,6 +51,10 @@ TEST(Dispatch, EachKindReachesItsReader) {
     EXPECT_EQ(import_bank(BankKind::Gift, "Q {=a ~b}", source).paper.questions.size(), 1u);
     EXPECT_EQ(import_bank(BankKind::Table, "question;a;b;answer\nQ;x;y;a", source).paper.questions.size(), 1u);
     EXPECT_EQ(import_bank(static_cast<BankKind>(255), "Q {=a ~b}", source).paper.questions.size(), 1u);
+    ImportResult aiken = import_bank(BankKind::Aiken, "Q\nA. a\nB. b\nANSWER: B", source);
+    const format::Paper paper = aiken.paper;
+    const edit::Draft draft = take_draft(std::move(aiken));
+    EXPECT_EQ(draft.paper, paper);
     const ImportResult table = import_bank(BankKind::Table, "no header here", source);
     EXPECT_EQ(note_codes(table), (std::vector<std::string>{"IMPORT_UNREADABLE"}));
 }

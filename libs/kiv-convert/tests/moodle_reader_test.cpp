@@ -337,3 +337,22 @@ TEST(MoodleReader, DocumentTypeEntitiesAreNeverExpanded) {
 
 }  // namespace
 }  // namespace kiv::convert
+
+namespace kiv::convert {
+namespace {
+
+TEST(MoodleReader, DeepNestingIsNoCrash) {
+    constexpr int kDepth = 200000;
+    std::string deep = "<quiz><question type=\"multichoice\"><name><text>Deep</text></name><questiontext><text>";
+    for (int i = 0; i < kDepth; ++i) deep += "<b>";
+    deep += "x";
+    for (int i = 0; i < kDepth; ++i) deep += "</b>";
+    deep += "</text></questiontext><answer fraction=\"100\"><text>a</text></answer><answer fraction=\"0\"><text>b</text></answer>"
+            "</question></quiz>";
+    const ImportResult r = read_moodle_xml(deep, {"", "en"});
+    ASSERT_EQ(r.paper.questions.size(), 1u);
+    EXPECT_EQ(test::first_text(r.paper.questions[0]), "x");
+}
+
+}  // namespace
+}  // namespace kiv::convert

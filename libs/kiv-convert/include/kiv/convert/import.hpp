@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kiv/edit/draft.hpp"
 #include "kiv/format/paper.hpp"
 
 namespace kiv::convert {
@@ -26,7 +27,7 @@ struct ImportSource {
 };
 
 // Media path (under "media/") to file bytes, ordered by path: a Draft's media.
-using MediaFiles = std::map<std::string, std::vector<std::uint8_t>>;
+using MediaFiles = edit::MediaFiles;
 
 struct ImportResult {
     format::Paper paper;
@@ -35,6 +36,9 @@ struct ImportResult {
     // IMPORT_SIMPLIFIED warnings, IMPORT_SUMMARY infos, in the order made.
     std::vector<format::Diagnostic> notes;
 };
+
+// The new paper and its media as the editing library holds them, for merging.
+edit::Draft take_draft(ImportResult&& result);
 
 // An English and a French text.
 struct BilingualText {
