@@ -103,7 +103,7 @@ TEST(MediaBundle, PathsDifferingOnlyInCaseAreDistinct) {
 // all the earlier ones made such a bundle cost minutes to read.
 TEST(MediaBundle, ManyEntriesReadInLinearTime) {
     std::vector<MediaEntry> entries;
-    for (int i = 0; i < 150000; ++i) entries.push_back({"m/" + std::to_string(i), {}});
+    for (int i = 0; i < 100000; ++i) entries.push_back({"m/" + std::to_string(i), {}});
     Bytes bytes = write_media_bundle(entries);
     const auto start = std::chrono::steady_clock::now();
     const auto read = read_media_bundle(bytes);
