@@ -47,6 +47,10 @@ void BM_Highlight1000PythonLines(benchmark::State& state) {
 BENCHMARK(BM_Highlight1000PythonLines)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_NodeTextmate1000PythonLines(benchmark::State& state) {
+    if (std::string(KIV_NODE).empty()) {
+        state.SkipWithError("node not found");
+        return;
+    }
     char path[] = "/tmp/kiv-bench-python-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) {

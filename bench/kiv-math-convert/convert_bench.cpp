@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ BENCHMARK(BM_LatexToMathmlOneByOne200)->Unit(benchmark::kMillisecond)->MinTime(2
 void BM_NodeTemml200(benchmark::State& state) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& [latex, display] : formulas()) list.push_back({{"latex", latex}, {"display", display}});
+    if (std::string(KIV_NODE).empty()) {
+        state.SkipWithError("node not found");
+        return;
+    }
     char path[] = "/tmp/kiv-bench-formulas-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) {

@@ -42,7 +42,6 @@ public:
 
     // Per line, the changes of kind, or none where the grammar failed on the
     // line; none at all when the grammar cannot be used.
-    using LineChanges = std::optional<std::vector<KindChange>>;
     std::optional<std::vector<LineChanges>> tokenize(Grammar grammar, const std::vector<std::string_view>& lines) {
         if (!ready(grammar)) return std::nullopt;
         nlohmann::json request = {{"scope", grammar.info().scope}, {"lines", nlohmann::json::array()}};
@@ -50,7 +49,7 @@ public:
         for (auto line : lines) list.push_back(detail::script_text(line));
         const auto reply = ctx_->call("kivHighlight.tokenize", request);
         if (!reply || !reply->is_object()) return std::nullopt;
-        return read_reply(*reply, lines.size());
+        return changes_from_reply(*reply, lines.size());
     }
 
 private:
@@ -81,48 +80,6 @@ private:
             }
         }
         return state == Load::Ready;
-    }
-
-    static std::optional<std::vector<LineChanges>> read_reply(const nlohmann::json& reply, std::size_t line_count) {
-        const auto scopes = reply.find("scopes");
-        const auto lines = reply.find("lines");
-        if (scopes == reply.end() || lines == reply.end() || !scopes->is_array() || !lines->is_array() ||
-            lines->size() != line_count)
-            return std::nullopt;
-        // Each distinct scope list gets its kind once.
-        std::vector<format::TokenKind> kinds;
-        kinds.reserve(scopes->size());
-        std::vector<std::string> stack;
-        for (const auto& list : *scopes) {
-            stack.clear();
-            if (list.is_array())
-                for (const auto& s : list)
-                    if (s.is_string()) stack.push_back(s.get<std::string>());
-            kinds.push_back(kind_of_stack(stack));
-        }
-        std::vector<LineChanges> out;
-        out.reserve(line_count);
-        for (const auto& line : *lines) {
-            if (!line.is_array() || line.size() % 2 != 0) {
-                out.emplace_back(std::nullopt);
-                continue;
-            }
-            std::vector<KindChange> changes;
-            changes.reserve(line.size() / 2);
-            bool sound = true;
-            for (std::size_t i = 0; i + 1 < line.size(); i += 2) {
-                const auto& start = line[i];
-                const auto& index = line[i + 1];
-                if (!start.is_number_unsigned() || !index.is_number_unsigned() || index.get<std::size_t>() >= kinds.size()) {
-                    sound = false;
-                    break;
-                }
-                changes.push_back({start.get<std::size_t>(), kinds[index.get<std::size_t>()]});
-            }
-            if (sound) out.emplace_back(std::move(changes));
-            else out.emplace_back(std::nullopt);
-        }
-        return out;
     }
 
     std::optional<js::Context> ctx_;
@@ -198,15 +155,9 @@ std::optional<Grammar> normalize_code_language(const Highlighter&, std::string_v
 std::vector<format::TokenLine> highlight_code(const Highlighter& highlighter, std::string_view language,
                                               std::string_view code) {
     const auto lines = split_lines(code);
-    std::vector<format::TokenLine> out;
-    out.reserve(lines.size());
     const auto grammar = normalize_code_language(highlighter, language);
     const auto tokens = grammar ? highlighter.engine_->tokenize(*grammar, lines) : std::nullopt;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (tokens && (*tokens)[i]) out.push_back(detail::runs_from_changes(lines[i], *(*tokens)[i]));
-        else out.push_back(detail::plain_line(lines[i]));
-    }
-    return out;
+    return detail::lines_from_changes(lines, tokens);
 }
 
 std::vector<format::CodeTokensBlock> highlight_paper_code(const Highlighter& highlighter, const format::Paper& paper) {

@@ -131,4 +131,52 @@ std::string script_text(std::string_view line) {
     return out;
 }
 
+std::optional<std::vector<LineChanges>> changes_from_reply(const nlohmann::json& reply, std::size_t line_count) {
+    if (!reply.is_object()) return std::nullopt;
+    const auto scopes = reply.find("scopes");
+    const auto lines = reply.find("lines");
+    if (scopes == reply.end() || lines == reply.end() || !scopes->is_array() || !lines->is_array() ||
+        lines->size() != line_count)
+        return std::nullopt;
+    // Each distinct scope list gets its kind once.
+    std::vector<TokenKind> kinds;
+    kinds.reserve(scopes->size());
+    std::vector<std::string> stack;
+    for (const auto& list : *scopes) {
+        stack.clear();
+        if (list.is_array())
+            for (const auto& scope : list)
+                if (scope.is_string()) stack.push_back(scope.get<std::string>());
+        kinds.push_back(kind_of_stack(stack));
+    }
+    std::vector<LineChanges> out;
+    out.reserve(line_count);
+    for (const auto& line : *lines) {
+        out.emplace_back(std::nullopt);
+        if (!line.is_array() || line.size() % 2 != 0) continue;
+        std::vector<KindChange> changes;
+        changes.reserve(line.size() / 2);
+        for (std::size_t i = 0; i + 1 < line.size(); i += 2) {
+            const auto& start = line[i];
+            const auto& index = line[i + 1];
+            if (!start.is_number_unsigned() || !index.is_number_unsigned() || index.get<std::size_t>() >= kinds.size())
+                break;
+            changes.push_back({start.get<std::size_t>(), kinds[index.get<std::size_t>()]});
+        }
+        if (changes.size() == line.size() / 2) out.back() = std::move(changes);
+    }
+    return out;
+}
+
+std::vector<format::TokenLine> lines_from_changes(std::span<const std::string_view> lines,
+                                                  const std::optional<std::vector<LineChanges>>& changes) {
+    std::vector<format::TokenLine> out;
+    out.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (changes && i < changes->size() && (*changes)[i]) out.push_back(runs_from_changes(lines[i], *(*changes)[i]));
+        else out.push_back(plain_line(lines[i]));
+    }
+    return out;
+}
+
 }  // namespace kiv::highlight::detail

@@ -2,10 +2,13 @@
 // The program's own part of highlighting, apart from the script engine: the
 // scope table and the walk from a line's tokens to merged runs.
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "kiv/format/tokens.hpp"
 
@@ -36,5 +39,19 @@ format::TokenLine plain_line(std::string_view line);
 // The line as the script sees it: each byte that is not part of valid UTF-8
 // becomes U+FFFD, one UTF-16 unit, as runs_from_changes counts it.
 std::string script_text(std::string_view line);
+
+// The changes of one line, or none when the grammar failed on it.
+using LineChanges = std::optional<std::vector<KindChange>>;
+
+// The tokenizer's reply, {"scopes": [[scope, ...], ...], "lines": [null |
+// [utf16Start, scopesIndex, ...], ...]}, as changes per line. A line that is
+// null or malformed failed; none when the reply as a whole is unusable (not
+// one entry per line, for instance).
+std::optional<std::vector<LineChanges>> changes_from_reply(const nlohmann::json& reply, std::size_t line_count);
+
+// The highlighted lines: a failed line, or every line when there are no
+// changes at all, is a plain line.
+std::vector<format::TokenLine> lines_from_changes(std::span<const std::string_view> lines,
+                                                  const std::optional<std::vector<LineChanges>>& changes);
 
 }  // namespace kiv::highlight::detail

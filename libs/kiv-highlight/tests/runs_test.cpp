@@ -114,5 +114,36 @@ TEST(RunsFromChanges, EmptyLinesAndOffsetsPastTheEnd) {
               (TokenLine{{TokenKind::Keyword, "ab"}}));
 }
 
+TEST(ChangesFromReply, AFailedLineIsPlainAndItsNeighboursAreNot) {
+    const auto reply = nlohmann::json::parse(R"({
+        "scopes": [["source.python", "keyword.control.flow.python"], ["source.python"],
+                   ["source.python", "constant.numeric.dec.python"]],
+        "lines": [[0, 0, 6, 1, 7, 2], null, [0, 1], [0, 7], "junk"]
+    })");
+    const auto changes = changes_from_reply(reply, 5);
+    ASSERT_TRUE(changes.has_value());
+    ASSERT_EQ(changes->size(), 5u);
+    EXPECT_FALSE((*changes)[1].has_value());
+    EXPECT_FALSE((*changes)[3].has_value());  // a scope list that is not in the reply
+    EXPECT_FALSE((*changes)[4].has_value());
+    const std::vector<std::string_view> lines = {"return 1", "1 +* (", "x", "y", "z"};
+    const auto out = lines_from_changes(lines, changes);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[0], (TokenLine{{TokenKind::Keyword, "return"}, {TokenKind::Plain, " "}, {TokenKind::Number, "1"}}));
+    EXPECT_EQ(out[1], (TokenLine{{TokenKind::Plain, "1 +* ("}}));
+    EXPECT_EQ(out[2], (TokenLine{{TokenKind::Plain, "x"}}));
+    EXPECT_EQ(out[3], (TokenLine{{TokenKind::Plain, "y"}}));
+}
+
+TEST(ChangesFromReply, AnUnusableReplyMakesEveryLinePlain) {
+    const std::vector<std::string_view> lines = {"a b", ""};
+    for (const char* text : {R"({"scopes": [], "lines": [[]]})", R"({"error": "grammar not loaded"})", "[1, 2]"}) {
+        const auto changes = changes_from_reply(nlohmann::json::parse(text), lines.size());
+        EXPECT_FALSE(changes.has_value()) << text;
+        const auto out = lines_from_changes(lines, changes);
+        EXPECT_EQ(out, (std::vector<TokenLine>{{{TokenKind::Plain, "a b"}}, {}})) << text;
+    }
+}
+
 }  // namespace
 }  // namespace kiv::highlight::detail
