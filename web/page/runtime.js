@@ -127,6 +127,7 @@ function applyPatch(m) {
 // Events leave in the order they happened, also when one waits for the bytes
 // of its files.
 let outbound = Promise.resolve();
+let pending = 0;
 
 function listener(target, type) {
   for (let n = target; n; n = n.parentNode) {
@@ -163,12 +164,17 @@ function dispatch(type, e, extra) {
   const files = node instanceof HTMLInputElement && node.type === 'file' && (type === 'change' || type === 'input')
     ? Array.from(node.files || []) : (extra && extra.__files) || null;
   delete data.__files;
-  const base = { t: 'event', id: node.__kivId, type, gen: generation, seq: ++sequence };
+  const msg = Object.assign({ t: 'event', id: node.__kivId, type, gen: generation, seq: ++sequence }, data);
   if (type === 'input' || type === 'change') node.__kivSeq = sequence;
+  if (!files && pending === 0) {
+    post(msg);
+    return;
+  }
+  pending++;
   outbound = outbound.then(async () => {
-    const msg = Object.assign(base, data);
     if (files) msg.files = await Promise.all(files.map(readFile));
     post(msg);
+    pending--;
   });
 }
 

@@ -214,14 +214,18 @@ void assert_no_open_write() {
 
 void detail::RuntimeImpl::schedule() {
     if (idle_source || !ready) return;
-    idle_source = g_idle_add(
+    // Ahead of the toolkit's own idle work (layout, drawing), so that a
+    // patch leaves before the window redraws; writes of one handler still
+    // coalesce, since the handler runs to its end first.
+    idle_source = g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE,
         [](gpointer p) -> gboolean {
             auto* impl = static_cast<detail::RuntimeImpl*>(p);
             impl->idle_source = 0;
             impl->flush();
             return G_SOURCE_REMOVE;
         },
-        this);
+        this, nullptr);
 }
 
 void detail::RuntimeImpl::send(const Json& msg) {
