@@ -31,6 +31,9 @@ struct GiftBlock {
     std::vector<std::string> comments;
     std::vector<std::string> lines;
     std::uint64_t start = 0;
+    // Braces of the protected text so far. No escape spans a line break, so
+    // protecting line by line counts what protecting the joined text would.
+    std::size_t opening = 0, closing = 0;
 };
 
 std::size_t count_char(std::string_view s, char c) {
@@ -313,8 +316,7 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
         const std::string_view t = format::trim(body.substr(start, end - start));
         if (t.empty()) {
             if (open) {
-                const std::string p = protected_text(*open);
-                if (count_char(p, '}') >= count_char(p, '{')) {
+                if (open->closing >= open->opening) {
                     blocks.push_back(std::move(*open));
                     open.reset();
                 }
@@ -325,7 +327,12 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
                 open->start = number;
             }
             if (t.starts_with("//")) open->comments.emplace_back(t.substr(2));
-            else open->lines.emplace_back(t);
+            else {
+                const std::string p = protect_gift_escapes(t);
+                open->opening += count_char(p, '{');
+                open->closing += count_char(p, '}');
+                open->lines.emplace_back(t);
+            }
         }
         if (last) break;
         start = end + 1;

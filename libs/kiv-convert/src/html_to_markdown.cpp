@@ -6,6 +6,7 @@
 #include "kiv/convert/imported_text.hpp"
 #include "kiv/format/reader.hpp"
 #include "kiv/format/text.hpp"
+#include "text_steps.hpp"
 #include "util.hpp"
 
 namespace kiv::convert {
@@ -378,8 +379,8 @@ private:
     }
 
     void append_inline(std::string_view piece) {
-        std::string squashed;
-        squashed.reserve(piece.size());
+        std::string& squashed = scratch_;
+        squashed.clear();
         bool in_space = false;
         std::size_t pos = 0;
         while (pos < piece.size()) {
@@ -398,7 +399,7 @@ private:
         if (t.empty()) return;
         write_pending_marks();
         if (code_span_depth_ > 0) line_.append(t);
-        else line_ += escape_inline_markdown(t);
+        else append_escaped_inline(line_, t);
         if (squashed.back() == ' ') line_ += ' ';
     }
 
@@ -447,6 +448,7 @@ private:
     ConvertedText result_;
     std::vector<std::string> lines_;
     std::string line_;
+    std::string scratch_;  // reused by append_inline
     std::vector<OpenMark> marks_;
     std::size_t code_span_depth_ = 0;
     std::optional<OpenCode> code_;

@@ -1,6 +1,7 @@
 #include "kiv/convert/imported_text.hpp"
 
 #include "kiv/format/text.hpp"
+#include "text_steps.hpp"
 #include "util.hpp"
 
 namespace kiv::convert {
@@ -77,14 +78,19 @@ std::string escape_line_syntax(std::string_view line) {
 constexpr char kSpecial[] = "$\\*_~`<]&";
 
 std::string escape_inline_markdown(std::string_view s) {
+    std::string out;
+    append_escaped_inline(out, s);
+    return out;
+}
+
+void append_escaped_inline(std::string& out, std::string_view s) {
     struct Span {
         std::string_view open, close;
         bool display;
     };
     static constexpr Span kSpans[] = {{"$$", "$$", true}, {"\\(", "\\)", false}, {"\\[", "\\]", true}};
 
-    std::string out;
-    out.reserve(s.size() + s.size() / 8);
+    out.reserve(out.size() + s.size() + s.size() / 8);
     std::size_t pos = 0;
     while (pos < s.size()) {
         bool formula = false;
@@ -161,7 +167,6 @@ std::string escape_inline_markdown(std::string_view s) {
         out += c;
         ++pos;
     }
-    return out;
 }
 
 std::vector<Block> plain_text_blocks(std::string_view text) {

@@ -55,6 +55,9 @@ TEST(MoodleReader, ReadsAMultipleChoiceQuestion) {
     EXPECT_EQ(q.seconds, 45u);
     EXPECT_TRUE(r.paper.shuffle_options);
     EXPECT_EQ(note_codes(r), (std::vector<std::string>{"IMPORT_SUMMARY"}));
+    const ImportResult plain = read_moodle_xml(bank, kSource);
+    EXPECT_EQ(plain.paper, r.paper);
+    EXPECT_EQ(plain.notes, r.notes);
 }
 
 TEST(MoodleReader, BankLevelNotes) {

@@ -224,6 +224,21 @@ TEST(MoodleWriter, SmallPieces) {
     EXPECT_NE(xml.find("<text>$course$/top/Paper</text>"), std::string::npos);
 }
 
+TEST(MoodleWriter, MediaEmbeddedOncePerQuestion) {
+    edit::Draft draft;
+    const MediaBlock a{"media/a.png", "", MediaKind::Image};
+    draft.paper.questions = {question("q1", "", {a, a, MediaBlock{"other/a.png", "", MediaKind::Image}}, {option("x", true), option("y", false)}),
+                             question("q2", "", {a}, {option("x", true), option("y", false)})};
+    draft.media["media/a.png"] = {1, 2, 3};
+    const MoodleExport out = write_moodle_xml(draft, {});
+    std::size_t files = 0, images = 0;
+    for (std::size_t at = 0; (at = out.xml.find("<file name=\"a.png\"", at)) != std::string::npos; ++at) ++files;
+    for (std::size_t at = 0; (at = out.xml.find("<img src=\"@@PLUGINFILE@@/a.png\"", at)) != std::string::npos; ++at) ++images;
+    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(images, 4u);
+    EXPECT_TRUE(out.notes.empty());  // other/a.png shares the name already embedded in q1
+}
+
 // A paper written as a bank and read back is the same paper, but for what a
 // bank does not carry (settings that stay behind, the import's own defaults).
 // Texts are one line each: a soft line break comes back as the space it shows.

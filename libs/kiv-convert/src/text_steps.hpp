@@ -1,0 +1,11 @@
+#pragma once
+// The imported-text steps that append into a buffer the caller keeps.
+#include <string>
+#include <string_view>
+
+namespace kiv::convert {
+
+// escape_inline_markdown, appended to `out`.
+void append_escaped_inline(std::string& out, std::string_view text);
+
+}  // namespace kiv::convert
