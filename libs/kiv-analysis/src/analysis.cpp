@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "kiv/analysis/stats.hpp"
-#include "kiv/format/text.hpp"
 #include "anomalies.hpp"
 #include "choices.hpp"
 #include "findings.hpp"
+#include "kiv/analysis/stats.hpp"
+#include "kiv/format/text.hpp"
 
 namespace kiv::analysis {
 
@@ -74,7 +74,8 @@ void list_class_answers(const Paper& decided, const QuestionLookup& lookup, cons
         out.answers.push_back(&a);
     }
     for (std::size_t q = 0; q < nq; ++q) {
-        if (!counted[q] || out.result_of[q] != kNone || lookup.position(decided.questions[q].id, q) != q) continue;
+        if (!counted[q] || out.result_of[q] != kNone || lookup.position(decided.questions[q].id, q) != q)
+            continue;
         out.result_of[q] = known++;
         out.answers.push_back(&blanks.per_question[q]);
     }
@@ -82,7 +83,8 @@ void list_class_answers(const Paper& decided, const QuestionLookup& lookup, cons
 
 std::vector<bool> counted_flags(const Paper& decided, const std::vector<TeacherDecision>& applied) {
     std::vector<bool> counted(decided.questions.size());
-    for (std::size_t q = 0; q < counted.size(); ++q) counted[q] = !is_neutralised(applied, decided.questions[q].id);
+    for (std::size_t q = 0; q < counted.size(); ++q)
+        counted[q] = !is_neutralised(applied, decided.questions[q].id);
     return counted;
 }
 
@@ -122,7 +124,8 @@ float mark_out_of_20(const grade::CopyGrade& grade) {
     return ratio * 20.0f;
 }
 
-CandidateRow candidate_row(const CopyView& copy, const Paper& decided, const std::vector<TeacherDecision>& applied) {
+CandidateRow candidate_row(const CopyView& copy, const Paper& decided,
+                           const std::vector<TeacherDecision>& applied) {
     const QuestionLookup lookup(decided);
     const Blanks blanks(decided);
     ClassAnswerList list;
@@ -130,15 +133,16 @@ CandidateRow candidate_row(const CopyView& copy, const Paper& decided, const std
     return make_row(copy, decided, lookup, list);
 }
 
-OptionStats option_row(const format::AnswerOption& option, std::size_t position, const QuestionCounters& counters,
-                       std::size_t upper_size, std::size_t lower_size) {
+OptionStats option_row(const format::AnswerOption& option, std::size_t position,
+                       const QuestionCounters& counters, std::size_t upper_size, std::size_t lower_size) {
     OptionStats s;
     s.option_id = option.id;
     s.picks = position < counters.picks.size() ? counters.picks[position] : 0;
     const auto at = [&](std::span<const std::uint32_t> list) {
         return position < list.size() ? static_cast<double>(list[position]) : 0.0;
     };
-    if (counters.answered > 0) s.share = static_cast<double>(s.picks) / static_cast<double>(counters.answered);
+    if (counters.answered > 0)
+        s.share = static_cast<double>(s.picks) / static_cast<double>(counters.answered);
     if (upper_size > 0) s.upper_share = at(counters.upper_picks) / static_cast<double>(upper_size);
     if (lower_size > 0) s.lower_share = at(counters.lower_picks) / static_cast<double>(lower_size);
     s.correct = option.correct;
@@ -263,7 +267,8 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
                 outcomes[i * nq + q] = graded.outcome;
                 continue;
             }
-            const grade::QuestionScore s = grade::score_question(paper.questions[q], entry->option_ids, paper.partial);
+            const grade::QuestionScore s =
+                grade::score_question(paper.questions[q], entry->option_ids, paper.partial);
             scores[i * nq + q] = static_cast<double>(s.score);
             outcomes[i * nq + q] = s.outcome;
         }
@@ -292,8 +297,10 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     // Per-question counters, gathered copy by copy (each copy's answers are read
     // in one sweep); every sum still adds its terms in copy order.
     std::vector<std::size_t> first_pick(nq + 1, 0);
-    for (std::size_t q = 0; q < nq; ++q) first_pick[q + 1] = first_pick[q] + paper.questions[q].options.size();
-    std::vector<std::uint32_t> picks(first_pick[nq], 0), upper_picks(first_pick[nq], 0), lower_picks(first_pick[nq], 0);
+    for (std::size_t q = 0; q < nq; ++q)
+        first_pick[q + 1] = first_pick[q] + paper.questions[q].options.size();
+    std::vector<std::uint32_t> picks(first_pick[nq], 0), upper_picks(first_pick[nq], 0),
+        lower_picks(first_pick[nq], 0);
     std::vector<std::uint32_t> asked(nq, 0), blank(nq, 0), reports(nq, 0), timed(nq, 0);
     std::vector<double> score_sums(nq, 0.0), seconds_sums(nq, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
@@ -389,14 +396,21 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
         double rate_sum = 0.0;
         std::size_t rates = 0;
         for (const CandidateRow& row : result.rows) {
-            const auto tally = std::find_if(row.grade.themes.begin(), row.grade.themes.end(),
-                                            [&](const grade::ThemeTally& x) { return x.theme_id == theme.id; });
+            const auto tally =
+                std::find_if(row.grade.themes.begin(), row.grade.themes.end(),
+                             [&](const grade::ThemeTally& x) { return x.theme_id == theme.id; });
             if (tally == row.grade.themes.end() || tally->questions == 0) continue;
             const float rate = tally->score_sum / static_cast<float>(tally->questions);
             switch (theme_level(rate)) {
-                case ThemeLevel::Acquired: ++t.acquired; break;
-                case ThemeLevel::Fragile: ++t.fragile; break;
-                default: ++t.to_relearn; break;
+                case ThemeLevel::Acquired:
+                    ++t.acquired;
+                    break;
+                case ThemeLevel::Fragile:
+                    ++t.fragile;
+                    break;
+                default:
+                    ++t.to_relearn;
+                    break;
             }
             rate_sum += static_cast<double>(rate);
             ++rates;

@@ -38,8 +38,8 @@ std::uint32_t exits_of(const CopyRecord& copy) {
         return e.kind == format::CopyEventKind::WindowLeft;
     });
     const auto events = static_cast<std::uint64_t>(left);
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(copy.departures, events),
-                                                              UINT32_MAX));
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(copy.departures, events), UINT32_MAX));
 }
 
 }  // namespace
@@ -82,8 +82,7 @@ void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
             else
                 hint = at + 1;
         }
-        if (unknown > 0)
-            out.push_back(UnknownQuestions{copies[i]->name, unknown, rows[i].receipt});
+        if (unknown > 0) out.push_back(UnknownQuestions{copies[i]->name, unknown, rows[i].receipt});
     }
 
     const std::vector<std::uint32_t>& choice = choices.of;
@@ -98,8 +97,8 @@ void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
                     outcomes[i * nq + q] != QuestionOutcome::Right)
                     ++shared_wrong;
             if (shared_wrong >= 4)
-                out.push_back(IdenticalAnswers{copies[i]->name, copies[j]->name, shared_wrong, rows[i].receipt,
-                                               rows[j].receipt});
+                out.push_back(IdenticalAnswers{copies[i]->name, copies[j]->name, shared_wrong,
+                                               rows[i].receipt, rows[j].receipt});
         }
     }
 
@@ -109,9 +108,11 @@ void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
         const CandidateRow& row = rows[i];
         const std::uint32_t exits = exits_of(c);
         if (exits > 4) out.push_back(WindowExits{c.name, exits, c.away, row.receipt});
-        if (c.extension != format::TimeExtension::None) out.push_back(ExtraTime{c.name, c.extension, row.receipt});
+        if (c.extension != format::TimeExtension::None)
+            out.push_back(ExtraTime{c.name, c.extension, row.receipt});
         const std::uint32_t allowed = grade::allowed_seconds(paper.duration, c.extension);
-        if (allowed != 0 && c.elapsed > allowed) out.push_back(Overtime{c.name, c.elapsed - allowed, row.receipt});
+        if (allowed != 0 && c.elapsed > allowed)
+            out.push_back(Overtime{c.name, c.elapsed - allowed, row.receipt});
         if (fast_before > static_cast<double>(c.elapsed) && row.grade.answers_seen > 0) {
             float rate = row.grade.points / static_cast<float>(row.grade.answers_seen);
             if (!(rate > 0.0f)) rate = 0.0f;

@@ -34,7 +34,8 @@ ClassChoices class_choices(const format::Paper& paper, std::size_t n,
         for (std::size_t i = 0; i < n; ++i) {
             const auto ids = sorted_choice(entries[i * nq + q], pool);
             std::size_t k = 0;
-            while (k < distinct.size() && !std::equal(ids.begin(), ids.end(), distinct[k].begin(), distinct[k].end()))
+            while (k < distinct.size() &&
+                   !std::equal(ids.begin(), ids.end(), distinct[k].begin(), distinct[k].end()))
                 ++k;
             if (k == distinct.size()) distinct.push_back(ids);
             c.of[i * nq + q] = static_cast<std::uint32_t>(k);

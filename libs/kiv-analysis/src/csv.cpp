@@ -8,33 +8,111 @@
 
 namespace kiv::analysis {
 
-const CsvLabels CSV_LABELS_EN = {
-    {"Name", "Mark /20", "Correct", "Wrong", "Blank", "Minutes", "Overtime (min)", "Window exits", "Anomalies",
-     "Theme", "Questions", "Students", "Mean success %", "Acquired", "Fragile", "To relearn", "Not acquired %",
-     "Reteach", "Where to revise",
-     "Type", "Question", "Theme", "Level", "Success %", "Blank", "Mean seconds", "Discrimination",
-     "Point-biserial", "Alert", "Text",
-     "YES", "  RIGHT", "  distractor", "REPORTED AS UNCLEAR by", "KEY TO CHECK: the strongest students avoid it",
-     "NEUTRALIZED: out of the marks", "KEY CORRECTED: marked with the right rows below",
-     "missed by almost everyone", "succeeded by everyone", "dead distractor(s):", "SHARED CONFUSION",
-     "never chosen", "another paper", "same name", "unknown questions", "identical to", "left the window",
-     "overtime", "unusually fast", "extra time", "extra time without limit"},
-    '.'};
+const CsvLabels CSV_LABELS_EN = {{"Name",
+                                  "Mark /20",
+                                  "Correct",
+                                  "Wrong",
+                                  "Blank",
+                                  "Minutes",
+                                  "Overtime (min)",
+                                  "Window exits",
+                                  "Anomalies",
+                                  "Theme",
+                                  "Questions",
+                                  "Students",
+                                  "Mean success %",
+                                  "Acquired",
+                                  "Fragile",
+                                  "To relearn",
+                                  "Not acquired %",
+                                  "Reteach",
+                                  "Where to revise",
+                                  "Type",
+                                  "Question",
+                                  "Theme",
+                                  "Level",
+                                  "Success %",
+                                  "Blank",
+                                  "Mean seconds",
+                                  "Discrimination",
+                                  "Point-biserial",
+                                  "Alert",
+                                  "Text",
+                                  "YES",
+                                  "  RIGHT",
+                                  "  distractor",
+                                  "REPORTED AS UNCLEAR by",
+                                  "KEY TO CHECK: the strongest students avoid it",
+                                  "NEUTRALIZED: out of the marks",
+                                  "KEY CORRECTED: marked with the right rows below",
+                                  "missed by almost everyone",
+                                  "succeeded by everyone",
+                                  "dead distractor(s):",
+                                  "SHARED CONFUSION",
+                                  "never chosen",
+                                  "another paper",
+                                  "same name",
+                                  "unknown questions",
+                                  "identical to",
+                                  "left the window",
+                                  "overtime",
+                                  "unusually fast",
+                                  "extra time",
+                                  "extra time without limit"},
+                                 '.'};
 
-const CsvLabels CSV_LABELS_FR = {
-    {"Nom", "Note /20", "Justes", "Fausses", "Sans réponse", "Minutes", "Dépassement (min)", "Sorties de fenêtre",
-     "Anomalies",
-     "Thème", "Questions", "Candidats", "Réussite moyenne %", "Acquis", "Fragile", "À reprendre", "Non acquis %",
-     "À réenseigner", "Où réviser",
-     "Type", "Question", "Thème", "Niveau", "Réussite %", "Sans réponse", "Secondes moy.", "Discrimination",
-     "Point-bisérial", "Alerte", "Texte",
-     "OUI", "  BONNE", "  distracteur", "SIGNALÉE COMME DOUTEUSE par",
-     "CORRIGÉ À VÉRIFIER : les meilleurs l'évitent", "NEUTRALISÉE : hors barème",
-     "CORRIGÉ RECTIFIÉ : noté selon les lignes BONNE ci-dessous", "ratée par presque tout le monde",
-     "réussie par tout le monde", "distracteur(s) mort(s) :", "IDÉE FAUSSE PARTAGÉE", "jamais choisi",
-     "autre sujet", "doublon de nom", "questions inconnues du sujet", "identique à", "sorties de fenêtre",
-     "temps dépassé", "terminé anormalement vite", "temps majoré", "temps majoré sans limite"},
-    ','};
+const CsvLabels CSV_LABELS_FR = {{"Nom",
+                                  "Note /20",
+                                  "Justes",
+                                  "Fausses",
+                                  "Sans réponse",
+                                  "Minutes",
+                                  "Dépassement (min)",
+                                  "Sorties de fenêtre",
+                                  "Anomalies",
+                                  "Thème",
+                                  "Questions",
+                                  "Candidats",
+                                  "Réussite moyenne %",
+                                  "Acquis",
+                                  "Fragile",
+                                  "À reprendre",
+                                  "Non acquis %",
+                                  "À réenseigner",
+                                  "Où réviser",
+                                  "Type",
+                                  "Question",
+                                  "Thème",
+                                  "Niveau",
+                                  "Réussite %",
+                                  "Sans réponse",
+                                  "Secondes moy.",
+                                  "Discrimination",
+                                  "Point-bisérial",
+                                  "Alerte",
+                                  "Texte",
+                                  "OUI",
+                                  "  BONNE",
+                                  "  distracteur",
+                                  "SIGNALÉE COMME DOUTEUSE par",
+                                  "CORRIGÉ À VÉRIFIER : les meilleurs l'évitent",
+                                  "NEUTRALISÉE : hors barème",
+                                  "CORRIGÉ RECTIFIÉ : noté selon les lignes BONNE ci-dessous",
+                                  "ratée par presque tout le monde",
+                                  "réussie par tout le monde",
+                                  "distracteur(s) mort(s) :",
+                                  "IDÉE FAUSSE PARTAGÉE",
+                                  "jamais choisi",
+                                  "autre sujet",
+                                  "doublon de nom",
+                                  "questions inconnues du sujet",
+                                  "identique à",
+                                  "sorties de fenêtre",
+                                  "temps dépassé",
+                                  "terminé anormalement vite",
+                                  "temps majoré",
+                                  "temps majoré sans limite"},
+                                 ','};
 
 std::string quote_csv_cell(std::string_view cell) {
     if (cell.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(cell);
@@ -101,9 +179,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string begin_file() { return "\xEF\xBB\xBF"; }
+std::string begin_file() {
+    return "\xEF\xBB\xBF";
+}
 
-Bytes to_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes to_bytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 std::vector<std::string> header(const CsvLabels& labels, std::size_t first, std::size_t count) {
     std::vector<std::string> cells;
@@ -111,8 +193,12 @@ std::vector<std::string> header(const CsvLabels& labels, std::size_t first, std:
     return cells;
 }
 
-std::string one(double v, const CsvLabels& l) { return format_csv_decimal(v, 1, l.decimal_separator); }
-std::string two(double v, const CsvLabels& l) { return format_csv_decimal(v, 2, l.decimal_separator); }
+std::string one(double v, const CsvLabels& l) {
+    return format_csv_decimal(v, 1, l.decimal_separator);
+}
+std::string two(double v, const CsvLabels& l) {
+    return format_csv_decimal(v, 2, l.decimal_separator);
+}
 
 const grade::ThemeTally* tally_of(const grade::CopyGrade& grade, const std::string& theme_id) {
     for (const grade::ThemeTally& t : grade.themes)
@@ -120,7 +206,9 @@ const grade::ThemeTally* tally_of(const grade::CopyGrade& grade, const std::stri
     return nullptr;
 }
 
-std::string label(const CsvLabels& l, std::size_t i) { return std::string(l.texts[i]); }
+std::string label(const CsvLabels& l, std::size_t i) {
+    return std::string(l.texts[i]);
+}
 
 // The anomaly's words when it concerns `row`, else empty. Copies are matched by
 // receipt, so two candidates of the same name keep their own anomalies.
@@ -130,8 +218,9 @@ std::string anomaly_label(const CopyAnomaly& a, const CandidateRow& row, const C
         const CsvLabels& l;
         std::string operator()(const AnotherPaper&) const { return {}; }
         std::string operator()(const SameName& x) const {
-            return format::ascii_lower(x.name) == format::ascii_lower(row.name) ? label(l, CsvLabels::same_name)
-                                                                                : std::string{};
+            return format::ascii_lower(x.name) == format::ascii_lower(row.name)
+                       ? label(l, CsvLabels::same_name)
+                       : std::string{};
         }
         std::string operator()(const UnknownQuestions& x) const {
             if (x.receipt != row.receipt) return {};
@@ -152,11 +241,16 @@ std::string anomaly_label(const CopyAnomaly& a, const CandidateRow& row, const C
         std::string operator()(const ExtraTime& x) const {
             if (x.receipt != row.receipt) return {};
             switch (x.extension) {
-                case format::TimeExtension::Third: return label(l, CsvLabels::extra_time) + " +1/3";
-                case format::TimeExtension::Half: return label(l, CsvLabels::extra_time) + " +1/2";
-                case format::TimeExtension::Double: return label(l, CsvLabels::extra_time) + " x2";
-                case format::TimeExtension::Unlimited: return label(l, CsvLabels::unlimited_extra_time);
-                case format::TimeExtension::None: return {};
+                case format::TimeExtension::Third:
+                    return label(l, CsvLabels::extra_time) + " +1/3";
+                case format::TimeExtension::Half:
+                    return label(l, CsvLabels::extra_time) + " +1/2";
+                case format::TimeExtension::Double:
+                    return label(l, CsvLabels::extra_time) + " x2";
+                case format::TimeExtension::Unlimited:
+                    return label(l, CsvLabels::unlimited_extra_time);
+                case format::TimeExtension::None:
+                    return {};
             }
             return {};
         }
@@ -247,51 +341,55 @@ Bytes export_themes_csv(const ClassAnalysis& analysis, const CsvLabels& labels) 
     write_csv_row(out, header(labels, CsvLabels::themes_header, 10));
     for (const ThemeStats& t : analysis.themes) {
         const std::uint64_t students = std::uint64_t{t.acquired} + t.fragile + t.to_relearn;
-        const double not_acquired =
-            students == 0 ? 0.0
-                          : static_cast<double>(std::uint64_t{t.fragile} + t.to_relearn) / static_cast<double>(students) *
-                                100.0;
-        write_csv_row(out, {csv_safe_text(t.title), std::to_string(t.counted_questions), std::to_string(students),
-                            one(t.mean_rate * 100.0, labels), std::to_string(t.acquired), std::to_string(t.fragile),
-                            std::to_string(t.to_relearn), one(not_acquired, labels),
-                            teach_again(t) ? csv_safe_text(labels.texts[CsvLabels::reteach]) : std::string{},
-                            csv_safe_text(t.where_to_revise)});
+        const double not_acquired = students == 0
+                                        ? 0.0
+                                        : static_cast<double>(std::uint64_t{t.fragile} + t.to_relearn) /
+                                              static_cast<double>(students) * 100.0;
+        write_csv_row(
+            out, {csv_safe_text(t.title), std::to_string(t.counted_questions), std::to_string(students),
+                  one(t.mean_rate * 100.0, labels), std::to_string(t.acquired), std::to_string(t.fragile),
+                  std::to_string(t.to_relearn), one(not_acquired, labels),
+                  teach_again(t) ? csv_safe_text(labels.texts[CsvLabels::reteach]) : std::string{},
+                  csv_safe_text(t.where_to_revise)});
     }
     return to_bytes(out);
 }
 
-Bytes export_questions_csv(const format::Paper& paper, const ClassAnalysis& analysis, const CsvLabels& labels) {
+Bytes export_questions_csv(const format::Paper& paper, const ClassAnalysis& analysis,
+                           const CsvLabels& labels) {
     std::string out = begin_file();
     write_csv_row(out, header(labels, CsvLabels::questions_header, 11));
     const std::size_t n = std::min(paper.questions.size(), analysis.questions.size());
     for (std::size_t i = 0; i < n; ++i) {
         const format::Question& q = paper.questions[i];
         const QuestionStats& r = analysis.questions[i];
-        write_csv_row(out, {"QUESTION", csv_safe_text(q.id), csv_safe_text(q.theme_id), std::to_string(q.level),
-                            one(r.success_rate * 100.0, labels), std::to_string(r.blank),
-                            one(r.mean_seconds, labels), r.discrimination ? two(*r.discrimination, labels) : "",
-                            r.item_rest_correlation ? two(*r.item_rest_correlation, labels) : "",
-                            csv_safe_text(alert_cell(q, r, analysis, labels)),
-                            csv_safe_text(csv_text_cell(format::statement_text(q)))});
+        write_csv_row(
+            out, {"QUESTION", csv_safe_text(q.id), csv_safe_text(q.theme_id), std::to_string(q.level),
+                  one(r.success_rate * 100.0, labels), std::to_string(r.blank), one(r.mean_seconds, labels),
+                  r.discrimination ? two(*r.discrimination, labels) : "",
+                  r.item_rest_correlation ? two(*r.item_rest_correlation, labels) : "",
+                  csv_safe_text(alert_cell(q, r, analysis, labels)),
+                  csv_safe_text(csv_text_cell(format::statement_text(q)))});
         const std::size_t no = std::min(q.options.size(), r.options.size());
         for (std::size_t j = 0; j < no; ++j) {
             const OptionStats& s = r.options[j];
             std::string alert;
             if (!s.correct) {
-                const bool confused =
-                    std::any_of(analysis.findings.begin(), analysis.findings.end(), [&](const ClassFinding& f) {
-                        const auto* c = std::get_if<SharedConfusion>(&f);
-                        return c != nullptr && c->option_id == s.option_id;
-                    });
+                const bool confused = std::any_of(analysis.findings.begin(), analysis.findings.end(),
+                                                  [&](const ClassFinding& f) {
+                                                      const auto* c = std::get_if<SharedConfusion>(&f);
+                                                      return c != nullptr && c->option_id == s.option_id;
+                                                  });
                 if (confused)
                     alert = label(labels, CsvLabels::shared_confusion);
                 else if (analysis.has_groups && r.asked > 0 && s.picks == 0)
                     alert = label(labels, CsvLabels::never_chosen);
             }
-            write_csv_row(out, {csv_safe_text(labels.texts[s.correct ? CsvLabels::right_option
-                                                                     : CsvLabels::wrong_option]),
-                                csv_safe_text(q.id), "", "", one(s.share * 100.0, labels), "", "", "", "",
-                                csv_safe_text(alert), csv_safe_text(csv_text_cell(q.options[j].text))});
+            write_csv_row(
+                out,
+                {csv_safe_text(labels.texts[s.correct ? CsvLabels::right_option : CsvLabels::wrong_option]),
+                 csv_safe_text(q.id), "", "", one(s.share * 100.0, labels), "", "", "", "",
+                 csv_safe_text(alert), csv_safe_text(csv_text_cell(q.options[j].text))});
         }
     }
     return to_bytes(out);

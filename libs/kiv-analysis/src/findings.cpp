@@ -69,7 +69,8 @@ void question_alerts(const QuestionStats& row, bool has_groups, std::vector<Item
             if (!unlikely_by_chance(o.picks, wrong_picks, wrong_options)) continue;
             if (confused == nullptr || o.share >= confused->share) confused = &o;
         }
-        if (confused != nullptr) confusions.push_back({confused->share, row.question_id, confused->option_id});
+        if (confused != nullptr)
+            confusions.push_back({confused->share, row.question_id, confused->option_id});
     }
 
     if (row.success_rate <= 0.15) {
@@ -102,8 +103,9 @@ std::vector<ClassFinding> class_findings(std::span<const QuestionStats> question
         if (row.reports > 0) alerts.push_back({7, Reported{row.reports, row.question_id}});
         question_alerts(row, has_groups, alerts, confusions);
     }
-    std::stable_sort(confusions.begin(), confusions.end(),
-                     [](const SharedConfusion& a, const SharedConfusion& b) { return total_less(b.share, a.share); });
+    std::stable_sort(
+        confusions.begin(), confusions.end(),
+        [](const SharedConfusion& a, const SharedConfusion& b) { return total_less(b.share, a.share); });
     std::stable_sort(alerts.begin(), alerts.end(), [](const ItemAlert& a, const ItemAlert& b) {
         if (a.priority != b.priority) return a.priority > b.priority;
         return report_count(a) > report_count(b);
@@ -112,8 +114,9 @@ std::vector<ClassFinding> class_findings(std::span<const QuestionStats> question
     std::vector<const ThemeStats*> reteach;
     for (const ThemeStats& t : themes)
         if (to_teach_again(t)) reteach.push_back(&t);
-    std::stable_sort(reteach.begin(), reteach.end(),
-                     [](const ThemeStats* a, const ThemeStats* b) { return total_less(a->mean_rate, b->mean_rate); });
+    std::stable_sort(reteach.begin(), reteach.end(), [](const ThemeStats* a, const ThemeStats* b) {
+        return total_less(a->mean_rate, b->mean_rate);
+    });
 
     std::vector<ClassFinding> findings;
     findings.reserve(reteach.size() + confusions.size() + alerts.size());

@@ -60,8 +60,9 @@ RevisionSheet build_revision_sheet(const format::Paper& published, const ClassAn
         if (question == nullptr) continue;
         SheetMistake mistake;
         mistake.question = *question;
-        const auto answer = std::find_if(copy.answers.begin(), copy.answers.end(),
-                                         [&](const format::CopyAnswer& a) { return a.question_id == question->id; });
+        const auto answer =
+            std::find_if(copy.answers.begin(), copy.answers.end(),
+                         [&](const format::CopyAnswer& a) { return a.question_id == question->id; });
         if (answer != copy.answers.end()) mistake.chosen = answer->option_ids;
         if (!format::trim(question->review).empty()) {
             mistake.where_to_revise = question->review;

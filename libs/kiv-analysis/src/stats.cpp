@@ -38,8 +38,12 @@ double population_variance(std::span<const double> values) {
 
 }  // namespace
 
-bool total_less(double a, double b) { return total_key(a) < total_key(b); }
-bool total_less(float a, float b) { return total_key(a) < total_key(b); }
+bool total_less(double a, double b) {
+    return total_key(a) < total_key(b);
+}
+bool total_less(float a, float b) {
+    return total_key(a) < total_key(b);
+}
 
 std::optional<double> median(std::span<const double> values) {
     if (values.empty()) return std::nullopt;
@@ -100,6 +104,8 @@ std::optional<double> reliability_kr20(std::span<const std::vector<double>> rows
     return (items / (items - 1.0)) * (1.0 - s / v);
 }
 
-std::string name_order_key(std::string_view name) { return format::to_lower(name); }
+std::string name_order_key(std::string_view name) {
+    return format::to_lower(name);
+}
 
 }  // namespace kiv::analysis

@@ -18,13 +18,17 @@ std::uint64_t SplitMix64::next() {
     return z ^ (z >> 31);
 }
 
-double SplitMix64::next_unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+double SplitMix64::next_unit() {
+    return static_cast<double>(next() >> 11) * 0x1.0p-53;
+}
 
 namespace {
 
 constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t saturate(std::uint64_t v) { return v > kMax ? kMax : static_cast<std::uint32_t>(v); }
+std::uint32_t saturate(std::uint64_t v) {
+    return v > kMax ? kMax : static_cast<std::uint32_t>(v);
+}
 
 // floor of a non-negative product, clamped to the 32-bit range before truncating.
 std::uint32_t clamp_floor(double x) {
@@ -66,9 +70,10 @@ std::vector<CopyRecord> synth_class(const format::Paper& paper, std::span<const 
         for (std::size_t i = 0; i < paper.questions.size(); ++i) {
             const format::Question& q = paper.questions[i];
             const double u = gen.next_unit();
-            const std::uint32_t t = q.seconds > 0 ? saturate(std::uint64_t{q.seconds / 2} +
-                                                             clamp_floor(u * static_cast<double>(q.seconds)))
-                                                  : 20 + clamp_floor(u * 60.0);
+            const std::uint32_t t =
+                q.seconds > 0
+                    ? saturate(std::uint64_t{q.seconds / 2} + clamp_floor(u * static_cast<double>(q.seconds)))
+                    : 20 + clamp_floor(u * 60.0);
             clock = saturate(std::uint64_t{clock} + t);
             const double d = i < difficulties.size() ? difficulties[i] : 0.0;
             const double p = 1.0 / (1.0 + std::exp((ability - d) * -1.7));
@@ -91,7 +96,9 @@ std::vector<CopyRecord> synth_class(const format::Paper& paper, std::span<const 
                 std::vector<double> weights;
                 weights.reserve(q.options.size());
                 for (const format::AnswerOption& o : q.options) {
-                    const double w = contains(believed, o.id) ? 0.0 : o.id == anchors.confusion_option_id ? 8.0 : 1.0;
+                    const double w = contains(believed, o.id)              ? 0.0
+                                     : o.id == anchors.confusion_option_id ? 8.0
+                                                                           : 1.0;
                     weights.push_back(w);
                     total += w;
                 }
@@ -109,15 +116,18 @@ std::vector<CopyRecord> synth_class(const format::Paper& paper, std::span<const 
             }
             if (u_blank < (1.0 - p) * 0.04) chosen.clear();
 
-            for (const std::string& id : chosen) copy.events.push_back(event(clock, CopyEventKind::Select, q.id, id));
+            for (const std::string& id : chosen)
+                copy.events.push_back(event(clock, CopyEventKind::Select, q.id, id));
             copy.answers.push_back(format::CopyAnswer{q.id, std::move(chosen), t, false});
         }
 
-        copy.elapsed = limit == 0 ? clock : static_cast<std::uint32_t>(std::min<std::uint64_t>(clock, limit - 30));
+        copy.elapsed =
+            limit == 0 ? clock : static_cast<std::uint32_t>(std::min<std::uint64_t>(clock, limit - 30));
 
         if (name == anchors.identical_second) {
-            const auto first = std::find_if(out.begin(), out.end(),
-                                            [&](const CopyRecord& r) { return r.name == anchors.identical_first; });
+            const auto first = std::find_if(out.begin(), out.end(), [&](const CopyRecord& r) {
+                return r.name == anchors.identical_first;
+            });
             if (first != out.end()) {
                 copy.answers = first->answers;
                 copy.events.clear();
@@ -130,7 +140,8 @@ std::vector<CopyRecord> synth_class(const format::Paper& paper, std::span<const 
             for (std::uint32_t k = 1; k <= 9; ++k) {
                 const std::uint32_t left = saturate(std::uint64_t{k} * step);
                 copy.events.push_back(event(left, CopyEventKind::WindowLeft));
-                copy.events.push_back(event(saturate(std::uint64_t{left} + (k == 9 ? 32 : 26)), CopyEventKind::WindowBack));
+                copy.events.push_back(
+                    event(saturate(std::uint64_t{left} + (k == 9 ? 32 : 26)), CopyEventKind::WindowBack));
             }
             copy.departures = 9;
             copy.away = 240;

@@ -11,10 +11,13 @@ using grade::QuestionOutcome;
 
 namespace {
 
-bool is_choice(CopyEventKind k) { return k == CopyEventKind::Select || k == CopyEventKind::Deselect; }
+bool is_choice(CopyEventKind k) {
+    return k == CopyEventKind::Select || k == CopyEventKind::Deselect;
+}
 
 std::uint32_t add_saturating(std::uint32_t a, std::uint32_t b) {
-    return b > std::numeric_limits<std::uint32_t>::max() - a ? std::numeric_limits<std::uint32_t>::max() : a + b;
+    return b > std::numeric_limits<std::uint32_t>::max() - a ? std::numeric_limits<std::uint32_t>::max()
+                                                             : a + b;
 }
 
 struct Selection {

@@ -48,24 +48,32 @@ Paper class_paper() {
 
 Class eight_copies() {
     Class c;
-    auto add = [&](const std::string& name, std::vector<kiv::format::CopyAnswer> answers, std::uint32_t elapsed,
-                   const std::string& receipt, std::uint8_t package = 7) {
+    auto add = [&](const std::string& name, std::vector<kiv::format::CopyAnswer> answers,
+                   std::uint32_t elapsed, const std::string& receipt, std::uint8_t package = 7) {
         c.records.push_back(make_copy(name, std::move(answers), elapsed, package));
         c.receipts.push_back(receipt);
     };
     // Input order differs from name order on purpose.
-    add("Hal", {pick("q1", "", 0, true), pick("q2", "2"), pick("q3", "2"), pick("q4", "2"), pick("q5", "1"),
-                pick("ghost", "1")},
+    add("Hal",
+        {pick("q1", "", 0, true), pick("q2", "2"), pick("q3", "2"), pick("q4", "2"), pick("q5", "1"),
+         pick("ghost", "1")},
         59, "R8");
     add("Zed", {pick("q1", "1")}, 100, "R9", 9);
-    add("Cleo", {pick("q1", "1"), pick("q2", "1"), pick("q3", "2"), pick("q4", "2"), pick("q5", "2")}, 360, "R3");
-    add("Ana", {pick("q1", "1", 30), pick("q2", "3"), pick("q3", "2"), pick("q4", "1"), pick("q5", "1")}, 8, "R1");
-    add("Ben", {pick("q1", "1"), pick("q2", "3"), pick("q3", "2"), pick("q4", "2", 20, true), pick("q5", "1")}, 300,
+    add("Cleo", {pick("q1", "1"), pick("q2", "1"), pick("q3", "2"), pick("q4", "2"), pick("q5", "2")}, 360,
+        "R3");
+    add("Ana", {pick("q1", "1", 30), pick("q2", "3"), pick("q3", "2"), pick("q4", "1"), pick("q5", "1")}, 8,
+        "R1");
+    add("Ben",
+        {pick("q1", "1"), pick("q2", "3"), pick("q3", "2"), pick("q4", "2", 20, true), pick("q5", "1")}, 300,
         "R2");
-    add("Dan", {pick("q1", "1"), pick("q2", "1"), pick("q3", "2"), pick("q4", "2"), pick("q5", "2")}, 420, "R4");
-    add("Eva", {pick("q1", "2"), pick("q2", "1"), pick("q3", "2"), pick("q4", "2"), pick("q5", "1")}, 700, "R5");
-    add("Finn", {pick("q1", "1"), pick("q2", "1"), pick("q3", "2"), pick("q4", "3"), pick("q5", "2")}, 725, "R6");
-    add("Gus", {pick("q1", "2"), pick("q2", "1"), pick("q3", "2"), pick("q4", "2", 20, true), pick("q5", "2")}, 200,
+    add("Dan", {pick("q1", "1"), pick("q2", "1"), pick("q3", "2"), pick("q4", "2"), pick("q5", "2")}, 420,
+        "R4");
+    add("Eva", {pick("q1", "2"), pick("q2", "1"), pick("q3", "2"), pick("q4", "2"), pick("q5", "1")}, 700,
+        "R5");
+    add("Finn", {pick("q1", "1"), pick("q2", "1"), pick("q3", "2"), pick("q4", "3"), pick("q5", "2")}, 725,
+        "R6");
+    add("Gus",
+        {pick("q1", "2"), pick("q2", "1"), pick("q3", "2"), pick("q4", "2", 20, true), pick("q5", "2")}, 200,
         "R7");
     c.records[5].departures = 5;  // Dan
     c.records[5].away = 100;
@@ -74,14 +82,16 @@ Class eight_copies() {
 }
 
 class HandClass : public ::testing::Test {
-protected:
+  protected:
     Paper paper = class_paper();
     Class copies = eight_copies();
     std::vector<CopyView> views = copies.views();
     ClassAnalysis a = analyse_class(paper, package(7), views, {});
 };
 
-std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text_of(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 TEST_F(HandClass, RowsMarksAndClassFigures) {
     ASSERT_EQ(a.rows.size(), 8u);
@@ -187,7 +197,8 @@ TEST_F(HandClass, Anomalies) {
 TEST_F(HandClass, NotesCsv) {
     const std::string want =
         "\xEF\xBB\xBF"
-        "Name;Mark /20;Correct;Wrong;Blank;Minutes;Overtime (min);Window exits;Anomalies;Fractions %;Geometry %\n"
+        "Name;Mark /20;Correct;Wrong;Blank;Minutes;Overtime (min);Window exits;Anomalies;Fractions "
+        "%;Geometry %\n"
         "Ana;15.0;4;1;0;0;0;0;unusually fast;50.0;100.0\n"
         "Ben;10.0;3;2;0;5;0;0;;50.0;66.7\n"
         "Cleo;10.0;3;2;0;6;0;0;;100.0;33.3\n"
@@ -206,12 +217,13 @@ TEST_F(HandClass, ThemesCsvInBothLanguages) {
               "Where to revise\n"
               "Fractions;2;8;62.5;3;4;1;62.5;;Ch. 1\n"
               "Geometry;3;8;54.2;1;3;4;87.5;YES;Ch. 2\n");
-    EXPECT_EQ(text_of(export_themes_csv(a, CSV_LABELS_FR)),
-              "\xEF\xBB\xBF"
-              "Thème;Questions;Candidats;Réussite moyenne %;Acquis;Fragile;À reprendre;Non acquis %;À réenseigner;"
-              "Où réviser\n"
-              "Fractions;2;8;62,5;3;4;1;62,5;;Ch. 1\n"
-              "Geometry;3;8;54,2;1;3;4;87,5;OUI;Ch. 2\n");
+    EXPECT_EQ(
+        text_of(export_themes_csv(a, CSV_LABELS_FR)),
+        "\xEF\xBB\xBF"
+        "Thème;Questions;Candidats;Réussite moyenne %;Acquis;Fragile;À reprendre;Non acquis %;À réenseigner;"
+        "Où réviser\n"
+        "Fractions;2;8;62,5;3;4;1;62,5;;Ch. 1\n"
+        "Geometry;3;8;54,2;1;3;4;87,5;OUI;Ch. 2\n");
 }
 
 TEST_F(HandClass, QuestionsCsv) {
@@ -289,7 +301,8 @@ TEST_F(HandClass, NeutralisingTheDoubtfulKeyMarksEveryoneAgain) {
 }
 
 TEST_F(HandClass, AcceptingTheRivalCorrectsTheKey) {
-    const ClassAnalysis c = analyse_class(paper, package(7), views, {TeacherDecision{"q2", Accept{{"q2-o3"}}}});
+    const ClassAnalysis c =
+        analyse_class(paper, package(7), views, {TeacherDecision{"q2", Accept{{"q2-o3"}}}});
     ASSERT_EQ(c.decisions.size(), 1u);
     EXPECT_FALSE(c.questions[1].options[0].correct);
     EXPECT_TRUE(c.questions[1].options[2].correct);

@@ -15,9 +15,12 @@ TEST(CsvCell, Quoting) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"Dupont; Marie", "\"Dupont; Marie\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"a, b", "a, b"},                       {"two\nlines", "\"two\nlines\""},
-        {"cr\r", "\"cr\r\""},                   {"", ""},
+        {"Dupont; Marie", "\"Dupont; Marie\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"a, b", "a, b"},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\r", "\"cr\r\""},
+        {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(quote_csv_cell(c.in), c.out);
     std::string row;
@@ -30,8 +33,15 @@ TEST(CsvCell, FormulaInjection) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"}, {"+33 6", "'+33 6"}, {"-1", "'-1"},
-        {"@SUM", "'@SUM"}, {"\tx", "'\tx"}, {"\rx", "'\rx"}, {"Ann", "Ann"}, {" =x", " =x"}, {"", ""},
+        {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"},
+        {"+33 6", "'+33 6"},
+        {"-1", "'-1"},
+        {"@SUM", "'@SUM"},
+        {"\tx", "'\tx"},
+        {"\rx", "'\rx"},
+        {"Ann", "Ann"},
+        {" =x", " =x"},
+        {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(csv_safe_text(c.in), c.out);
 }
@@ -43,15 +53,15 @@ TEST(CsvDecimal, RoundingAndSeparators) {
         char sep;
         const char* out;
     } cases[] = {
-        {12.25, 1, ',', "12,2"},                         // exact tie: to even
+        {12.25, 1, ',', "12,2"},  // exact tie: to even
         {12.25, 1, '.', "12.2"},
-        {static_cast<double>(12.35f), 1, '.', "12.4"},   // single precision lies above
-        {12.35, 1, ',', "12,3"},                         // the double lies below
+        {static_cast<double>(12.35f), 1, '.', "12.4"},  // single precision lies above
+        {12.35, 1, ',', "12,3"},                        // the double lies below
         {-0.125, 2, '.', "-0.12"},
         {-0.125, 2, ',', "-0,12"},
         {0.0, 1, ',', "0,0"},
         {100.0, 1, '.', "100.0"},
-        {0.135, 2, '.', "0.14"},                          // 0.135 is slightly above
+        {0.135, 2, '.', "0.14"},  // 0.135 is slightly above
         {std::nan(""), 1, '.', "0.0"},
     };
     for (const Case& c : cases) EXPECT_EQ(format_csv_decimal(c.v, c.decimals, c.sep), c.out) << c.v;
@@ -90,7 +100,8 @@ TEST(CsvExports, NamesAreQuotedAndDefused) {
     p.themes = {{"=T", "=Evil", "-course", ""}};
     p.questions = {make_question("q1", "=T", "x.", "stmt")};
     Class c;
-    c.records = {make_copy("=cmd|' /C calc'!A0", {pick("q1", "1")}), make_copy("Doe; \"J\"", {pick("q1", "2")})};
+    c.records = {make_copy("=cmd|' /C calc'!A0", {pick("q1", "1")}),
+                 make_copy("Doe; \"J\"", {pick("q1", "2")})};
     c.receipts = {"R1", "R2"};
     const auto v = c.views();
     const ClassAnalysis a = analyse_class(p, package(7), v, {});
@@ -103,7 +114,8 @@ TEST(CsvExports, NamesAreQuotedAndDefused) {
     EXPECT_NE(std::string(themes.begin(), themes.end()).find("\n'=Evil;1;2;50.0;1;0;1;50.0;;'-course\n"),
               std::string::npos);
     const auto questions = export_questions_csv(p, a, CSV_LABELS_EN);
-    EXPECT_NE(std::string(questions.begin(), questions.end()).find("\nQUESTION;q1;'=T;0;"), std::string::npos);
+    EXPECT_NE(std::string(questions.begin(), questions.end()).find("\nQUESTION;q1;'=T;0;"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ Paper paper() {
     return p;
 }
 
-TeacherDecision accept(const std::string& q, std::vector<std::string> ids) { return {q, Accept{std::move(ids)}}; }
+TeacherDecision accept(const std::string& q, std::vector<std::string> ids) {
+    return {q, Accept{std::move(ids)}};
+}
 
 std::string key_of(const kiv::format::Question& q) {
     std::string k;
@@ -37,14 +39,24 @@ TEST(ApplyDecisions, Table) {
         {"nothing", {}, {}, "x..", ".x."},
         {"neutralise then accept", {n1, accept("q1", {"q1-o3"})}, {accept("q1", {"q1-o3"})}, "..x", ".x."},
         {"accept then neutralise", {accept("q1", {"q1-o3"}), n1}, {n1}, "x..", ".x."},
-        {"a later bad accept cancels both", {accept("q1", {"q1-o3"}), accept("q1", {"q1-o9"})}, {}, "x..", ".x."},
+        {"a later bad accept cancels both",
+         {accept("q1", {"q1-o3"}), accept("q1", {"q1-o9"})},
+         {},
+         "x..",
+         ".x."},
         {"unknown question", {neutralise_decision("zz")}, {}, "x..", ".x."},
         {"current key in another order, repeated", {accept("q1", {"q1-o1", "q1-o1"})}, {}, "x..", ".x."},
         {"empty list", {accept("q1", {})}, {}, "x..", ".x."},
         {"option of another question", {accept("q1", {"q2-o1"})}, {}, "x..", ".x."},
-        {"accept 1 and 3", {accept("q1", {"q1-o3", "q1-o1", "q1-o3"})}, {accept("q1", {"q1-o3", "q1-o1", "q1-o3"})},
-         "x.x", ".x."},
-        {"two questions keep their order", {accept("q2", {"q2-o3"}), n1}, {accept("q2", {"q2-o3"}), n1}, "x..",
+        {"accept 1 and 3",
+         {accept("q1", {"q1-o3", "q1-o1", "q1-o3"})},
+         {accept("q1", {"q1-o3", "q1-o1", "q1-o3"})},
+         "x.x",
+         ".x."},
+        {"two questions keep their order",
+         {accept("q2", {"q2-o3"}), n1},
+         {accept("q2", {"q2-o3"}), n1},
+         "x..",
          "..x"},
         {"ids are exact bytes", {accept("q1", {"Q1-O3"}), neutralise_decision("Q2")}, {}, "x..", ".x."},
     };

@@ -39,7 +39,8 @@ Class class_of(std::vector<kiv::format::CopyRecord> records) {
 
 std::string all_csv(const Paper& p, const ClassAnalysis& a, const CsvLabels& l) {
     const auto n = export_notes_csv(p, a, l), t = export_themes_csv(a, l), q = export_questions_csv(p, a, l);
-    return std::string(n.begin(), n.end()) + std::string(t.begin(), t.end()) + std::string(q.begin(), q.end());
+    return std::string(n.begin(), n.end()) + std::string(t.begin(), t.end()) +
+           std::string(q.begin(), q.end());
 }
 
 TEST(Degenerate, EveryCopyOfAnotherPackage) {
@@ -59,7 +60,8 @@ TEST(Degenerate, EveryCopyOfAnotherPackage) {
     EXPECT_TRUE(a.findings.empty());
     const auto notes = export_notes_csv(p, a, CSV_LABELS_EN);
     EXPECT_EQ(std::string(notes.begin(), notes.end()),
-              "\xEF\xBB\xBFName;Mark /20;Correct;Wrong;Blank;Minutes;Overtime (min);Window exits;Anomalies;Alpha %\n");
+              "\xEF\xBB\xBFName;Mark /20;Correct;Wrong;Blank;Minutes;Overtime (min);Window "
+              "exits;Anomalies;Alpha %\n");
     const auto questions = export_questions_csv(p, a, CSV_LABELS_EN);
     EXPECT_EQ(std::count(questions.begin(), questions.end(), '\n'), 1 + 2 + 6);
 }
@@ -74,13 +76,16 @@ TEST(BadInput, EveryFigureDefined) {
         std::vector<kiv::format::CopyRecord> copies;
     };
     std::vector<Case> cases;
-    cases.push_back({"unknown question and option ids", &p,
-                     {make_copy("A", {pick("zz", "1"), pick("q1", "9")}), make_copy("B", {pick("q2", "7,8")})}});
+    cases.push_back(
+        {"unknown question and option ids",
+         &p,
+         {make_copy("A", {pick("zz", "1"), pick("q1", "9")}), make_copy("B", {pick("q2", "7,8")})}});
     cases.push_back({"empty answer lists", &p, {make_copy("A", {}), make_copy("B", {})}});
     cases.push_back({"zero elapsed", &p, {make_copy("A", {pick("q1", "1")}, 0), make_copy("B", {}, 0)}});
     cases.push_back({"one candidate", &p, {make_copy("A", {pick("q1", "1"), pick("q2", "2")})}});
     std::vector<kiv::format::CopyRecord> equal;
-    for (int i = 0; i < 9; ++i) equal.push_back(make_copy("S" + std::to_string(i), {pick("q1", "1"), pick("q2", "1")}));
+    for (int i = 0; i < 9; ++i)
+        equal.push_back(make_copy("S" + std::to_string(i), {pick("q1", "1"), pick("q2", "1")}));
     cases.push_back({"all candidates equal", &p, equal});
     cases.push_back({"paper without questions", &empty, {make_copy("A", {pick("q1", "1")})}});
     for (const Case& k : cases) {
@@ -112,7 +117,8 @@ TEST(BadInput, EveryFigureDefined) {
 
 TEST(BadInput, ZeroVarianceClassHasNoReliabilityNorCorrelation) {
     std::vector<kiv::format::CopyRecord> equal;
-    for (int i = 0; i < 9; ++i) equal.push_back(make_copy("S" + std::to_string(i), {pick("q1", "1"), pick("q2", "1")}));
+    for (int i = 0; i < 9; ++i)
+        equal.push_back(make_copy("S" + std::to_string(i), {pick("q1", "1"), pick("q2", "1")}));
     const ClassAnalysis a = analyse(two_questions(), class_of(equal));
     EXPECT_TRUE(a.has_groups);
     EXPECT_FALSE(a.reliability.has_value());
@@ -159,9 +165,10 @@ TEST(Entries, FirstAnswerCountsAndUnknownPicksAreAnswered) {
 TEST(ClassMarks, OmittedQuestionsCountBlankAndRepeatsOnce) {
     Paper p = two_questions();
     p.unanswered_penalty = 0.5f;
-    const ClassAnalysis a = analyse(p, class_of({make_copy("Crafty", {pick("q1", "1")}),
-                                                 make_copy("Twice", {pick("q1", "1"), pick("q1", "1"), pick("q2", "2")}),
-                                                 make_copy("Ghost", {pick("q1", "1"), pick("q2", "2"), pick("zz", "1")})}));
+    const ClassAnalysis a =
+        analyse(p, class_of({make_copy("Crafty", {pick("q1", "1")}),
+                             make_copy("Twice", {pick("q1", "1"), pick("q1", "1"), pick("q2", "2")}),
+                             make_copy("Ghost", {pick("q1", "1"), pick("q2", "2"), pick("zz", "1")})}));
     ASSERT_EQ(a.rows.size(), 3u);
     EXPECT_EQ(a.rows[0].name, "Crafty");
     EXPECT_EQ(a.rows[0].grade.answers_seen, 2u);
@@ -186,7 +193,8 @@ TEST(ClassMarks, NeutralisedAnswersLeaveTheMark) {
     EXPECT_EQ(a.rows[0].mark, 20.0f);
     EXPECT_EQ(a.rows[0].grade.answers_seen, 9u);
     EXPECT_EQ(a.rows[1].mark, 0.0f);  // negative points give 0
-    const ClassAnalysis all_out = analyse(p, class_of({make_copy("A", {pick("q9", "1")})}), {neutralise_decision("q9")});
+    const ClassAnalysis all_out =
+        analyse(p, class_of({make_copy("A", {pick("q9", "1")})}), {neutralise_decision("q9")});
     // q0 to q8 were left out, so they count blank; q9 does not count.
     EXPECT_EQ(all_out.rows[0].grade.answers_seen, 9u);
     EXPECT_EQ(all_out.rows[0].mark, 0.0f);
@@ -206,8 +214,8 @@ TEST(NameOrder, ReceiptsBreakTies) {
 TEST(Anomalies, SameNameNormalised) {
     EXPECT_EQ(normalised_name("  Anne \t Martin "), "anne martin");
     EXPECT_EQ(normalised_name("ÉLISE\u00A0DURAND"), "élise durand");
-    const Class c = class_of({make_copy("anne martin", {}), make_copy("Anne  Martin", {}), make_copy("Bob", {}),
-                              make_copy("ANNE MARTIN", {})});
+    const Class c = class_of({make_copy("anne martin", {}), make_copy("Anne  Martin", {}),
+                              make_copy("Bob", {}), make_copy("ANNE MARTIN", {})});
     const ClassAnalysis a = analyse(two_questions(), c);
     // "Anne  Martin" sorts first (a space before a letter) and names the group.
     EXPECT_EQ(a.anomalies, (std::vector<CopyAnomaly>{SameName{"Anne  Martin", 3}}));
@@ -233,17 +241,21 @@ TEST(Anomalies, IdenticalAnswers) {
         std::uint64_t shared;  // 0: no anomaly
     } cases[] = {
         {{"3", "3", "3", "1,3", "1,2", ""}, {"3", "3", "3", "3,1", "2,1", ""}, 4},  // order of picks ignored
-        {{"3", "3", "3", "1", "1,2", "1,2"}, {"3", "3", "3", "1", "1,2", "1,2"}, 4},  // a partial counts as wrong
-        {{"3", "3", "3", "1,2", "1,2", ""}, {"3", "3", "3", "1,2", "1,2", ""}, 0},    // three wrong only
-        {{"3", "3", "3", "3", "1,2", ""}, {"3", "3", "3", "3", "1,2", "1"}, 0},       // a blank differs
-        {{"", "", "", "", "", ""}, {"", "", "", "", "", ""}, 0},                     // all blank
+        {{"3", "3", "3", "1", "1,2", "1,2"},
+         {"3", "3", "3", "1", "1,2", "1,2"},
+         4},  // a partial counts as wrong
+        {{"3", "3", "3", "1,2", "1,2", ""}, {"3", "3", "3", "1,2", "1,2", ""}, 0},  // three wrong only
+        {{"3", "3", "3", "3", "1,2", ""}, {"3", "3", "3", "3", "1,2", "1"}, 0},     // a blank differs
+        {{"", "", "", "", "", ""}, {"", "", "", "", "", ""}, 0},                    // all blank
     };
     for (const Case& k : cases) {
-        const ClassAnalysis a = analyse(p, class_of({make_copy("A", answers_for(k.a)), make_copy("B", answers_for(k.b))}));
+        const ClassAnalysis a =
+            analyse(p, class_of({make_copy("A", answers_for(k.a)), make_copy("B", answers_for(k.b))}));
         if (k.shared == 0) {
             EXPECT_TRUE(a.anomalies.empty());
         } else {
-            EXPECT_EQ(a.anomalies, (std::vector<CopyAnomaly>{IdenticalAnswers{"A", "B", k.shared, "R0", "R1"}}));
+            EXPECT_EQ(a.anomalies,
+                      (std::vector<CopyAnomaly>{IdenticalAnswers{"A", "B", k.shared, "R0", "R1"}}));
         }
     }
 }
@@ -255,10 +267,12 @@ TEST(Anomalies, PerCopyTestsAndOrder) {
     exits5.departures = 5;
     exits5.events = {CopyEvent{1, CopyEventKind::WindowLeft, "", ""}};
     auto events5 = make_copy("Events5", {pick("q1", "1")}, 100);
-    for (std::uint32_t t = 0; t < 5; ++t) events5.events.push_back(CopyEvent{t, CopyEventKind::WindowLeft, "", ""});
+    for (std::uint32_t t = 0; t < 5; ++t)
+        events5.events.push_back(CopyEvent{t, CopyEventKind::WindowLeft, "", ""});
     auto four = make_copy("Four", {pick("q1", "1")}, 100);
     four.departures = 4;
-    for (std::uint32_t t = 0; t < 4; ++t) four.events.push_back(CopyEvent{t, CopyEventKind::WindowLeft, "", ""});
+    for (std::uint32_t t = 0; t < 4; ++t)
+        four.events.push_back(CopyEvent{t, CopyEventKind::WindowLeft, "", ""});
     auto doubled = make_copy("Late", {pick("q1", "1")}, 3601);
     doubled.extension = TimeExtension::Double;
     auto unlimited = make_copy("Unlimited", {pick("q1", "1")}, 99999);
@@ -267,9 +281,12 @@ TEST(Anomalies, PerCopyTestsAndOrder) {
     ok.extension = TimeExtension::Double;
     const ClassAnalysis a = analyse(p, class_of({exits5, events5, four, doubled, unlimited, ok}));
     const std::vector<CopyAnomaly> want = {
-        WindowExits{"Events5", 5, 0, "R1"}, WindowExits{"Exits5", 5, 0, "R0"},
-        ExtraTime{"Late", TimeExtension::Double, "R3"}, Overtime{"Late", 1, "R3"},
-        ExtraTime{"OnTime", TimeExtension::Double, "R5"}, ExtraTime{"Unlimited", TimeExtension::Unlimited, "R4"},
+        WindowExits{"Events5", 5, 0, "R1"},
+        WindowExits{"Exits5", 5, 0, "R0"},
+        ExtraTime{"Late", TimeExtension::Double, "R3"},
+        Overtime{"Late", 1, "R3"},
+        ExtraTime{"OnTime", TimeExtension::Double, "R5"},
+        ExtraTime{"Unlimited", TimeExtension::Unlimited, "R4"},
     };
     EXPECT_EQ(a.anomalies, want);
     const auto bytes = export_notes_csv(p, a, CSV_LABELS_FR);
@@ -294,16 +311,16 @@ TEST(Anomalies, UnusuallyFast) {
 }
 
 TEST(Anomalies, UnknownQuestionsCountRepeats) {
-    const ClassAnalysis a =
-        analyse(two_questions(), class_of({make_copy("A", {pick("zz", "1"), pick("zz", "1"), pick("q1", "1")})}));
+    const ClassAnalysis a = analyse(
+        two_questions(), class_of({make_copy("A", {pick("zz", "1"), pick("zz", "1"), pick("q1", "1")})}));
     EXPECT_EQ(a.anomalies, (std::vector<CopyAnomaly>{UnknownQuestions{"A", 2, "R0"}}));
 }
 
 TEST(Anomalies, HomonymsKeepTheirOwnLabelsInNotes) {
     Paper p = two_questions();
     p.duration = 1;
-    const ClassAnalysis a = analyse(p, class_of({make_copy("Lee", {pick("q1", "1")}, 30),
-                                                 make_copy("Lee", {pick("q1", "1")}, 90)}));
+    const ClassAnalysis a = analyse(
+        p, class_of({make_copy("Lee", {pick("q1", "1")}, 30), make_copy("Lee", {pick("q1", "1")}, 90)}));
     const auto bytes = export_notes_csv(p, a, CSV_LABELS_EN);
     const std::string csv(bytes.begin(), bytes.end());
     EXPECT_NE(csv.find("\nLee;10.0;1;0;1;0;0;0;same name;50.0\n"), std::string::npos) << csv;
@@ -317,12 +334,14 @@ namespace {
 TEST(Unanswered, NoDeadDistractorsForAQuestionNobodyAnswered) {
     Paper p = two_questions();
     std::vector<kiv::format::CopyRecord> eight;
-    for (int i = 0; i < 8; ++i) eight.push_back(make_copy("S" + std::to_string(i), {pick("q1", i < 4 ? "1" : "2")}));
+    for (int i = 0; i < 8; ++i)
+        eight.push_back(make_copy("S" + std::to_string(i), {pick("q1", i < 4 ? "1" : "2")}));
     const ClassAnalysis a = analyse(p, class_of(eight));
     ASSERT_TRUE(a.has_groups);
     EXPECT_EQ(a.questions[1].asked, 0u);
     for (const ClassFinding& f : a.findings)
-        EXPECT_FALSE(std::holds_alternative<UnchosenOptions>(f) && std::get<UnchosenOptions>(f).question_id == "q2");
+        EXPECT_FALSE(std::holds_alternative<UnchosenOptions>(f) &&
+                     std::get<UnchosenOptions>(f).question_id == "q2");
     const auto bytes = export_questions_csv(p, a, CSV_LABELS_EN);
     const std::string csv(bytes.begin(), bytes.end());
     EXPECT_NE(csv.find("\nQUESTION;q2;A;0;0.0;0;0.0;"), std::string::npos) << csv;

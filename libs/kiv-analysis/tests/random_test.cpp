@@ -31,7 +31,8 @@ TEST(RandomClasses, NeverCrashNeverNaN) {
             std::string key;
             for (std::size_t o = pick_of(5); o > 0; --o) key.push_back(pick_of(3) == 0 ? 'x' : '.');
             // Some ids repeat, some themes are unknown.
-            p.questions.push_back(make_question("q" + std::to_string(pick_of(nq + 1)), "T" + std::to_string(pick_of(4)), key));
+            p.questions.push_back(
+                make_question("q" + std::to_string(pick_of(nq + 1)), "T" + std::to_string(pick_of(4)), key));
         }
         std::vector<TeacherDecision> decisions;
         for (std::size_t d = pick_of(3); d > 0; --d) {
@@ -47,9 +48,10 @@ TEST(RandomClasses, NeverCrashNeverNaN) {
             std::vector<kiv::format::CopyAnswer> answers;
             for (std::size_t a = pick_of(nq + 3); a > 0; --a) {
                 std::string picks;
-                for (std::size_t k = pick_of(3); k > 0; --k) picks += (picks.empty() ? "" : ",") + std::to_string(pick_of(6));
-                answers.push_back(pick("q" + std::to_string(pick_of(nq + 2)), picks, static_cast<std::uint32_t>(pick_of(90)),
-                                       pick_of(5) == 0));
+                for (std::size_t k = pick_of(3); k > 0; --k)
+                    picks += (picks.empty() ? "" : ",") + std::to_string(pick_of(6));
+                answers.push_back(pick("q" + std::to_string(pick_of(nq + 2)), picks,
+                                       static_cast<std::uint32_t>(pick_of(90)), pick_of(5) == 0));
             }
             auto rec = make_copy(pick_of(4) == 0 ? "Same Name" : "N" + std::to_string(pick_of(100)), answers,
                                  static_cast<std::uint32_t>(pick_of(4000)), pick_of(6) == 0 ? 9 : 7);
@@ -58,7 +60,8 @@ TEST(RandomClasses, NeverCrashNeverNaN) {
             for (std::size_t e = pick_of(12); e > 0; --e) {
                 const auto kind = static_cast<kiv::format::CopyEventKind>(pick_of(5));
                 const std::string qid = "q" + std::to_string(pick_of(nq + 1));
-                rec.events.push_back({static_cast<std::uint32_t>(pick_of(500)), kind, qid, qid + "-o" + std::to_string(pick_of(4))});
+                rec.events.push_back({static_cast<std::uint32_t>(pick_of(500)), kind, qid,
+                                      qid + "-o" + std::to_string(pick_of(4))});
             }
             c.records.push_back(std::move(rec));
             c.receipts.push_back("R" + std::to_string(pick_of(10)));
@@ -71,7 +74,8 @@ TEST(RandomClasses, NeverCrashNeverNaN) {
         }
         EXPECT_TRUE(!a.reliability || std::isfinite(*a.reliability));
         for (const CsvLabels* l : {&CSV_LABELS_EN, &CSV_LABELS_FR}) {
-            for (const auto& bytes : {export_notes_csv(p, a, *l), export_themes_csv(a, *l), export_questions_csv(p, a, *l)}) {
+            for (const auto& bytes :
+                 {export_notes_csv(p, a, *l), export_themes_csv(a, *l), export_questions_csv(p, a, *l)}) {
                 const std::string s(bytes.begin(), bytes.end());
                 EXPECT_EQ(s.find("nan"), std::string::npos);
                 EXPECT_EQ(s.find("inf"), std::string::npos);
@@ -90,7 +94,8 @@ TEST(RandomClasses, NeverCrashNeverNaN) {
         }
         for (const auto& rec : c.records) {
             const CopyTimeline t = answer_timeline(p, rec);
-            for (std::size_t e = 1; e < t.entries.size(); ++e) EXPECT_LE(t.entries[e - 1].second, t.entries[e].second);
+            for (std::size_t e = 1; e < t.entries.size(); ++e)
+                EXPECT_LE(t.entries[e - 1].second, t.entries[e].second);
         }
     }
 }

@@ -17,7 +17,8 @@ Paper five_themes() {
     for (int t = 0; t < 5; ++t) {
         const std::string id = "T" + std::to_string(t);
         p.themes.push_back({id, "Theme " + std::to_string(t), "course " + std::to_string(t), ""});
-        for (int i = 0; i < 4; ++i) p.questions.push_back(make_question(id + "q" + std::to_string(i), id, "x."));
+        for (int i = 0; i < 4; ++i)
+            p.questions.push_back(make_question(id + "q" + std::to_string(i), id, "x."));
     }
     return p;
 }
@@ -61,8 +62,8 @@ TEST(RevisionSheet, WhereToStartKeepsTheThreeWeakest) {
 TEST(RevisionSheet, FewQuestionsNeutralisedThemesAndForeignThemes) {
     Paper p;
     p.themes = {{"A", "Alpha", "cA", ""}, {"B", "Beta", "cB", ""}};
-    p.questions = {make_question("a1", "A", "x."), make_question("a2", "A", "x."), make_question("b1", "B", "x."),
-                   make_question("z1", "lost", "x.")};
+    p.questions = {make_question("a1", "A", "x."), make_question("a2", "A", "x."),
+                   make_question("b1", "B", "x."), make_question("z1", "lost", "x.")};
     p.questions[3].review = "  read the notes ";
     const auto copy = make_copy("Sam", {pick("a1", "1"), pick("a2", "2"), pick("b1", "1"), pick("z1", "2")});
     const RevisionSheet s = sheet_for(p, copy, {neutralise_decision("b1")});

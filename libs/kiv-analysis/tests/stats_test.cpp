@@ -40,14 +40,16 @@ TEST(ExtremeGroups, SizesAndTies) {
     EXPECT_EQ(extreme_groups(std::vector<double>(8, 3.0), 0.27), (ExtremeGroups{{0, 1}, {6, 7}}));
     struct Case {
         std::size_t n, k;
-    } sizes[] = {{2, 1}, {7, 1}, {8, 2}, {11, 2}, {12, 3}, {14, 3}, {15, 4}, {20, 5}, {30, 8}, {50, 13}, {100, 27}};
+    } sizes[] = {{2, 1},  {7, 1},  {8, 2},  {11, 2},  {12, 3},  {14, 3},
+                 {15, 4}, {20, 5}, {30, 8}, {50, 13}, {100, 27}};
     for (const Case& c : sizes) {
         const ExtremeGroups g = extreme_groups(std::vector<double>(c.n, 1.0), 0.27);
         EXPECT_EQ(g.lower.size(), c.k) << c.n;
         EXPECT_EQ(g.upper.size(), c.k) << c.n;
     }
     // Indices stand in ascending order of score within each group.
-    EXPECT_EQ(extreme_groups(std::vector<double>{9, 1, 8, 2, 7, 3, 6, 4}, 0.27), (ExtremeGroups{{1, 3}, {2, 0}}));
+    EXPECT_EQ(extreme_groups(std::vector<double>{9, 1, 8, 2, 7, 3, 6, 4}, 0.27),
+              (ExtremeGroups{{1, 3}, {2, 0}}));
 }
 
 TEST(GroupScore, OnlyCountedQuestions) {
@@ -71,8 +73,9 @@ TEST(Reliability, KnownValuesAndNoValue) {
 
 TEST(NameOrder, LowerCasedBytes) {
     std::vector<std::string> names = {"Zoé", "alice", "Émile", "Emile"};
-    std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return name_order_key(a) < name_order_key(b); });
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return name_order_key(a) < name_order_key(b);
+    });
     EXPECT_EQ(names, (std::vector<std::string>{"alice", "Emile", "Zoé", "Émile"}));
     EXPECT_EQ(name_order_key("ΟΔΟΣ"), "οδος");
 }

@@ -25,7 +25,9 @@ CopyEvent sel(std::uint32_t t, const std::string& q, const std::string& o) {
 CopyEvent desel(std::uint32_t t, const std::string& q, const std::string& o) {
     return {t, CopyEventKind::Deselect, q, q + "-o" + o};
 }
-CopyEvent win(std::uint32_t t, CopyEventKind k) { return {t, k, "", ""}; }
+CopyEvent win(std::uint32_t t, CopyEventKind k) {
+    return {t, k, "", ""};
+}
 
 CopyTimeline timeline(std::vector<CopyEvent> events, std::uint32_t elapsed = 500) {
     CopyRecord c;
@@ -44,8 +46,9 @@ TEST(Timeline, StepsInOneSecondMerge) {
     EXPECT_TRUE(timeline({sel(5, "q1", "2"), desel(5, "q1", "2")}).entries.empty());
     const CopyTimeline t = timeline({sel(5, "q1", "2"), desel(6, "q1", "2")});
     ASSERT_EQ(t.entries.size(), 2u);
-    EXPECT_EQ(t.entries[0],
-              (TimelineEntry{5, TimelineAnswer{"q1", {"q1-o2"}, 1, QuestionOutcome::Wrong, AnswerChange::None}}));
+    EXPECT_EQ(
+        t.entries[0],
+        (TimelineEntry{5, TimelineAnswer{"q1", {"q1-o2"}, 1, QuestionOutcome::Wrong, AnswerChange::None}}));
     EXPECT_EQ(t.entries[1], (TimelineEntry{6, TimelineCleared{"q1", 1}}));
 }
 
@@ -91,19 +94,34 @@ TEST(Timeline, Departures) {
         std::vector<TimelineEntry> entries;
         std::uint32_t exits, away;
     } cases[] = {
-        {"back after 30", {win(100, CopyEventKind::WindowLeft), win(130, CopyEventKind::WindowBack)},
-         {{100, TimelineAway{30, true}}}, 1, 30},
-        {"left twice", {win(100, CopyEventKind::WindowLeft), win(110, CopyEventKind::WindowLeft),
-                        win(130, CopyEventKind::WindowBack)},
-         {{100, TimelineAway{30, true}}}, 1, 30},
-        {"never back", {win(200, CopyEventKind::WindowLeft), win(260, CopyEventKind::Finished)},
-         {{200, TimelineAway{0, false}}, {260, TimelineHandIn{}}}, 1, 0},
-        {"back in the same second", {win(200, CopyEventKind::WindowLeft), win(200, CopyEventKind::WindowBack),
-                                     win(260, CopyEventKind::Finished)},
-         {{200, TimelineAway{0, true}}, {260, TimelineHandIn{}}}, 1, 0},
+        {"back after 30",
+         {win(100, CopyEventKind::WindowLeft), win(130, CopyEventKind::WindowBack)},
+         {{100, TimelineAway{30, true}}},
+         1,
+         30},
+        {"left twice",
+         {win(100, CopyEventKind::WindowLeft), win(110, CopyEventKind::WindowLeft),
+          win(130, CopyEventKind::WindowBack)},
+         {{100, TimelineAway{30, true}}},
+         1,
+         30},
+        {"never back",
+         {win(200, CopyEventKind::WindowLeft), win(260, CopyEventKind::Finished)},
+         {{200, TimelineAway{0, false}}, {260, TimelineHandIn{}}},
+         1,
+         0},
+        {"back in the same second",
+         {win(200, CopyEventKind::WindowLeft), win(200, CopyEventKind::WindowBack),
+          win(260, CopyEventKind::Finished)},
+         {{200, TimelineAway{0, true}}, {260, TimelineHandIn{}}},
+         1,
+         0},
         {"back without leaving", {win(50, CopyEventKind::WindowBack)}, {}, 0, 0},
-        {"back before leaving", {win(90, CopyEventKind::WindowLeft), win(80, CopyEventKind::WindowBack)},
-         {{90, TimelineAway{0, true}}}, 1, 0},
+        {"back before leaving",
+         {win(90, CopyEventKind::WindowLeft), win(80, CopyEventKind::WindowBack)},
+         {{90, TimelineAway{0, true}}},
+         1,
+         0},
         {"still away at the end", {win(90, CopyEventKind::WindowLeft)}, {}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -115,8 +133,9 @@ TEST(Timeline, Departures) {
 }
 
 TEST(Timeline, SortedBySecondStably) {
-    const CopyTimeline t = timeline({sel(40, "q1", "1"), win(40, CopyEventKind::WindowLeft), sel(12, "q2", "3"),
-                                     win(41, CopyEventKind::WindowBack), sel(40, "zz", "x")});
+    const CopyTimeline t =
+        timeline({sel(40, "q1", "1"), win(40, CopyEventKind::WindowLeft), sel(12, "q2", "3"),
+                  win(41, CopyEventKind::WindowBack), sel(40, "zz", "x")});
     ASSERT_EQ(t.entries.size(), 4u);
     EXPECT_EQ(t.entries[0].second, 12u);
     EXPECT_TRUE(std::holds_alternative<TimelineAnswer>(t.entries[1].kind));

@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t saturate(std::uint64_t v) { return v > kMax ? kMax : static_cast<std::uint32_t>(v); }
+std::uint32_t saturate(std::uint64_t v) {
+    return v > kMax ? kMax : static_cast<std::uint32_t>(v);
+}
 
 bool chosen_earlier(std::span<const std::string> chosen, std::size_t i) {
     for (std::size_t j = 0; j < i; ++j)
@@ -47,10 +49,18 @@ void for_each_distinct(std::span<const std::string> chosen, Fn fn) {
 void count_outcome(QuestionOutcome outcome, std::uint32_t& right, std::uint32_t& partial,
                    std::uint32_t& wrong, std::uint32_t& blank) {
     switch (outcome) {
-        case QuestionOutcome::Right: ++right; break;
-        case QuestionOutcome::Partial: ++partial; break;
-        case QuestionOutcome::Wrong: ++wrong; break;
-        case QuestionOutcome::Blank: ++blank; break;
+        case QuestionOutcome::Right:
+            ++right;
+            break;
+        case QuestionOutcome::Partial:
+            ++partial;
+            break;
+        case QuestionOutcome::Wrong:
+            ++wrong;
+            break;
+        case QuestionOutcome::Blank:
+            ++blank;
+            break;
     }
 }
 
@@ -94,11 +104,16 @@ QuestionScore score_question(const Question& question, std::span<const std::stri
 std::uint32_t allowed_seconds(std::uint32_t duration_minutes, TimeExtension extension) {
     const std::uint64_t a = saturate(std::uint64_t{duration_minutes} * 60);
     switch (extension) {
-        case TimeExtension::None: return static_cast<std::uint32_t>(a);
-        case TimeExtension::Third: return saturate(a + a / 3);
-        case TimeExtension::Half: return saturate(a + a / 2);
-        case TimeExtension::Double: return saturate(a * 2);
-        case TimeExtension::Unlimited: return 0;
+        case TimeExtension::None:
+            return static_cast<std::uint32_t>(a);
+        case TimeExtension::Third:
+            return saturate(a + a / 3);
+        case TimeExtension::Half:
+            return saturate(a + a / 2);
+        case TimeExtension::Double:
+            return saturate(a * 2);
+        case TimeExtension::Unlimited:
+            return 0;
     }
     return static_cast<std::uint32_t>(a);
 }
@@ -132,8 +147,9 @@ std::size_t QuestionLookup::position(std::string_view id, std::size_t hint) cons
 }
 
 std::size_t QuestionLookup::position(std::string_view id) const {
-    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), id,
-                                     [](const auto& entry, std::string_view key) { return entry.first < key; });
+    const auto it =
+        std::lower_bound(sorted_.begin(), sorted_.end(), id,
+                         [](const auto& entry, std::string_view key) { return entry.first < key; });
     if (it == sorted_.end() || it->first != id) return npos;
     return it->second;
 }
@@ -150,12 +166,16 @@ CopyGrade grade_copy(const Paper& paper, std::span<const CopyAnswer> answers, st
 
 namespace {
 
-const CopyAnswer& answer_at(std::span<const CopyAnswer> answers, std::size_t k) { return answers[k]; }
-const CopyAnswer& answer_at(std::span<const CopyAnswer* const> answers, std::size_t k) { return *answers[k]; }
+const CopyAnswer& answer_at(std::span<const CopyAnswer> answers, std::size_t k) {
+    return answers[k];
+}
+const CopyAnswer& answer_at(std::span<const CopyAnswer* const> answers, std::size_t k) {
+    return *answers[k];
+}
 
 template <class Answers>
-CopyGrade grade_answers(const Paper& paper, const QuestionLookup& lookup, Answers answers, std::uint32_t elapsed,
-                        TimeExtension extension) {
+CopyGrade grade_answers(const Paper& paper, const QuestionLookup& lookup, Answers answers,
+                        std::uint32_t elapsed, TimeExtension extension) {
     CopyGrade grade;
     grade.allowed = allowed_seconds(paper.duration, extension);
     grade.overtime = overtime_seconds(grade.allowed, elapsed);
@@ -204,8 +224,9 @@ CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup, std::span
     return grade_answers(paper, lookup, answers, elapsed, extension);
 }
 
-CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup, std::span<const CopyAnswer* const> answers,
-                     std::uint32_t elapsed, TimeExtension extension) {
+CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup,
+                     std::span<const CopyAnswer* const> answers, std::uint32_t elapsed,
+                     TimeExtension extension) {
     return grade_answers(paper, lookup, answers, elapsed, extension);
 }
 

@@ -21,8 +21,12 @@ void* operator new(std::size_t size) {
 // The replacement pair allocates with malloc, so free is its match.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -67,7 +71,8 @@ TEST(GradeAllocations, IndependentOfChosenOptions) {
 
     long scoring = g_allocations.load();
     float sum = 0;
-    for (const auto& a : eight) sum += kiv::grade::score_question(paper.questions[0], a.option_ids, true).score;
+    for (const auto& a : eight)
+        sum += kiv::grade::score_question(paper.questions[0], a.option_ids, true).score;
     EXPECT_EQ(g_allocations.load() - scoring, 0);
     EXPECT_GE(sum, 0.0f);
 }

@@ -45,13 +45,20 @@ TEST(AllowedTime, ExtensionsAndSaturation) {
         TimeExtension ext;
         std::uint32_t allowed;
     } cases[] = {
-        {10, TimeExtension::None, 600},        {10, TimeExtension::Third, 800},
-        {10, TimeExtension::Half, 900},        {10, TimeExtension::Double, 1200},
-        {10, TimeExtension::Unlimited, 0},     {7, TimeExtension::Third, 560},
-        {0, TimeExtension::None, 0},           {0, TimeExtension::Double, 0},
-        {1, TimeExtension::Third, 80},         {71582788, TimeExtension::None, 4294967280u},
-        {71582789, TimeExtension::None, 4294967295u}, {71582788, TimeExtension::Double, 4294967295u},
-        {50000000, TimeExtension::Half, 4294967295u}, {40000000, TimeExtension::Third, 3200000000u},
+        {10, TimeExtension::None, 600},
+        {10, TimeExtension::Third, 800},
+        {10, TimeExtension::Half, 900},
+        {10, TimeExtension::Double, 1200},
+        {10, TimeExtension::Unlimited, 0},
+        {7, TimeExtension::Third, 560},
+        {0, TimeExtension::None, 0},
+        {0, TimeExtension::Double, 0},
+        {1, TimeExtension::Third, 80},
+        {71582788, TimeExtension::None, 4294967280u},
+        {71582789, TimeExtension::None, 4294967295u},
+        {71582788, TimeExtension::Double, 4294967295u},
+        {50000000, TimeExtension::Half, 4294967295u},
+        {40000000, TimeExtension::Third, 3200000000u},
     };
     for (const Case& c : cases)
         EXPECT_EQ(allowed_seconds(c.minutes, c.ext), c.allowed) << c.minutes << " " << int(c.ext);
@@ -133,7 +140,9 @@ TEST(GradeCopy, CountsThemesAndPoints) {
     p.penalty = 0.25f;
     p.unanswered_penalty = 0.5f;
     const std::vector<CopyAnswer> answers = {
-        answer("b1", {"1"}, 30), answer("ghost", {"1"}, 99), answer("free", {"2"}, 10),
+        answer("b1", {"1"}, 30),
+        answer("ghost", {"1"}, 99),
+        answer("free", {"2"}, 10),
         answer("b2", {}, 5),
     };
     const CopyGrade g = grade_copy(p, answers, 0, TimeExtension::None);
@@ -158,9 +167,8 @@ TEST(GradeCopy, ThemeOfUnknownIdIsAppendedAtFirstAnswer) {
     Paper p;
     p.themes = {Theme{"A", "", "", ""}};
     p.questions = {question("x", "lost", "x"), question("y", "", "x"), question("a", "A", "x")};
-    const CopyGrade g =
-        grade_copy(p, std::vector{answer("y", {"1"}), answer("x", {"1"}), answer("a", {"1"})}, 0,
-                   TimeExtension::None);
+    const CopyGrade g = grade_copy(p, std::vector{answer("y", {"1"}), answer("x", {"1"}), answer("a", {"1"})},
+                                   0, TimeExtension::None);
     ASSERT_EQ(g.themes.size(), 3u);
     EXPECT_EQ(g.themes[0].theme_id, "A");
     EXPECT_EQ(g.themes[1].theme_id, "");
@@ -226,9 +234,14 @@ TEST(FormatDuration, Table) {
     struct Case {
         std::uint32_t s;
         const char* text;
-    } cases[] = {{0, "0 s"},          {45, "45 s"},          {59, "59 s"},
-                 {60, "1 min 00 s"},  {185, "3 min 05 s"},   {3600, "60 min 00 s"},
-                 {3671, "61 min 11 s"}, {4294967295u, "71582788 min 15 s"}};
+    } cases[] = {{0, "0 s"},
+                 {45, "45 s"},
+                 {59, "59 s"},
+                 {60, "1 min 00 s"},
+                 {185, "3 min 05 s"},
+                 {3600, "60 min 00 s"},
+                 {3671, "61 min 11 s"},
+                 {4294967295u, "71582788 min 15 s"}};
     for (const Case& c : cases) EXPECT_EQ(format_duration(c.s), c.text);
 }
 

@@ -196,14 +196,14 @@ struct ClassAnalysis {
     std::optional<double> mean_mark;
     std::optional<double> median_mark;
     std::optional<double> mean_elapsed_seconds;
-    std::vector<CandidateRow> rows;         // name order
-    std::vector<QuestionStats> questions;   // paper order, neutralised included
-    std::vector<ThemeStats> themes;         // paper theme order
-    std::vector<ClassFinding> findings;     // reteach, confusions, then alerts
-    std::vector<CopyAnomaly> anomalies;     // AnotherPaper first, in input order
-    std::vector<TeacherDecision> decisions; // as applied
-    bool small_class = true;                // fewer than 30 rows
-    bool has_groups = false;                // 8 rows or more
+    std::vector<CandidateRow> rows;          // name order
+    std::vector<QuestionStats> questions;    // paper order, neutralised included
+    std::vector<ThemeStats> themes;          // paper theme order
+    std::vector<ClassFinding> findings;      // reteach, confusions, then alerts
+    std::vector<CopyAnomaly> anomalies;      // AnotherPaper first, in input order
+    std::vector<TeacherDecision> decisions;  // as applied
+    bool small_class = true;                 // fewer than 30 rows
+    bool has_groups = false;                 // 8 rows or more
     bool operator==(const ClassAnalysis&) const = default;
 };
 
@@ -238,8 +238,8 @@ struct QuestionCounters {
     std::span<const std::uint32_t> lower_picks;
     std::uint32_t answered = 0;  // entries that chose at least one option
 };
-OptionStats option_row(const format::AnswerOption& option, std::size_t position, const QuestionCounters& counters,
-                       std::size_t upper_size, std::size_t lower_size);
+OptionStats option_row(const format::AnswerOption& option, std::size_t position,
+                       const QuestionCounters& counters, std::size_t upper_size, std::size_t lower_size);
 
 ReteachTheme reteach_entry(const ThemeStats& theme, std::span<const QuestionStats> questions,
                            std::span<const ItemAlert> alerts);

@@ -24,12 +24,14 @@ struct TeacherDecision {
     bool operator==(const TeacherDecision&) const = default;
 };
 
-inline bool is_neutralise(const TeacherDecision& d) { return std::holds_alternative<Neutralise>(d.action); }
+inline bool is_neutralise(const TeacherDecision& d) {
+    return std::holds_alternative<Neutralise>(d.action);
+}
 
 TeacherDecision neutralise_decision(std::string_view question_id);
 
 struct DecidedPaper {
-    format::Paper paper;                    // the paper after decisions
+    format::Paper paper;                   // the paper after decisions
     std::vector<TeacherDecision> applied;  // at most one per question, in the teacher's order
 };
 

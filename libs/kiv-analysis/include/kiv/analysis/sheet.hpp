@@ -13,15 +13,15 @@ struct SheetTheme {
     std::string title;            // the tally's theme id when the paper has no such theme
     std::string where_to_revise;  // the theme's course
     float rate = 0.0f;
-    bool few_questions = false;   // fewer than 3 questions counted
+    bool few_questions = false;  // fewer than 3 questions counted
     ThemeLevel level = ThemeLevel::None;
     bool operator==(const SheetTheme&) const = default;
 };
 
 struct SheetMistake {
-    format::Question question;         // after the decisions
-    std::vector<std::string> chosen;   // from the copy's first answer to it
-    std::string where_to_revise;       // review, else the theme's course, else empty
+    format::Question question;        // after the decisions
+    std::vector<std::string> chosen;  // from the copy's first answer to it
+    std::string where_to_revise;      // review, else the theme's course, else empty
     bool key_being_checked = false;
     bool operator==(const SheetMistake&) const = default;
 };

@@ -13,15 +13,15 @@ namespace kiv::analysis {
 
 // What the demo builder draws from its paper to steer the sample class.
 struct ScenarioAnchors {
-    std::string key_question_id;       // the question whose key the class doubts
-    std::string key_option_id;         // the option the class believes right there
-    std::string confusion_question_id; // not read by the simulation
-    std::string confusion_option_id;   // the wrong option many choose
-    std::string identical_first;       // the pair of identical copies
+    std::string key_question_id;        // the question whose key the class doubts
+    std::string key_option_id;          // the option the class believes right there
+    std::string confusion_question_id;  // not read by the simulation
+    std::string confusion_option_id;    // the wrong option many choose
+    std::string identical_first;        // the pair of identical copies
     std::string identical_second;
     std::string window_leaver;
     std::string late_candidate;
-    std::string last_theme_id;         // not read by the simulation
+    std::string last_theme_id;  // not read by the simulation
     bool operator==(const ScenarioAnchors&) const = default;
 };
 
@@ -36,11 +36,14 @@ struct SplitMix64 {
 // option in every question: a question without options is answered blank, a
 // missing difficulty counts as 0.
 std::vector<format::CopyRecord> synth_class(const format::Paper& paper, std::span<const double> difficulties,
-                                            std::span<const std::string> names, const ScenarioAnchors& anchors,
+                                            std::span<const std::string> names,
+                                            const ScenarioAnchors& anchors,
                                             const format::PackageId& package_id, SplitMix64& generator);
 
-std::vector<format::CopyRecord> synth_demo_class(const format::Paper& paper, std::span<const double> difficulties,
-                                                 std::span<const std::string> names, const ScenarioAnchors& anchors,
+std::vector<format::CopyRecord> synth_demo_class(const format::Paper& paper,
+                                                 std::span<const double> difficulties,
+                                                 std::span<const std::string> names,
+                                                 const ScenarioAnchors& anchors,
                                                  const format::PackageId& package_id, std::uint64_t seed);
 
 }  // namespace kiv::analysis

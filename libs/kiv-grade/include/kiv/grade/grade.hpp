@@ -71,7 +71,7 @@ std::uint32_t overtime_seconds(std::uint32_t allowed, std::uint32_t elapsed);
 // Finds questions by id as `question_by_id` does (the first in paper order),
 // without a linear search per answer. Borrows the paper: keep it alive.
 class QuestionLookup {
-public:
+  public:
     explicit QuestionLookup(const format::Paper& paper);
     const format::Question* find(std::string_view id) const;
     // Position in the paper of `find(id)`, or npos. `hint` is a position worth
@@ -83,11 +83,11 @@ public:
     // (byte-equal id, first match), or npos when no theme of the paper has it.
     std::size_t theme_position(std::size_t position) const { return theme_of_[position]; }
 
-private:
+  private:
     const format::Paper* paper_;
     std::vector<std::size_t> theme_of_;
     std::vector<std::pair<std::string_view, std::uint32_t>> sorted_;  // (id, position)
-    std::vector<bool> first_of_id_;  // question i is the first with its id
+    std::vector<bool> first_of_id_;                                   // question i is the first with its id
 };
 
 // Never fails. Answers to unknown questions count as blank without penalty;
