@@ -138,6 +138,18 @@ TEST(Ed25519, AllZeroPublicKeyIsRefused) {
     EXPECT_EQ(verify_signature(SignPublicKey{}, test::hex("00"), sig).error(), CryptoError::bad_signature());
 }
 
+// The neutral point as public key and as R with S = 0 satisfies the equation
+// for every message: only the small-order checks of strict verification refuse
+// this forgery.
+TEST(Ed25519, NeutralKeyAndNeutralRAreRefused) {
+    SignPublicKey neutral;
+    neutral.bytes[0] = 1;
+    Signature sig{};
+    sig[0] = 1;
+    for (const Bytes& msg : {Bytes{}, Bytes{'K', 'I', 'V', 'P'}})
+        EXPECT_EQ(verify_signature(neutral, msg, sig).error(), CryptoError::bad_signature());
+}
+
 // The values of the first section of the RFC's text, up to the second encryption.
 std::map<std::string, Bytes> read_rfc9180_vector() {
     std::istringstream in(test::read_data_file("rfc9180-a21-x25519-sha256-chacha20poly1305.txt"));
