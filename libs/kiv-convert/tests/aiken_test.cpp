@@ -11,7 +11,7 @@ using namespace test;
 
 const ImportSource kSource{"Aiken bank", "en"};
 
-TEST(Aiken, ReadsQuestionsIntoTheDefaultTheme) {
+TEST(AikenReader, ReadsQuestionsIntoTheDefaultTheme) {
     const ImportResult r = read_aiken(
         "\xEF\xBB\xBFWhich is *prime*?\nPick one.\nA) 4\nB) 7\nC) 9\nANSWER: b\n\nOrder?\nC. first\nA. second\nB. third\n"
         "ANSWER: A\n",
@@ -30,7 +30,7 @@ TEST(Aiken, ReadsQuestionsIntoTheDefaultTheme) {
     EXPECT_FALSE(r.paper.partial);
 }
 
-TEST(Aiken, SeveralLettersMakeAMultipleAnswerQuestion) {
+TEST(AikenReader, SeveralLettersMakeAMultipleAnswerQuestion) {
     const ImportResult r = read_aiken("Q\nA. a\nB. b\nC. c\nD. d\nANSWER: B, D\n", kSource);
     ASSERT_EQ(r.paper.questions.size(), 1u);
     EXPECT_EQ(marks(r.paper.questions[0]), ".x.x");
@@ -46,7 +46,7 @@ struct NoteCase {
     const char* fr;
 };
 
-TEST(Aiken, EveryNote) {
+TEST(AikenReader, EveryNote) {
     const NoteCase cases[] = {
         {"Q\na. lower\nb. case\nANSWER: A\n", 4, "The question of line 1 has fewer than two options.",
          "La question de la ligne 1 a moins de deux r\u00E9ponses."},
@@ -73,7 +73,7 @@ TEST(Aiken, EveryNote) {
     }
 }
 
-TEST(Aiken, StatementAfterOptionsStartsANewQuestion) {
+TEST(AikenReader, StatementAfterOptionsStartsANewQuestion) {
     const ImportResult r = read_aiken("First\nA. a\nB. b\nSecond\nA. x\nB. y\nANSWER: B\n", kSource);
     ASSERT_EQ(r.paper.questions.size(), 1u);
     EXPECT_EQ(first_text(r.paper.questions[0]), "Second");
@@ -81,7 +81,7 @@ TEST(Aiken, StatementAfterOptionsStartsANewQuestion) {
     EXPECT_EQ(line_of(r.notes[0]), 1u);
 }
 
-TEST(Aiken, CarriageReturnsKeepLineNumbers) {
+TEST(AikenReader, CarriageReturnsKeepLineNumbers) {
     const char* lf = "Q\nA. a\n\nANSWER: A\n";
     const char* crlf = "Q\r\nA. a\r\n\r\nANSWER: A\r\n";
     const char* cr = "Q\rA. a\r\rANSWER: A\r";

@@ -17,7 +17,7 @@ struct KindCase {
     const char* note;   // English text of the first note
 };
 
-TEST(Gift, KindsTakenAndRefused) {
+TEST(GiftReader, KindsTakenAndRefused) {
     const KindCase cases[] = {
         {"Essay {}", "", "`Essay {}` is an essay: only single, multiple and true or false questions come in."},
         {"Pi {#3.14:0.01}", "", "`Pi {#3.14:0.01}` is a numerical question: only single, multiple and true or false questions come in."},
@@ -52,7 +52,7 @@ TEST(Gift, KindsTakenAndRefused) {
     }
 }
 
-TEST(Gift, RefusedKindsInFrench) {
+TEST(GiftReader, RefusedKindsInFrench) {
     const ImportResult r = read_gift("Essay {}\n\nShort {=a}\n\n::T::x\n\nx } {\n\nFew {~a}", kSource);
     ASSERT_EQ(r.notes.size(), 6u);
     EXPECT_EQ(r.notes[0].fr, "`Essay {}` est une question ouverte : seules les questions \u00E0 choix unique, \u00E0 choix "
@@ -66,7 +66,7 @@ TEST(Gift, RefusedKindsInFrench) {
     EXPECT_EQ(line_of(r.notes[4]), 9u);
 }
 
-TEST(Gift, TrueFalseFeedback) {
+TEST(GiftReader, TrueFalseFeedback) {
     const ImportResult t = read_gift("S {TRUE#Wrong.#Right.}", kSource);
     ASSERT_EQ(t.paper.questions.size(), 1u);
     const auto& tq = t.paper.questions[0];
@@ -82,7 +82,7 @@ TEST(Gift, TrueFalseFeedback) {
     EXPECT_EQ(fq.options[0].explanation, "Wrong.");
 }
 
-TEST(Gift, StatementTitleFeedbackAndComments) {
+TEST(GiftReader, StatementTitleFeedbackAndComments) {
     const ImportResult r = read_gift(
         "// [id:q\\]1] [tag:kiv-level-3] [tag:kiv-time-+90]\n// [tag:kiv-level-7\n::My Title::Capital of France {\n"
         "=Paris#Yes ~Lyon#No ####General #one ####the **rule**\n} is nice.",
@@ -106,7 +106,7 @@ TEST(Gift, StatementTitleFeedbackAndComments) {
     EXPECT_EQ(first_text(head.paper.questions[0]), "_____ tail");
 }
 
-TEST(Gift, AnswersAndWeights) {
+TEST(GiftReader, AnswersAndWeights) {
     std::vector<BilingualText> reasons;
     const ImportedAnswer kept = parse_gift_answer("=%50%a", "moodle", reasons);
     EXPECT_EQ(kept.weight, 100);
@@ -129,7 +129,7 @@ TEST(Gift, AnswersAndWeights) {
     EXPECT_EQ(line_of(simplified.notes[0]), 1u);
 }
 
-TEST(Gift, EscapesAndFormats) {
+TEST(GiftReader, EscapesAndFormats) {
     const ImportResult r = read_gift(
         "Brace \\{ here {\n=[markdown]**md** ~[plain]a\\nb ~[html]<b>x</b> ~\\=sign\\~ ~C\\:\\\\d\\#\n}", kSource);
     ASSERT_EQ(r.paper.questions.size(), 1u) << english_notes(r)[0];
@@ -148,7 +148,7 @@ TEST(Gift, EscapesAndFormats) {
     EXPECT_EQ(gift_text_format("[html]x", "plain").rest, "x");
 }
 
-TEST(Gift, BlocksCategoriesAndUnbalancedBraces) {
+TEST(GiftReader, BlocksCategoriesAndUnbalancedBraces) {
     const ImportResult r = read_gift(
         "$CATEGORY: $course$/top/Algebra\n\nA {=x ~y}\n\n$CATEGORY: $course$\n\nB {\n=x\n\n~y}\n\nC {=x ~y}", kSource);
     ASSERT_EQ(r.paper.questions.size(), 3u);

@@ -14,7 +14,7 @@ namespace {
 
 using namespace test;
 
-TEST(Recognition, ByContent) {
+TEST(BankRecognition, ByContent) {
     struct Case {
         const char* text;
         std::optional<BankKind> kind;
@@ -34,7 +34,7 @@ TEST(Recognition, ByContent) {
     for (const Case& c : cases) EXPECT_EQ(detect_bank_kind(c.text), c.kind) << c.text;
 }
 
-TEST(Recognition, ByFileName) {
+TEST(BankRecognition, ByFileName) {
     EXPECT_EQ(detect_bank_kind_for_file("bank.XML", "anything"), BankKind::MoodleXml);
     EXPECT_EQ(detect_bank_kind_for_file("bank.GiFt", ""), BankKind::Gift);
     EXPECT_EQ(detect_bank_kind_for_file("bank.tsv", "not a table"), BankKind::Table);
@@ -45,7 +45,7 @@ TEST(Recognition, ByFileName) {
     EXPECT_EQ(detect_bank_kind_for_file("bank.md", "plain"), std::nullopt);
 }
 
-TEST(Dispatch, EachKindReachesItsReader) {
+TEST(ImportDispatch, EachKindReachesItsReader) {
     const ImportSource source{"S", "en"};
     EXPECT_EQ(import_bank(BankKind::Aiken, "Q\nA. a\nB. b\nANSWER: A", source).paper.questions.size(), 1u);
     EXPECT_EQ(import_bank(BankKind::Gift, "Q {=a ~b}", source).paper.questions.size(), 1u);
@@ -60,7 +60,7 @@ TEST(Dispatch, EachKindReachesItsReader) {
 }
 
 // Bad input of every kind ends in notes, never in a crash or a half paper.
-TEST(BadInput, EveryReaderAnswersWithNotes) {
+TEST(ImportBadInput, EveryReaderAnswersWithNotes) {
     const ImportSource source{"Bad", "en"};
     struct Case {
         BankKind kind;
@@ -174,7 +174,7 @@ struct Sample {
 const Sample kSamples[] = {
     {BankKind::Gift, kGift, 3}, {BankKind::Aiken, kAiken, 2}, {BankKind::Table, kTable, 2}, {BankKind::MoodleXml, kMoodle, 2}};
 
-TEST(Invariants, SampleBanksSurviveThePaperText) {
+TEST(ImportInvariants, SampleBanksSurviveThePaperText) {
     for (const Sample& s : kSamples) {
         const ImportResult r = import_bank(s.kind, s.text, {"Sample", "en"});
         EXPECT_EQ(r.paper.questions.size(), s.questions) << s.text << "\n" << english_notes(r)[0];
@@ -205,7 +205,7 @@ std::string mutate(std::string text, std::mt19937& rng) {
     return text;
 }
 
-TEST(Invariants, MutatedBanksNeverBreakAReader) {
+TEST(ImportInvariants, MutatedBanksNeverBreakAReader) {
     std::mt19937 rng(20261221);
     constexpr int kMutationsPerSample = 600;
     for (const Sample& s : kSamples) {

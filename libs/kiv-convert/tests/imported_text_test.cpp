@@ -65,7 +65,7 @@ TEST(EscapeInlineMarkdown, EscapesWhatMarkdownWouldRead) {
     for (const Case& c : cases) EXPECT_EQ(escape_inline_markdown(c.in), c.out) << c.in;
 }
 
-TEST(PlainTextBlocks, TrimsJoinsAndProtects) {
+TEST(ImportedPlainText, TrimsJoinsAndProtects) {
     EXPECT_TRUE(plain_text_blocks("  \n\r\n \t\n").empty());
     const auto blocks = plain_text_blocks(" first \r\n\r\n second\r\n");
     ASSERT_EQ(blocks.size(), 1u);
@@ -74,7 +74,7 @@ TEST(PlainTextBlocks, TrimsJoinsAndProtects) {
               "\\# not a heading\n\\- [x] nor an option");
 }
 
-TEST(MarkdownBlocks, SplitsTextAndFences) {
+TEST(ImportedMarkdown, SplitsTextAndFences) {
     const auto blocks = markdown_blocks("Intro *kept*\n\n```py extra\n    indented\n\tx = 1   \n```\n# End\n");
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(std::get<TextBlock>(blocks[0]).text, "Intro *kept*");
@@ -86,7 +86,7 @@ TEST(MarkdownBlocks, SplitsTextAndFences) {
     EXPECT_EQ(std::get<CodeBlock>(open[0]), (CodeBlock{"", {}, "code"}));
 }
 
-TEST(BlocksJoins, OneLineAndExplanationForms) {
+TEST(ImportedBlocksJoins, OneLineAndExplanationForms) {
     const std::vector<Block> blocks = {TextBlock{"one\ntwo"}, CodeBlock{"c", {}, "a  =  b"},
                                        MediaBlock{"media/x.png", "", format::MediaKind::Image}};
     EXPECT_EQ(blocks_to_line(blocks), "one two `a = b`");

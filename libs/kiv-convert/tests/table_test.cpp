@@ -11,7 +11,7 @@ using namespace test;
 
 const ImportSource kSource{"Table", "en"};
 
-TEST(Table, SeparatorAndRecords) {
+TEST(TableReader, SeparatorAndRecords) {
     EXPECT_EQ(detect_separator("Question;A;B;C;Answer\nx,y"), ';');
     EXPECT_EQ(detect_separator("question,option 1,option 2,correct answer"), ',');
     EXPECT_EQ(detect_separator("a\tb;c"), '\t');  // a tie goes to the later one
@@ -27,7 +27,7 @@ TEST(Table, SeparatorAndRecords) {
     EXPECT_EQ(split_csv_records("\"open, to the end", ',')[0].cells, (std::vector<std::string>{"open, to the end"}));
 }
 
-TEST(Table, HeaderKeys) {
+TEST(TableReader, HeaderKeys) {
     EXPECT_EQ(normalize_header("R\u00E9ponse correcte"), "reponsecorrecte");
     EXPECT_EQ(normalize_header("Type de question"), "typedequestion");
     EXPECT_EQ(normalize_header("Time_limit"), "timelimit");
@@ -49,7 +49,7 @@ struct CorrectCase {
     const char* marks;  // "" when the row is skipped for its correct cell
 };
 
-TEST(Table, CorrectAnswerCell) {
+TEST(TableReader, CorrectAnswerCell) {
     const CorrectCase cases[] = {
         {"A, C", "x.x."}, {"1;3", "x.x."}, {"a|c", "x.x."}, {"4", "...x"}, {"+2", ".x.."}, {"0", ""},
         {"E", ""},        {"A, zebra", ""}, {"paris, france", "..x."}, {"YES", "x..."}, {"", ""}, {"b b", ".x.."},
@@ -67,7 +67,7 @@ TEST(Table, CorrectAnswerCell) {
     }
 }
 
-TEST(Table, RowsAndExtras) {
+TEST(TableReader, RowsAndExtras) {
     const ImportResult r = read_table(
         "\xEF\xBB\xBF\n  Question;A;B;C;D;Answer;Theme;Id;Explanation;Review;Level;Time;Type\n"
         "2+2?;3;4;5;;B;Arithmetic;q 1;Because *2*;Chapter 1;3;90 s;Multiple choice\n"
@@ -102,7 +102,7 @@ TEST(Table, RowsAndExtras) {
     EXPECT_EQ(r.notes[3].en, "2 question(s) imported in 2 theme(s).");
 }
 
-TEST(Table, TimeAndLevelCells) {
+TEST(TableReader, TimeAndLevelCells) {
     const ImportResult r = read_table("question,option a,option b,answer,time,level\nQ,a,b,a,90s,5\nR,a,b,a,  12 ss ,+2\n", kSource);
     ASSERT_EQ(r.paper.questions.size(), 2u);
     EXPECT_EQ(r.paper.questions[0].seconds, 90u);
@@ -111,7 +111,7 @@ TEST(Table, TimeAndLevelCells) {
     EXPECT_EQ(r.paper.questions[1].level, 2);
 }
 
-TEST(Table, FileNotes) {
+TEST(TableReader, FileNotes) {
     struct Case {
         const char* bank;
         const char* en;
@@ -139,7 +139,7 @@ TEST(Table, FileNotes) {
     EXPECT_EQ(note_codes(no_correct), (std::vector<std::string>{"IMPORT_SKIPPED", "IMPORT_EMPTY"}));
 }
 
-TEST(Table, Recognition) {
+TEST(TableReader, Recognition) {
     EXPECT_TRUE(looks_like_table("\xEF\xBB\xBF  question\toption 1\toption 2\n"));
     EXPECT_TRUE(looks_like_table("Question;A;B;{braces}\n"));
     EXPECT_FALSE(looks_like_table("question;A\n"));
