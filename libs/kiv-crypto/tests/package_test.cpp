@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "kiv/crypto/hpke.hpp"
 #include "kiv/crypto/labels.hpp"
 #include "package_fixture.hpp"
 
@@ -126,6 +127,34 @@ TEST(Package, DrawsInItsOrder) {
     // The same draws give the same package, byte for byte.
     test::ScriptedRandom once, again;
     EXPECT_EQ(seal(kCombinations[1], id, once), seal(kCombinations[1], id, again));
+
+    // Which draw is which: a practice package shows the id, both salts and
+    // both keys in clear.
+    Bytes script(192);
+    for (std::size_t i = 0; i < script.size(); ++i) script[i] = static_cast<std::uint8_t>(i);
+    test::ScriptedRandom scripted(script);
+    const Bytes file = seal(kCombinations[4], id, scripted);
+    const PackageFile pkg = read_package(file).value();
+    auto drawn = [&](std::size_t from, std::size_t n) {
+        return Bytes(script.begin() + from, script.begin() + from + n);
+    };
+    EXPECT_EQ(Bytes(pkg.header.package_id.begin(), pkg.header.package_id.end()), drawn(0, 16));
+    EXPECT_EQ(Bytes(pkg.header.opening_salt.begin(), pkg.header.opening_salt.end()), drawn(16, 16));
+    EXPECT_EQ(Bytes(pkg.header.end_salt.begin(), pkg.header.end_salt.end()), drawn(32, 16));
+    const auto content_key = pkg.field(PackageField::ContentKey);
+    const auto answer_key = pkg.field(PackageField::ClearAnswerKey);
+    EXPECT_EQ(Bytes(content_key.begin(), content_key.end()), drawn(48, 32));
+    EXPECT_EQ(Bytes(answer_key.begin(), answer_key.end()), drawn(80, 32));
+    // Then the content nonce, the HPKE input of the teacher-key field and the
+    // answers nonce.
+    const auto content = pkg.field(PackageField::Content);
+    EXPECT_EQ(Bytes(content.begin(), content.begin() + 24), drawn(112, 24));
+    const auto teacher_key = pkg.field(PackageField::TeacherKey);
+    const SealPublicKey ephemeral = hpke_derive_key_pair(drawn(136, 32)).public_key;
+    EXPECT_EQ(Bytes(teacher_key.begin(), teacher_key.begin() + 32),
+              Bytes(ephemeral.bytes.begin(), ephemeral.bytes.end()));
+    const auto answers = pkg.field(PackageField::Answers);
+    EXPECT_EQ(Bytes(answers.begin(), answers.begin() + 24), drawn(168, 24));
 }
 
 TEST(Package, SealingTwiceGivesTwoFilesOfOnePaper) {
