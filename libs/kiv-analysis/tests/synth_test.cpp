@@ -139,11 +139,14 @@ TEST(Synth, KeyAnchorAndWeightWalk) {
     all.questions = {make_question("q1", "", "xx")};
     ScenarioAnchors s;
     const std::vector<double> hard = {50.0};  // P is almost 0: the answer is wrong
-    const std::vector<std::string> one = {"A"};
-    const auto c = synth_demo_class(all, hard, one, s, package(1), 1);
-    if (!c[0].answers[0].option_ids.empty()) {
-        EXPECT_EQ(c[0].answers[0].option_ids[0], "q1-o2");
+    const std::vector<std::string> ten = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+    std::size_t answered = 0;
+    for (const CopyRecord& r : synth_demo_class(all, hard, ten, s, package(1), 1)) {
+        if (r.answers[0].option_ids.empty()) continue;  // about one in 25 is left blank
+        ++answered;
+        EXPECT_EQ(r.answers[0].option_ids, std::vector<std::string>{"q1-o2"});
     }
+    EXPECT_GT(answered, 0u);
 }
 
 TEST(Synth, PairOrderAndNoDuration) {
@@ -152,6 +155,7 @@ TEST(Synth, PairOrderAndNoDuration) {
     const std::vector<std::string> nm = {"Milo Q.", "Rose C.", "Elena V."};
     const auto c = synth_demo_class(p, kDifficulties, nm, anchors(), package(3), 2026);
     // Milo comes before Elena: he keeps his own answers (drawn, not copied).
+    EXPECT_NE(c[0].answers, c[2].answers);
     EXPECT_EQ(c[1].elapsed, 420u);
     std::uint32_t sum = 0;
     for (const auto& a : c[0].answers) sum += a.seconds;
@@ -180,6 +184,22 @@ TEST(Synth, TheSampleClassGivesTheReportSomethingToShow) {
     EXPECT_TRUE(exits);
     EXPECT_TRUE(over);
     EXPECT_FALSE(a.small_class);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Synth, PaperOutsideItsRequirements) {
+    kiv::format::Paper p;
+    p.questions = {make_question("empty", "", ""), make_question("q2", "", "x.")};
+    const std::vector<std::string> nm = {"A", "B", "C"};
+    const auto copies = synth_demo_class(p, std::vector<double>{}, nm, ScenarioAnchors{}, package(2), 7);
+    ASSERT_EQ(copies.size(), 3u);
+    for (const CopyRecord& c : copies) {
+        ASSERT_EQ(c.answers.size(), 2u);
+        EXPECT_TRUE(c.answers[0].option_ids.empty());  // nothing to choose
+    }
 }
 
 }  // namespace
