@@ -35,9 +35,13 @@ TEST(LatexToMathml, OrdinaryFormulasPassTheSanitiser) {
 }
 
 TEST(LatexToMathml, RefusalGivesTheConvertersOwnText) {
+    // temml's own text, as node prints String(error) for the same source.
     const auto r = latex_to_mathml("\\frac{1}", false);
     ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().starts_with("ParseError: ")) << r.error();
+    EXPECT_EQ(r.error(), "ParseError:  Unexpected end of input in a macro argument, expected '}' at end of input: \\frac{1}");
+    EXPECT_EQ(latex_to_mathml("\\left( x", true).error(), "ParseError:  Expected '\\right', got 'EOF' at end of input: \\left( x");
+    // A script error inside the converter is a refusal too, never a crash.
+    EXPECT_FALSE(latex_to_mathml("x^", false).has_value());
     const auto unknown = latex_to_mathml("\\nosuchcommand", true);
     ASSERT_FALSE(unknown.has_value());
     EXPECT_NE(unknown.error().find("\\nosuchcommand"), std::string::npos) << unknown.error();
