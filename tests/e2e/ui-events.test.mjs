@@ -65,6 +65,7 @@ test('drag and drop of keyed items keeps their nodes', () => withApp('drag', asy
   await page.dragAndDrop('#item-c', '#item-a');
   await page.waitForFunction(() => [...document.querySelectorAll('#items li')].map((l) => l.dataset.key).join('') === 'cabd');
   assert.equal(await page.evaluate(() => document.querySelector('#item-c').kivMark), 'same node');
+  await textIs(page, '#drag-log', 'start:c end');
   await page.click('#reverse');
   await page.waitForFunction(() => [...document.querySelectorAll('#items li')].map((l) => l.dataset.key).join('') === 'dbac');
   assert.equal(await page.evaluate(() => document.querySelector('#item-c').kivMark), 'same node');
@@ -102,4 +103,18 @@ test('saving writes into the folder the test named; a name outside it fails', ()
   assert.equal(readFileSync(join(host.saveDir, 'saved.txt'), 'utf8'), 'file body');
   await page.click('#save-bad');
   await textIs(page, '#save-status', 'failed');
+}));
+
+test('signals of any type: enums, optionals, shared records; children props', () => withApp('values', async ({ page }) => {
+  await page.click('#mode');
+  await textIs(page, '#mode-out', 'fancy');
+  await page.click('#maybe');
+  await textIs(page, '#maybe-out', '7');
+  await page.click('#maybe');
+  await textIs(page, '#maybe-out', 'none');
+  await page.click('#record');
+  await page.click('#record');
+  await textIs(page, '#record-out', 'record v3');
+  assert.equal(await page.textContent('#panel h3'), 'Panel');
+  assert.equal(await page.textContent('#panel-child'), 'given as a child');
 }));

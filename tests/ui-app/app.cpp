@@ -216,6 +216,7 @@ Node late_child(const LateProps& p) {
 struct ItemProps {
     std::string name;
     Callback<std::string, std::string> move;  // dragged, target
+    Callback<std::string> drag_note;          // "start:<name>" or "end"
     bool operator==(const ItemProps&) const = default;
 };
 
@@ -227,6 +228,9 @@ Node item_row(const ItemProps& p) {
     auto move = p.move;
     auto target = p.name;
     attrs.push_back(on_drop([move, target](const Event& e) { move(e.drag_data, target); }));
+    auto note = p.drag_note;
+    attrs.push_back(on_dragstart([note, target](const Event&) { note("start:" + target); }));
+    attrs.push_back(on_dragend([note](const Event&) { note("end"); }));
     return el("li", std::move(attrs), {p.name});
 }
 
@@ -302,10 +306,16 @@ Node list_section(const State& s) {
             v.insert(std::find(v.begin(), v.end(), target), dragged);
         });
     });
+    auto dragging = s.dragging;
+    auto note = use_callback<std::string>([dragging](std::string what) {
+        dragging.set(what == "end" ? dragging.peek() + " end" : what);
+    });
     Children rows;
-    for (const auto& name : s.items.get()) rows.push_back(keyed_component(name, &item_row, ItemProps{name, move}));
+    for (const auto& name : s.items.get())
+        rows.push_back(keyed_component(name, &item_row, ItemProps{name, move, note}));
     return section({id("list")},
                    {h2({}, {"Keyed list"}), ul({id("items")}, std::move(rows)),
+                    span({id("drag-log")}, {s.dragging.get()}),
                     button({id("reverse"), on_click([items] {
                                 items.update([](auto& v) { std::reverse(v.begin(), v.end()); });
                             })},
@@ -394,6 +404,50 @@ Node markup_section(const State& s) {
          span({id("late")}, {s.late.get()})});
 }
 
+enum class Mode : std::uint8_t { Plain, Fancy };
+
+struct Record {
+    std::string title;
+    int version = 0;
+};
+using SharedRecord = std::shared_ptr<const Record>;
+
+// A component given children as a prop.
+struct PanelProps {
+    std::string title;
+    Children children;
+    bool operator==(const PanelProps&) const = default;
+};
+
+Node panel(const PanelProps& p) {
+    Children kids{el("h3", {}, {p.title})};
+    for (const auto& c : p.children) kids.push_back(c);
+    return div({id("panel"), class_("panel")}, std::move(kids));
+}
+
+Node records_section(Signal<Mode> mode, Signal<std::optional<int>> maybe, Signal<SharedRecord> record) {
+    const SharedRecord r = record.get();
+    return section(
+        {id("records")},
+        {h2({}, {"Values of any type"}),
+         button({id("mode"), on_click([mode] { mode.set(mode.peek() == Mode::Plain ? Mode::Fancy : Mode::Plain); })},
+                {"Mode"}),
+         span({id("mode-out")}, {mode.get() == Mode::Plain ? "plain" : "fancy"}),
+         button({id("maybe"), on_click([maybe] {
+                     maybe.set(maybe.peek() ? std::nullopt : std::optional<int>(7));
+                 })},
+                {"Maybe"}),
+         span({id("maybe-out")}, {maybe.get() ? std::to_string(*maybe.get()) : "none"}),
+         // A shared read-only record is replaced whole, never changed in place.
+         button({id("record"), on_click([record] {
+                     const SharedRecord old = record.peek();
+                     record.set(std::make_shared<const Record>(Record{old->title, old->version + 1}));
+                 })},
+                {"Record"}),
+         span({id("record-out")}, {r->title + " v" + std::to_string(r->version)}),
+         component(&panel, PanelProps{"Panel", {p({id("panel-child")}, {"given as a child"})}})});
+}
+
 }  // namespace
 
 int child_draws() { return draws_of_child; }
@@ -441,12 +495,15 @@ Node test_app() {
     });
     use_effect([lang = s.lang] { spawn(&apply_lang, lang.get()); });
     use_task(&tick_forever, s.ticks);
+    auto mode = use_signal(Mode::Plain);
+    auto maybe = use_signal(std::optional<int>());
+    auto record = use_signal(std::make_shared<const Record>(Record{"record", 1}));
 
     return fragment({style_el({}, {text(stylesheet())}),
                      div({class_("app")},
                          {h1({}, {"kiv-ui test application"}), events_section(s),
                           span({id("words")}, {std::to_string(words.get())}), list_section(s), scripts_section(s),
-                          storage_section(s), markup_section(s), div({id("bottom"), style("height: 1200px")}, {})})});
+                          storage_section(s), markup_section(s), records_section(mode, maybe, record), div({id("bottom"), style("height: 1200px")}, {})})});
 }
 
 }  // namespace kiv::ui_app

@@ -342,6 +342,7 @@ Host* Runtime::host() const { return impl_->host; }
 void Runtime::page_ready() {
     current_runtime = this;
     current_impl = impl_.get();
+    impl_->ready = false;
     impl_->end_page_state();
     impl_->mount_root();
     impl_->flush();
@@ -520,8 +521,17 @@ Eval Runtime::eval(const std::string& script) {
     auto s = std::make_shared<detail::EvalState>();
     s->id = impl_->next_eval++;
     if (!impl_->ready) {
-        s->done = true;
-        s->result = std::unexpected(EvalError::PageGone);
+        // Failed on a later turn, so that a task retrying at once cannot
+        // spin without ever giving the main loop back.
+        auto* later = new std::shared_ptr<detail::EvalState>(s);
+        g_idle_add(
+            [](gpointer p) -> gboolean {
+                auto* state = static_cast<std::shared_ptr<detail::EvalState>*>(p);
+                (*state)->finish(std::unexpected(EvalError::PageGone));
+                delete state;
+                return G_SOURCE_REMOVE;
+            },
+            later);
         return Eval(s);
     }
     impl_->evals.emplace(s->id, s);

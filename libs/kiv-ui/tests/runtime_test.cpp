@@ -146,13 +146,6 @@ TEST(Diff, AttributeTextPropertyAndMarkupChangesSendOnlyTheirOp) {
     rt.page_ready();
     const std::uint64_t gen0 = rt.generation();
 
-    struct Step {
-        int v;
-        const char* op;
-    };
-    // From the previous step to this one: exactly one operation.
-    const Step steps[] = {{1, "a"}, {0, "a"}, {2, "ra"}, {3, "a"}, {4, "x"}};
-    (void)steps;
     (*s)->set(1);
     rt.flush();
     ASSERT_EQ(page.ops_in_last_patch(), 1u);

@@ -127,6 +127,42 @@ Task<void> forever(Signal<int> ticks) {
     }
 }
 
+Task<void> retry_until_answer(Signal<int> tries) {
+    for (;;) {
+        tries.update([](int& t) { ++t; });
+        auto r = co_await eval("return 1;").join();
+        if (r || tries.peek() >= 3) co_return;
+    }
+}
+
+TEST(EvalChannel, AwaitsWithoutAPageFailOnALaterTurn) {
+    Fixture f([] { return div(); });
+    f.rt.page_gone();
+    auto tries = make_signal(0);
+    spawn(&retry_until_answer, tries);
+    EXPECT_EQ(tries.peek(), 1);  // suspended, not spinning
+    drain();
+    EXPECT_EQ(tries.peek(), 3);
+    EXPECT_EQ(f.rt.task_count(), 0u);
+}
+
+#ifndef NDEBUG
+Task<void> await_while_writing(Signal<int> s) {
+    auto w = s.write();
+    *w = 1;
+    co_await kiv::ui::sleep(1);
+}
+
+TEST(TasksDeathTest, AWriteHeldAcrossAnAwaitIsCaught) {
+    EXPECT_DEATH(
+        {
+            Fixture f([] { return div(); });
+            spawn(&await_while_writing, make_signal(0));
+        },
+        "open_writes");
+}
+#endif
+
 struct P {
     Signal<int> t;
     bool operator==(const P&) const = default;
