@@ -72,6 +72,28 @@ std::string event_types(const NodeData& d) {
     return out;
 }
 
+// Attribute values are text by construction, but two kinds of attribute run
+// code in the page: event handler attributes and script addresses. Neither
+// is ever sent, whatever a value read from a file holds.
+bool allowed_attribute(std::string_view name, std::string_view value) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (name.size() >= 2 && lower(name[0]) == 'o' && lower(name[1]) == 'n') return false;
+    std::string n;
+    for (char c : name) n += lower(c);
+    if (n != "href" && n != "src" && n != "action" && n != "formaction" && n != "xlink:href" && n != "data" &&
+        n != "poster")
+        return true;
+    // Browsers ignore controls and spaces inside a scheme ("java\tscript:").
+    std::string scheme;
+    for (char c : value) {
+        if (static_cast<unsigned char>(c) <= 0x20) continue;
+        if (c == ':') break;
+        scheme += lower(c);
+        if (scheme.size() > 10) return true;
+    }
+    return scheme != "javascript" && scheme != "vbscript";
+}
+
 // Positions (into seq) of one longest strictly increasing run.
 std::vector<std::size_t> longest_increasing(const std::vector<std::size_t>& seq) {
     std::vector<std::size_t> tails;  // index into seq of the tail of each length
@@ -200,7 +222,11 @@ void Tree::apply_attrs(MNode& m, const NodeData* old, const NodeData& nu) {
     for (const auto& a : nu.attrs) {
         if (a.kind != Attr::Kind::Attribute) continue;
         const Attr* o = old ? find_attr(*old, Attr::Kind::Attribute, a.name) : nullptr;
-        if (!o || !(o->text == a.text)) ops.push_back(Json::array({"a", m.id, a.name, a.text.str()}));
+        if (o && o->text == a.text) continue;
+        if (allowed_attribute(a.name, a.text.view()))
+            ops.push_back(Json::array({"a", m.id, a.name, a.text.str()}));
+        else if (o)
+            ops.push_back(Json::array({"ra", m.id, a.name}));
     }
     if (old) {
         for (const auto& o : old->attrs) {

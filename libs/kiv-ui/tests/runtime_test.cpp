@@ -193,6 +193,30 @@ TEST(Diff, UnchangedLargeValueIsComparedByPointer) {
     EXPECT_LT(page.patches.back().dump().size(), 200u);
 }
 
+TEST(Diff, AttributesThatRunCodeAreNeverSent) {
+    PageModel page;
+    Runtime rt(&root);
+    auto bad = make_signal(std::string("javascript:alert(1)"));
+    draw_root = [bad] {
+        return div({}, {a({id("l"), href(bad.get())}, {"link"}), img({id("i"), src(bad.get())}),
+                        div({id("d"), attr("onclick", "alert(1)"), attr("ONmouseover", "x"), title(bad.get())})});
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    EXPECT_EQ(page.html(), "<div><a id=\"l\">link</a><img id=\"i\"></img><div id=\"d\" title=\"javascript:alert(1)\"></div></div>");
+    for (const char* v : {" JavaScript:x", "java\tscript:x", "\x01vbscript:x"}) {
+        bad.set(v);
+        rt.flush();
+        EXPECT_EQ(page.at(page.find("id", "l"))->attrs.count("href"), 0u) << v;
+    }
+    bad.set("https://example.org/");
+    rt.flush();
+    EXPECT_EQ(page.at(page.find("id", "l"))->attrs["href"], "https://example.org/");
+    bad.set("javascript:void(0)");  // a safe address replaced by a script one is removed
+    rt.flush();
+    EXPECT_EQ(page.at(page.find("id", "l"))->attrs.count("href"), 0u);
+}
+
 // --- components --------------------------------------------------------------
 
 int row_draws = 0;

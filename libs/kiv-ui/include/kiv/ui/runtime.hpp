@@ -3,6 +3,17 @@
 // on one thread (the GLib main loop). Data flows one way: an event runs a
 // handler, the handler writes signals, the runtime redraws on the next idle
 // turn and sends the difference to the page as a patch.
+//
+// Page messages (JSON texts, one ordered channel each way):
+//   page -> program  {"t":"ready","v":1}                      the page loaded (read by the host)
+//                    {"t":"event","id":N,"type":T,"gen":G,"seq":S, value, checked, key,
+//                     ctrl, shift, alt, meta, data, files:[{name,type,data(Base64)}]}
+//                    {"t":"msg","id":E,"value":V}              kiv.send(V) of script E
+//                    {"t":"done","id":E,"ok":true,"value":V}   script E returned V
+//                    {"t":"done","id":E,"ok":false,"error":X}  script E threw X
+//   program -> page  {"t":"patch","v":1,"gen":G,"seen":S,"ops":[...]}   (ops: see src/tree.cpp)
+//                    {"t":"eval","id":E,"src":S}               E = 0: fire and forget
+//                    {"t":"send","id":E,"value":V}             to kiv.recv() of script E
 #include <cstdint>
 #include <functional>
 #include <memory>
