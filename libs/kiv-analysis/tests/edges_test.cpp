@@ -354,3 +354,36 @@ TEST(Unanswered, NoDeadDistractorsForAQuestionNobodyAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> ids_of(const std::vector<kiv::format::CopyAnswer>& answers) {
+    std::vector<std::string> out;
+    for (const auto& a : answers) out.push_back(a.question_id + ":" + std::to_string(a.option_ids.size()));
+    return out;
+}
+
+TEST(RowBuilders, CountedAndClassAnswers) {
+    const Paper p = two_questions();
+    const std::vector<kiv::format::CopyAnswer> answers = {pick("q2", "1"), pick("zz", "1"), pick("q2", "2,3"),
+                                                          pick("zz", "")};
+    const std::vector<TeacherDecision> none;
+    const std::vector<TeacherDecision> out_q2 = {neutralise_decision("q2")};
+    EXPECT_EQ(ids_of(counted_answers(answers, none)),
+              (std::vector<std::string>{"q2:1", "zz:1", "q2:2", "zz:0"}));
+    EXPECT_EQ(ids_of(counted_answers(answers, out_q2)), (std::vector<std::string>{"zz:1", "zz:0"}));
+    EXPECT_EQ(ids_of(class_answers(p, answers, none)),
+              (std::vector<std::string>{"q2:1", "zz:1", "zz:0", "q1:0"}));
+    EXPECT_EQ(ids_of(class_answers(p, answers, out_q2)), (std::vector<std::string>{"zz:1", "zz:0", "q1:0"}));
+    const std::vector<kiv::format::CopyAnswer> complete = {pick("q2", "1", 7), pick("q1", "3", 9)};
+    EXPECT_EQ(class_answers(p, complete, none), complete);
+
+    const auto copy = make_copy("Row", complete, 321);
+    const CandidateRow row = candidate_row({&copy, "RC"}, p, none);
+    EXPECT_EQ(row.receipt, "RC");
+    EXPECT_EQ(row.elapsed_seconds, 321u);
+    EXPECT_EQ(row.grade.answers_seen, 2u);
+    EXPECT_EQ(row.mark, 0.0f);
+}
+
+}  // namespace

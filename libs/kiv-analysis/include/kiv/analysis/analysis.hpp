@@ -229,6 +229,8 @@ std::vector<format::CopyAnswer> class_answers(const format::Paper& decided,
 // mark = 20 x max(points / answers seen, 0) in single precision; 0 without answers.
 float mark_out_of_20(const grade::CopyGrade& grade);
 
+// The row of one copy: `class_answers` of it graded against the paper after
+// decisions, with the copy's elapsed seconds and time extension.
 CandidateRow candidate_row(const CopyView& copy, const format::Paper& decided,
                            const std::vector<TeacherDecision>& applied);
 
