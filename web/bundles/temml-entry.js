@@ -4,22 +4,30 @@
 import temml from "temml";
 
 // [{latex, display}] -> ["m", mathml | "e", error text, ...], one fresh
-// conversion each: a flat list of strings crosses to C++ without JSON.
+// conversion each. The list crosses to C++ as one string joined by U+0000
+// (one conversion to UTF-8 instead of one per item); only when some text
+// holds U+0000 itself does it come as the list of strings.
 export function convert(list) {
   const out = [];
+  let joinable = true;
   for (const f of list) {
+    let tag = "m";
+    let text;
     try {
-      out.push("m", temml.renderToString(String(f.latex), {
+      text = temml.renderToString(String(f.latex), {
         displayMode: !!f.display,
         throwOnError: true,
         macros: {},
         trust: false,
         annotate: false,
         strict: false,
-      }));
+      });
     } catch (e) {
-      out.push("e", String(e));
+      tag = "e";
+      text = String(e);
     }
+    if (text.indexOf("\u0000") >= 0) joinable = false;
+    out.push(tag, text);
   }
-  return out;
+  return joinable ? [out.join("\u0000")] : out;
 }

@@ -31,6 +31,17 @@ js::Context* converter() {
 
 using Outcome = std::expected<std::string, std::string>;
 
+std::vector<std::string> split_at_nul(std::string_view joined) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t nul = joined.find('\0'); nul != std::string_view::npos; nul = joined.find('\0', start)) {
+        out.emplace_back(joined.substr(start, nul - start));
+        start = nul + 1;
+    }
+    out.emplace_back(joined.substr(start));
+    return out;
+}
+
 std::vector<Outcome> convert_all(const std::vector<FormulaRef>& formulas) {
     std::vector<Outcome> out;
     js::Context* ctx = converter();
@@ -40,7 +51,8 @@ std::vector<Outcome> convert_all(const std::vector<FormulaRef>& formulas) {
     }
     nlohmann::json list = nlohmann::json::array();
     for (const auto& f : formulas) list.push_back({{"latex", f.source}, {"display", f.display}});
-    const auto result = ctx->call_for_strings("kivTemml.convert", list);
+    auto result = ctx->call_for_strings("kivTemml.convert", list);
+    if (result && result->size() == 1 && !formulas.empty()) *result = split_at_nul((*result)[0]);
     if (!result || result->size() != 2 * formulas.size()) {
         const std::string why = result ? std::string("the converter gave no answer") : result.error().message;
         out.assign(formulas.size(), std::unexpected(why));

@@ -77,6 +77,14 @@ TEST(LatexToMathml, HostileInputIsAnErrorNotACrash) {
     deep += std::string(20000, '}');
     EXPECT_FALSE(latex_to_mathml(deep, false).has_value());
     EXPECT_FALSE(latex_to_mathml("\\def\\a{\\a\\a}\\a", false).has_value());  // expansion limit
+    // A NUL in the text must not cut the answers apart.
+    std::string with_nul = "$\\text{a";
+    with_nul += '\0';
+    with_nul += "b}$ and $c$ and $\\char0$";
+    const auto table = render_formulas({with_nul});
+    for (const auto& f : table) EXPECT_EQ(sanitize_mathml(f.mathml), f.mathml) << f.source;
+    ASSERT_GE(table.size(), 1u);
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const auto& f) { return f.source == "c"; }));
     const auto bad_utf8 = latex_to_mathml("x\xff", false);                     // arrives as U+FFFD
     EXPECT_TRUE(bad_utf8.has_value());
     EXPECT_TRUE(latex_to_mathml("", false).has_value() || !latex_to_mathml("", false).error().empty());
