@@ -1,6 +1,11 @@
 #include "grammars.hpp"
 
 #include "kiv/highlight/highlighter.hpp"
+#include "kiv/js/embedded.hpp"
+
+namespace kiv::js::embedded {
+std::span<const EmbeddedFile> tm_grammars();
+}
 
 namespace kiv::highlight {
 
@@ -146,6 +151,17 @@ constexpr EmbeddedGrammar kDependencies[] = {
 }  // namespace
 
 std::span<const GrammarInfo> grammar_set() { return kGrammars; }
+
+std::span<const EmbeddedGrammar> grammar_dependencies() { return kDependencies; }
+
+std::optional<std::string_view> grammar_text_for_scope(std::string_view scope) {
+    const auto name = grammar_file_for_scope(scope);
+    if (!name) return std::nullopt;
+    for (const auto& file : js::embedded::tm_grammars())
+        if (file.name.size() == name->size() + 5 && file.name.starts_with(*name) && file.name.ends_with(".json"))
+            return file.text();
+    return std::nullopt;
+}
 
 std::optional<std::string_view> grammar_file_for_scope(std::string_view scope) {
     for (const auto& g : kGrammars)

@@ -10,13 +10,11 @@
 #include "grammars.hpp"
 #include "kiv/format/text.hpp"
 #include "kiv/js/context.hpp"
-#include "kiv/js/embedded.hpp"
 #include "runs.hpp"
 
 namespace kiv::js::embedded {
 std::span<const std::uint8_t> highlight_bundle();
 std::span<const std::uint8_t> onig_wasm();
-std::span<const EmbeddedFile> tm_grammars();
 }  // namespace kiv::js::embedded
 
 namespace kiv::highlight {
@@ -33,7 +31,7 @@ public:
             std::string_view(reinterpret_cast<const char*>(bundle.data()), bundle.size()), "highlight-bundle.js");
         if (!ctx) return;
         if (!ctx->set_bytes("kivOnigWasm", js::embedded::onig_wasm())) return;
-        if (!ctx->define_text_function("kivGrammarText", grammar_text)) return;
+        if (!ctx->define_text_function("kivGrammarText", grammar_text_for_scope)) return;
         const auto setup = ctx->call("kivHighlight.setup", nullptr);
         if (!setup || !setup->is_null()) return;
         ctx_ = std::move(*ctx);
@@ -54,15 +52,6 @@ public:
 
 private:
     enum class Load : std::uint8_t { NotYet, Ready, Failed };
-
-    static std::optional<std::string_view> grammar_text(std::string_view scope) {
-        const auto name = grammar_file_for_scope(scope);
-        if (!name) return std::nullopt;
-        for (const auto& file : js::embedded::tm_grammars())
-            if (file.name.size() == name->size() + 5 && file.name.starts_with(*name) && file.name.ends_with(".json"))
-                return file.text();
-        return std::nullopt;
-    }
 
     bool ready(Grammar grammar) {
         if (!ctx_ || grammar.index >= loaded_.size()) return false;
