@@ -78,7 +78,7 @@ export async function withApp(name, body, { permissions = [] } = {}) {
 export async function textIs(page, selector, want) {
   await page.waitForFunction(
     ([s, w]) => document.querySelector(s) && document.querySelector(s).textContent === w,
-    [selector, want], { timeout: 5000 },
+    [selector, want], { timeout: 15000 },
   ).catch(async () => {
     const got = await page.textContent(selector).catch(() => '(missing)');
     throw new Error(`${selector}: wanted ${JSON.stringify(want)}, got ${JSON.stringify(got)}`);

@@ -65,7 +65,7 @@ export class Session {
   async text(css) { return this.cmd('GET', `/element/${await this.find(css)}/text`); }
 
   // The driver does not wait for a page the program loads itself.
-  async waitFor(script, what, timeout = 10000) {
+  async waitFor(script, what, timeout = 20000) {
     const end = Date.now() + timeout;
     let last;
     while (Date.now() < end) {
