@@ -4,12 +4,12 @@
 // the first highlighted line (the Python grammar loads then).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "kiv/highlight/highlighter.hpp"
 
@@ -59,7 +59,8 @@ void BM_NodeTextmate1000PythonLines(benchmark::State& state) {
     }
     close(fd);
     std::ofstream(path) << python_code();
-    const std::string cmd = std::string(KIV_NODE) + " " + KIV_NODE_SCRIPT + " " + KIV_NODE_MODULES + " " + path + " 30";
+    const std::string cmd =
+        std::string(KIV_NODE) + " " + KIV_NODE_SCRIPT + " " + KIV_NODE_MODULES + " " + path + " 30";
     FILE* pipe = popen(cmd.c_str(), "r");
     double ms = -1;
     if (pipe) {
@@ -83,14 +84,23 @@ void BM_SetUp(benchmark::State& state) {
         std::thread([&seconds] {
             const auto start = std::chrono::steady_clock::now();
             const auto h = kiv::highlight::load_highlighter();
-            if (kFirstLine) benchmark::DoNotOptimize(kiv::highlight::highlight_code(h, "py", "def f(x): return x"));
+            if (kFirstLine)
+                benchmark::DoNotOptimize(kiv::highlight::highlight_code(h, "py", "def f(x): return x"));
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }).join();
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_SetUp<false>)->Name("BM_LoadHighlighter")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_SetUp<true>)->Name("BM_LoadHighlighterAndFirstPythonLine")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SetUp<false>)
+    ->Name("BM_LoadHighlighter")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(BM_SetUp<true>)
+    ->Name("BM_LoadHighlighterAndFirstPythonLine")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 }  // namespace
 

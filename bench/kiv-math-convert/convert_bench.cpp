@@ -4,9 +4,9 @@
 // the manual time of its benchmark.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -39,7 +39,8 @@ std::vector<std::pair<std::string, bool>> formulas() {
 
 std::vector<std::string> texts_of(const std::vector<std::pair<std::string, bool>>& fs) {
     std::vector<std::string> texts;
-    for (const auto& [latex, display] : fs) texts.push_back(display ? "$$" + latex + "$$" : "$" + latex + "$");
+    for (const auto& [latex, display] : fs)
+        texts.push_back(display ? "$$" + latex + "$$" : "$" + latex + "$");
     return texts;
 }
 
@@ -58,7 +59,8 @@ BENCHMARK(BM_RenderFormulas200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_LatexToMathmlOneByOne200(benchmark::State& state) {
     const auto fs = formulas();
     for (auto _ : state)
-        for (const auto& [latex, display] : fs) benchmark::DoNotOptimize(kiv::math::latex_to_mathml(latex, display));
+        for (const auto& [latex, display] : fs)
+            benchmark::DoNotOptimize(kiv::math::latex_to_mathml(latex, display));
 }
 BENCHMARK(BM_LatexToMathmlOneByOne200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -66,15 +66,24 @@ std::optional<TokenKind> token_kind_from_byte(std::uint8_t byte) {
 
 std::string_view token_kind_name(TokenKind kind) {
     switch (kind) {
-        case TokenKind::Plain: return "plain";
-        case TokenKind::Keyword: return "keyword";
-        case TokenKind::Type: return "type";
-        case TokenKind::Function: return "function";
-        case TokenKind::String: return "string";
-        case TokenKind::Number: return "number";
-        case TokenKind::Constant: return "constant";
-        case TokenKind::Comment: return "comment";
-        case TokenKind::Operator: return "operator";
+        case TokenKind::Plain:
+            return "plain";
+        case TokenKind::Keyword:
+            return "keyword";
+        case TokenKind::Type:
+            return "type";
+        case TokenKind::Function:
+            return "function";
+        case TokenKind::String:
+            return "string";
+        case TokenKind::Number:
+            return "number";
+        case TokenKind::Constant:
+            return "constant";
+        case TokenKind::Comment:
+            return "comment";
+        case TokenKind::Operator:
+            return "operator";
     }
     return "plain";
 }
@@ -83,7 +92,9 @@ Bytes write_code_tokens(std::span<const CodeTokensBlock> blocks) {
     BinaryWriter out;
     out.put_u8(kVersion).put_count(blocks.size(), "fewer than 4 billion blocks");
     for (const auto& block : blocks) {
-        out.put_str(block.question_id).put_u32(block.ordinal).put_count(block.lines.size(), "fewer than 4 billion lines");
+        out.put_str(block.question_id)
+            .put_u32(block.ordinal)
+            .put_count(block.lines.size(), "fewer than 4 billion lines");
         for (const auto& line : block.lines) {
             out.put_count(line.size(), "fewer than 4 billion runs");
             for (const auto& run : line) out.put_u8(static_cast<std::uint8_t>(run.kind)).put_str(run.text);

@@ -30,7 +30,8 @@ FormulaTable sample_formulas() {
 }
 
 TEST(TokenKind, FromByteAndNames) {
-    const char* names[] = {"plain", "keyword", "type", "function", "string", "number", "constant", "comment", "operator"};
+    const char* names[] = {"plain",  "keyword",  "type",    "function", "string",
+                           "number", "constant", "comment", "operator"};
     for (int i = 0; i < 9; ++i) {
         const auto kind = token_kind_from_byte(static_cast<std::uint8_t>(i));
         ASSERT_TRUE(kind.has_value());
@@ -50,11 +51,11 @@ TEST(CodeTokensRecord, EmptyListIsFiveBytes) {
 
 TEST(CodeTokensRecord, LayoutOfOneBlock) {
     const CodeTokens blocks = {{"q", 3, {{{TokenKind::Number, "42"}}, {}}}};
-    EXPECT_EQ(write_code_tokens(blocks), b({1, 1, 0, 0, 0,              // version, one block
-                                            1, 0, 0, 0, 'q', 3, 0, 0, 0,  // id, ordinal
-                                            2, 0, 0, 0,                   // two lines
-                                            1, 0, 0, 0, 5, 2, 0, 0, 0, '4', '2',  // one Number run
-                                            0, 0, 0, 0}));                        // an empty line
+    EXPECT_EQ(write_code_tokens(blocks), b({1, 1, 0, 0, 0,                          // version, one block
+                                            1, 0, 0, 0, 'q', 3, 0, 0, 0,            // id, ordinal
+                                            2, 0, 0, 0,                             // two lines
+                                            1, 0, 0, 0, 5,   2, 0, 0, 0, '4', '2',  // one Number run
+                                            0, 0, 0, 0}));                          // an empty line
 }
 
 TEST(FormulaTableRecord, LayoutOfOneFormula) {
@@ -72,15 +73,17 @@ TEST(CodeTokensRecord, RoundTripKeepsOrderAndDuplicates) {
 
 TEST(CodeTokensRecord, RefusesBadFields) {
     // version, one block "q" ordinal 0, one line, one run of kind 9
-    EXPECT_EQ(decode_code_tokens(b({1, 1, 0, 0, 0, 1, 0, 0, 0, 'q', 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0}))
+    EXPECT_EQ(decode_code_tokens(
+                  b({1, 1, 0, 0, 0, 1, 0, 0, 0, 'q', 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0}))
                   .error(),
               BinaryError::invalid("token kind"));
     EXPECT_EQ(decode_code_tokens(b({2, 0, 0, 0, 0})).error(), BinaryError::unsupported_version(2));
     EXPECT_EQ(decode_code_tokens({}).error(), BinaryError::truncated());
     // A line count of 3 with 8 bytes left: refused before any line is read.
-    EXPECT_EQ(decode_code_tokens(b({1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
-                  .error(),
-              BinaryError::truncated());
+    EXPECT_EQ(
+        decode_code_tokens(b({1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+            .error(),
+        BinaryError::truncated());
     EXPECT_EQ(decode_code_tokens(b({1, 1, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0})).error(),
               BinaryError::not_utf8());
     Bytes trailing = write_code_tokens(sample_blocks());
@@ -92,7 +95,8 @@ TEST(FormulaTableRecord, RefusesBadFields) {
     EXPECT_EQ(decode_formula_table(b({1, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0})).error(),
               BinaryError::invalid("formula display"));
     EXPECT_EQ(decode_formula_table(b({0})).error(), BinaryError::unsupported_version(0));
-    EXPECT_EQ(decode_formula_table(b({1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})).error(), BinaryError::truncated());
+    EXPECT_EQ(decode_formula_table(b({1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})).error(),
+              BinaryError::truncated());
     EXPECT_EQ(decode_formula_table(b({1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0xC3, 0, 0, 0, 0})).error(),
               BinaryError::not_utf8());
     Bytes trailing = write_formula_table(sample_formulas());
@@ -121,10 +125,18 @@ void mutate_and_check(const Bytes& valid, Decode decode, Write write, std::uint3
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = rng() % m.size();
             switch (rng() % 4) {
-                case 0: m[at] = static_cast<std::uint8_t>(rng()); break;
-                case 1: m[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8)); break;
-                case 2: m.erase(m.begin() + static_cast<std::ptrdiff_t>(at)); break;
-                default: m.insert(m.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng())); break;
+                case 0:
+                    m[at] = static_cast<std::uint8_t>(rng());
+                    break;
+                case 1:
+                    m[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                    break;
+                case 2:
+                    m.erase(m.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+                default:
+                    m.insert(m.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng()));
+                    break;
             }
             if (m.empty()) m.push_back(1);
         }
@@ -137,13 +149,15 @@ void mutate_and_check(const Bytes& valid, Decode decode, Write write, std::uint3
 }
 
 TEST(CodeTokensRecord, RandomMutationsAreRefusedOrCanonical) {
-    mutate_and_check(write_code_tokens(sample_blocks()), [](const Bytes& m) { return decode_code_tokens(m); },
-                     [](const CodeTokens& t) { return write_code_tokens(t); }, 7);
+    mutate_and_check(
+        write_code_tokens(sample_blocks()), [](const Bytes& m) { return decode_code_tokens(m); },
+        [](const CodeTokens& t) { return write_code_tokens(t); }, 7);
 }
 
 TEST(FormulaTableRecord, RandomMutationsAreRefusedOrCanonical) {
-    mutate_and_check(write_formula_table(sample_formulas()), [](const Bytes& m) { return decode_formula_table(m); },
-                     [](const FormulaTable& t) { return write_formula_table(t); }, 11);
+    mutate_and_check(
+        write_formula_table(sample_formulas()), [](const Bytes& m) { return decode_formula_table(m); },
+        [](const FormulaTable& t) { return write_formula_table(t); }, 11);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ using W = std::string_view;
 // tm-grammars name and its usual aliases). Order matters where two grammars
 // claim a word: the later one wins, so "m" is MATLAB's and "pl" is Perl's.
 constexpr W c_ext[] = {"c", "h"}, c_names[] = {"c"};
-constexpr W cpp_ext[] = {"cpp", "cc", "cxx", "c++", "hpp", "hh", "hxx", "h++", "ino"}, cpp_names[] = {"cpp", "c++"};
+constexpr W cpp_ext[] = {"cpp", "cc", "cxx", "c++", "hpp", "hh", "hxx", "h++", "ino"},
+            cpp_names[] = {"cpp", "c++"};
 constexpr W cs_ext[] = {"cs", "csx"}, cs_names[] = {"csharp", "c#", "cs"};
 constexpr W java_ext[] = {"java"}, java_names[] = {"java"};
 constexpr W py_ext[] = {"py", "pyw", "pyi"}, py_names[] = {"python", "py"};
@@ -26,7 +27,8 @@ constexpr W ts_ext[] = {"ts", "mts", "cts"}, ts_names[] = {"typescript", "ts"};
 constexpr W tsx_ext[] = {"tsx"}, tsx_names[] = {"tsx"};
 constexpr W rs_ext[] = {"rs"}, rs_names[] = {"rust", "rs"};
 constexpr W go_ext[] = {"go"}, go_names[] = {"go", "golang"};
-constexpr W sh_ext[] = {"sh", "bash", "zsh", "ksh"}, sh_names[] = {"shellscript", "shell", "bash", "sh", "zsh"};
+constexpr W sh_ext[] = {"sh", "bash", "zsh", "ksh"},
+            sh_names[] = {"shellscript", "shell", "bash", "sh", "zsh"};
 constexpr W sql_ext[] = {"sql"}, sql_names[] = {"sql"};
 constexpr W html_ext[] = {"html", "htm", "xhtml"}, html_names[] = {"html"};
 constexpr W css_ext[] = {"css"}, css_names[] = {"css"};
@@ -51,7 +53,8 @@ constexpr W scala_ext[] = {"scala", "sc"}, scala_names[] = {"scala"};
 constexpr W dart_ext[] = {"dart"}, dart_names[] = {"dart"};
 constexpr W pas_ext[] = {"pas", "pp", "dpr", "lpr"}, pas_names[] = {"pascal", "delphi"};
 constexpr W f77_ext[] = {"f", "for", "f77"}, f77_names[] = {"fortran-fixed-form", "f77"};
-constexpr W f90_ext[] = {"f90", "f95", "f03", "f08", "f18"}, f90_names[] = {"fortran-free-form", "fortran", "f90"};
+constexpr W f90_ext[] = {"f90", "f95", "f03", "f08", "f18"},
+            f90_names[] = {"fortran-free-form", "fortran", "f90"};
 constexpr W jl_ext[] = {"jl"}, jl_names[] = {"julia"};
 constexpr W scm_ext[] = {"scm", "ss"}, scm_names[] = {"scheme"};
 constexpr W lisp_ext[] = {"lisp", "lsp", "cl"}, lisp_names[] = {"common-lisp", "lisp"};
@@ -150,15 +153,20 @@ constexpr EmbeddedGrammar kDependencies[] = {
 
 }  // namespace
 
-std::span<const GrammarInfo> grammar_set() { return kGrammars; }
+std::span<const GrammarInfo> grammar_set() {
+    return kGrammars;
+}
 
-std::span<const EmbeddedGrammar> grammar_dependencies() { return kDependencies; }
+std::span<const EmbeddedGrammar> grammar_dependencies() {
+    return kDependencies;
+}
 
 std::optional<std::string_view> grammar_text_for_scope(std::string_view scope) {
     const auto name = grammar_file_for_scope(scope);
     if (!name) return std::nullopt;
     for (const auto& file : js::embedded::tm_grammars())
-        if (file.name.size() == name->size() + 5 && file.name.starts_with(*name) && file.name.ends_with(".json"))
+        if (file.name.size() == name->size() + 5 && file.name.starts_with(*name) &&
+            file.name.ends_with(".json"))
             return file.text();
     return std::nullopt;
 }

@@ -24,11 +24,12 @@ namespace detail {
 // The script side of highlighting: one JavaScriptCore context with the
 // tokenizer and the oniguruma module, grammars loaded on first use.
 class Engine {
-public:
+  public:
     Engine() {
         const auto bundle = js::embedded::highlight_bundle();
-        auto ctx = js::Context::create(
-            std::string_view(reinterpret_cast<const char*>(bundle.data()), bundle.size()), "highlight-bundle.js");
+        auto ctx =
+            js::Context::create(std::string_view(reinterpret_cast<const char*>(bundle.data()), bundle.size()),
+                                "highlight-bundle.js");
         if (!ctx) return;
         if (!ctx->set_bytes("kivOnigWasm", js::embedded::onig_wasm())) return;
         if (!ctx->define_text_function("kivGrammarText", grammar_text_for_scope)) return;
@@ -40,7 +41,8 @@ public:
 
     // Per line, the changes of kind, or none where the grammar failed on the
     // line; none at all when the grammar cannot be used.
-    std::optional<std::vector<LineChanges>> tokenize(Grammar grammar, const std::vector<std::string_view>& lines) {
+    std::optional<std::vector<LineChanges>> tokenize(Grammar grammar,
+                                                     const std::vector<std::string_view>& lines) {
         if (!ready(grammar)) return std::nullopt;
         nlohmann::json request = {{"scope", grammar.info().scope}, {"lines", nlohmann::json::array()}};
         auto& list = request["lines"];
@@ -50,7 +52,7 @@ public:
         return changes_from_reply(*reply, lines.size());
     }
 
-private:
+  private:
     enum class Load : std::uint8_t { NotYet, Ready, Failed };
 
     bool ready(Grammar grammar) {
@@ -89,10 +91,10 @@ struct Alias {
 };
 
 constexpr std::array<Alias, 24> kAliases = {{
-    {"c#", "cs"},     {"cs", "cs"},     {"csharp", "cs"}, {"cc", "cpp"},   {"c++", "cpp"},   {"cpp", "cpp"},
-    {"cxx", "cpp"},   {"hpp", "cpp"},   {"py", "py"},     {"python", "py"}, {"js", "js"},    {"jsx", "js"},
-    {"javascript", "js"}, {"rs", "rs"}, {"rust", "rs"},   {"sh", "sh"},    {"zsh", "sh"},    {"bash", "sh"},
-    {"shell", "sh"},  {"yml", "yaml"},  {"yaml", "yaml"}, {"txt", ""},     {"text", ""},     {"plain", ""},
+    {"c#", "cs"},         {"cs", "cs"},    {"csharp", "cs"}, {"cc", "cpp"},    {"c++", "cpp"}, {"cpp", "cpp"},
+    {"cxx", "cpp"},       {"hpp", "cpp"},  {"py", "py"},     {"python", "py"}, {"js", "js"},   {"jsx", "js"},
+    {"javascript", "js"}, {"rs", "rs"},    {"rust", "rs"},   {"sh", "sh"},     {"zsh", "sh"},  {"bash", "sh"},
+    {"shell", "sh"},      {"yml", "yaml"}, {"yaml", "yaml"}, {"txt", ""},      {"text", ""},   {"plain", ""},
 }};
 
 // The token to look up for a written language; none when it is not highlighted.
@@ -149,7 +151,8 @@ std::vector<format::TokenLine> highlight_code(const Highlighter& highlighter, st
     return detail::lines_from_changes(lines, tokens);
 }
 
-std::vector<format::CodeTokensBlock> highlight_paper_code(const Highlighter& highlighter, const format::Paper& paper) {
+std::vector<format::CodeTokensBlock> highlight_paper_code(const Highlighter& highlighter,
+                                                          const format::Paper& paper) {
     std::vector<format::CodeTokensBlock> out;
     for (const auto& q : paper.questions) {
         std::uint32_t ordinal = 0;

@@ -55,7 +55,7 @@ void add_piece(format::TokenLine& runs, std::string_view text, TokenKind kind) {
 // offset between the two units of a surrogate pair lands inside the
 // character's four bytes, which is no character boundary.
 class Utf16Cursor {
-public:
+  public:
     explicit Utf16Cursor(std::string_view line) : line_(line) {}
 
     struct Position {
@@ -75,7 +75,7 @@ public:
         return {byte_, true};
     }
 
-private:
+  private:
     std::string_view line_;
     std::size_t unit_ = 0;
     std::size_t byte_ = 0;
@@ -131,7 +131,8 @@ std::string script_text(std::string_view line) {
     return out;
 }
 
-std::optional<std::vector<LineChanges>> changes_from_reply(const nlohmann::json& reply, std::size_t line_count) {
+std::optional<std::vector<LineChanges>> changes_from_reply(const nlohmann::json& reply,
+                                                           std::size_t line_count) {
     if (!reply.is_object()) return std::nullopt;
     const auto scopes = reply.find("scopes");
     const auto lines = reply.find("lines");
@@ -159,7 +160,8 @@ std::optional<std::vector<LineChanges>> changes_from_reply(const nlohmann::json&
         for (std::size_t i = 0; i + 1 < line.size(); i += 2) {
             const auto& start = line[i];
             const auto& index = line[i + 1];
-            if (!start.is_number_unsigned() || !index.is_number_unsigned() || index.get<std::size_t>() >= kinds.size())
+            if (!start.is_number_unsigned() || !index.is_number_unsigned() ||
+                index.get<std::size_t>() >= kinds.size())
                 break;
             changes.push_back({start.get<std::size_t>(), kinds[index.get<std::size_t>()]});
         }
@@ -173,8 +175,10 @@ std::vector<format::TokenLine> lines_from_changes(std::span<const std::string_vi
     std::vector<format::TokenLine> out;
     out.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (changes && i < changes->size() && (*changes)[i]) out.push_back(runs_from_changes(lines[i], *(*changes)[i]));
-        else out.push_back(plain_line(lines[i]));
+        if (changes && i < changes->size() && (*changes)[i])
+            out.push_back(runs_from_changes(lines[i], *(*changes)[i]));
+        else
+            out.push_back(plain_line(lines[i]));
     }
     return out;
 }

@@ -47,7 +47,8 @@ using LineChanges = std::optional<std::vector<KindChange>>;
 // [utf16Start, scopesIndex, ...], ...]}, as changes per line. A line that is
 // null or malformed failed; none when the reply as a whole is unusable (not
 // one entry per line, for instance).
-std::optional<std::vector<LineChanges>> changes_from_reply(const nlohmann::json& reply, std::size_t line_count);
+std::optional<std::vector<LineChanges>> changes_from_reply(const nlohmann::json& reply,
+                                                           std::size_t line_count);
 
 // The highlighted lines: a failed line, or every line when there are no
 // changes at all, is a plain line.

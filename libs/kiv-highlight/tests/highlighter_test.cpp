@@ -29,29 +29,62 @@ std::string grammar_name(std::string_view language) {
 
 TEST(NormalizeCodeLanguage, AliasTable) {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"c#", "csharp"},     {"cs", "csharp"},         {"csharp", "csharp"}, {"CSharp", "csharp"},
-        {"cc", "cpp"},        {"c++", "cpp"},           {"cpp", "cpp"},       {"cxx", "cpp"},
-        {"hpp", "cpp"},       {"py", "python"},         {"python", "python"}, {"Python", "python"},
-        {"  PY  ", "python"}, {"js", "javascript"},     {"jsx", "javascript"}, {"javascript", "javascript"},
-        {"rs", "rust"},       {"rust", "rust"},         {"sh", "shellscript"}, {"zsh", "shellscript"},
-        {"bash", "shellscript"}, {"shell", "shellscript"}, {"yml", "yaml"},  {"yaml", "yaml"},
-        {"txt", "(none)"},    {"text", "(none)"},       {"Plain", "(none)"},  {"", "(none)"},
-        {"   ", "(none)"},    {"klingon", "(none)"},
+        {"c#", "csharp"},        {"cs", "csharp"},
+        {"csharp", "csharp"},    {"CSharp", "csharp"},
+        {"cc", "cpp"},           {"c++", "cpp"},
+        {"cpp", "cpp"},          {"cxx", "cpp"},
+        {"hpp", "cpp"},          {"py", "python"},
+        {"python", "python"},    {"Python", "python"},
+        {"  PY  ", "python"},    {"js", "javascript"},
+        {"jsx", "javascript"},   {"javascript", "javascript"},
+        {"rs", "rust"},          {"rust", "rust"},
+        {"sh", "shellscript"},   {"zsh", "shellscript"},
+        {"bash", "shellscript"}, {"shell", "shellscript"},
+        {"yml", "yaml"},         {"yaml", "yaml"},
+        {"txt", "(none)"},       {"text", "(none)"},
+        {"Plain", "(none)"},     {"", "(none)"},
+        {"   ", "(none)"},       {"klingon", "(none)"},
     };
     for (const auto& [written, grammar] : cases) EXPECT_EQ(grammar_name(written), grammar) << written;
 }
 
 TEST(NormalizeCodeLanguage, CommonTeachingLanguagesResolve) {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"c", "c"},          {"java", "java"},       {"ts", "typescript"}, {"go", "go"},
-        {"sql", "sql"},      {"html", "html"},       {"css", "css"},       {"json", "json"},
-        {"xml", "xml"},      {"php", "php"},         {"ruby", "ruby"},     {"rb", "ruby"},
-        {"kotlin", "kotlin"}, {"swift", "swift"},    {"r", "r"},           {"R", "r"},
-        {"matlab", "matlab"}, {"m", "matlab"},       {"haskell", "haskell"}, {"ocaml", "ocaml"},
-        {"lua", "lua"},      {"perl", "perl"},       {"pl", "perl"},       {"latex", "latex"},
-        {"tex", "latex"},    {"markdown", "markdown"}, {"md", "markdown"}, {"scala", "scala"},
-        {"dart", "dart"},    {"pascal", "pascal"},   {"fortran", "fortran-free-form"}, {"f90", "fortran-free-form"},
-        {"typescript", "typescript"}, {"golang", "go"}, {"kt", "kotlin"},
+        {"c", "c"},
+        {"java", "java"},
+        {"ts", "typescript"},
+        {"go", "go"},
+        {"sql", "sql"},
+        {"html", "html"},
+        {"css", "css"},
+        {"json", "json"},
+        {"xml", "xml"},
+        {"php", "php"},
+        {"ruby", "ruby"},
+        {"rb", "ruby"},
+        {"kotlin", "kotlin"},
+        {"swift", "swift"},
+        {"r", "r"},
+        {"R", "r"},
+        {"matlab", "matlab"},
+        {"m", "matlab"},
+        {"haskell", "haskell"},
+        {"ocaml", "ocaml"},
+        {"lua", "lua"},
+        {"perl", "perl"},
+        {"pl", "perl"},
+        {"latex", "latex"},
+        {"tex", "latex"},
+        {"markdown", "markdown"},
+        {"md", "markdown"},
+        {"scala", "scala"},
+        {"dart", "dart"},
+        {"pascal", "pascal"},
+        {"fortran", "fortran-free-form"},
+        {"f90", "fortran-free-form"},
+        {"typescript", "typescript"},
+        {"golang", "go"},
+        {"kt", "kotlin"},
     };
     for (const auto& [written, grammar] : cases) EXPECT_EQ(grammar_name(written), grammar) << written;
 }
@@ -71,19 +104,23 @@ TEST(HighlightCode, PythonKindsAndMerging) {
     const auto lines = highlight_code(hl(), "python", "def f(x):\n    return \"a\\n\" + 12  # done\n");
     ASSERT_EQ(lines.size(), 3u);  // the trailing line break gives a last empty line
     EXPECT_TRUE(lines[2].empty());
-    const TokenLine first = {{TokenKind::Keyword, "def"}, {TokenKind::Plain, " "}, {TokenKind::Function, "f"},
+    const TokenLine first = {{TokenKind::Keyword, "def"},
+                             {TokenKind::Plain, " "},
+                             {TokenKind::Function, "f"},
                              {TokenKind::Plain, "(x):"}};
     EXPECT_EQ(lines[0], first);
     // The literal with its quotes and its escape is one String run.
-    const TokenLine second = {{TokenKind::Plain, "    "},   {TokenKind::Keyword, "return"}, {TokenKind::Plain, " "},
-                              {TokenKind::String, "\"a\\n\""}, {TokenKind::Plain, " "},      {TokenKind::Operator, "+"},
-                              {TokenKind::Plain, " "},       {TokenKind::Number, "12"},    {TokenKind::Plain, "  "},
-                              {TokenKind::Comment, "# done"}};
+    const TokenLine second = {{TokenKind::Plain, "    "}, {TokenKind::Keyword, "return"},
+                              {TokenKind::Plain, " "},    {TokenKind::String, "\"a\\n\""},
+                              {TokenKind::Plain, " "},    {TokenKind::Operator, "+"},
+                              {TokenKind::Plain, " "},    {TokenKind::Number, "12"},
+                              {TokenKind::Plain, "  "},   {TokenKind::Comment, "# done"}};
     EXPECT_EQ(lines[1], second);
 }
 
 TEST(HighlightCode, RunsRebuildEveryLineAndNeverHoldALineBreak) {
-    const std::string code = "/* é 😀 */\nint main() {\n  const char* s = \"中文\\t\";\n\n  return 0; // ünïcode\n}";
+    const std::string code =
+        "/* é 😀 */\nint main() {\n  const char* s = \"中文\\t\";\n\n  return 0; // ünïcode\n}";
     const auto lines = highlight_code(hl(), "c", code);
     ASSERT_EQ(lines.size(), 6u);
     std::string rebuilt;
@@ -153,14 +190,36 @@ TEST(HighlightCode, EveryGrammarOfTheSetLoadsAndHighlights) {
     // One line each: a grammar whose text is missing or does not load would
     // come out as a single Plain run for code that has keywords.
     const std::vector<std::pair<const char*, const char*>> samples = {
-        {"c", "int x;"}, {"cpp", "int x;"}, {"cs", "int x;"}, {"java", "int x;"}, {"ts", "let x = 1;"},
-        {"rs", "fn main() {}"}, {"go", "func main() {}"}, {"sh", "if true; then echo; fi"},
-        {"sql", "SELECT 1 FROM t"}, {"html", "<p class=\"a\">x</p>"}, {"css", "a { color: red; }"},
-        {"json", "{\"a\": 1}"}, {"yaml", "a: 1"}, {"xml", "<a b=\"c\"/>"}, {"php", "<?php echo 1; ?>"},
-        {"ruby", "def f; end"}, {"kotlin", "fun f() {}"}, {"swift", "func f() {}"}, {"r", "f <- function(x) x"},
-        {"matlab", "function y = f(x)"}, {"haskell", "main = print 1"}, {"ocaml", "let x = 1"},
-        {"lua", "local x = 1"}, {"perl", "my $x = 1;"}, {"latex", "\\section{A}"}, {"markdown", "# Title"},
-        {"scala", "val x = 1"}, {"dart", "void main() {}"}, {"pascal", "begin end."}, {"fortran", "integer :: x"},
+        {"c", "int x;"},
+        {"cpp", "int x;"},
+        {"cs", "int x;"},
+        {"java", "int x;"},
+        {"ts", "let x = 1;"},
+        {"rs", "fn main() {}"},
+        {"go", "func main() {}"},
+        {"sh", "if true; then echo; fi"},
+        {"sql", "SELECT 1 FROM t"},
+        {"html", "<p class=\"a\">x</p>"},
+        {"css", "a { color: red; }"},
+        {"json", "{\"a\": 1}"},
+        {"yaml", "a: 1"},
+        {"xml", "<a b=\"c\"/>"},
+        {"php", "<?php echo 1; ?>"},
+        {"ruby", "def f; end"},
+        {"kotlin", "fun f() {}"},
+        {"swift", "func f() {}"},
+        {"r", "f <- function(x) x"},
+        {"matlab", "function y = f(x)"},
+        {"haskell", "main = print 1"},
+        {"ocaml", "let x = 1"},
+        {"lua", "local x = 1"},
+        {"perl", "my $x = 1;"},
+        {"latex", "\\section{A}"},
+        {"markdown", "# Title"},
+        {"scala", "val x = 1"},
+        {"dart", "void main() {}"},
+        {"pascal", "begin end."},
+        {"fortran", "integer :: x"},
     };
     for (const auto& [lang, code] : samples) {
         const auto lines = highlight_code(hl(), lang, code);
@@ -173,8 +232,12 @@ format::Paper paper_with_code() {
     format::Paper p;
     format::Question q1;
     q1.id = "q1";
-    q1.blocks = {format::TextBlock{"look"}, format::CodeBlock{"klingon", {}, "x"}, format::MediaBlock{"media/a.png", "", {}},
-                 format::CodeBlock{"py", {}, "pass"}, format::CodeBlock{"txt", {}, "y"}, format::CodeBlock{"c", {}, "int x;"}};
+    q1.blocks = {format::TextBlock{"look"},
+                 format::CodeBlock{"klingon", {}, "x"},
+                 format::MediaBlock{"media/a.png", "", {}},
+                 format::CodeBlock{"py", {}, "pass"},
+                 format::CodeBlock{"txt", {}, "y"},
+                 format::CodeBlock{"c", {}, "int x;"}};
     format::Question q2;
     q2.id = "q2";
     q2.blocks = {format::CodeBlock{"Python ", {}, "x = 1\n"}};

@@ -20,7 +20,8 @@ TEST(ScopeTable, InnermostScopeFirstThenRowOrder) {
         {{"source.python", "string.quoted.double.python"}, TokenKind::String},
         {{"source.python", "string.quoted.double.python", "punctuation.definition.string.begin.python"},
          TokenKind::String},
-        {{"source.python", "string.quoted.double.python", "constant.character.escape.python"}, TokenKind::String},
+        {{"source.python", "string.quoted.double.python", "constant.character.escape.python"},
+         TokenKind::String},
         {{"source.c", "constant.numeric.integer.decimal.c"}, TokenKind::Number},
         {{"source.js", "constant.language.null.js"}, TokenKind::Constant},
         {{"source.python", "keyword.operator.logical.python"}, TokenKind::Operator},
@@ -58,13 +59,14 @@ TEST(RunsFromChanges, NeighbouringPiecesOfOneKindMerge) {
     // s = "a\tb"  : quote and escape pieces all come out String
     const std::string line = "x = \"a\\tb\" # c";
     const std::vector<KindChange> changes = {
-        {0, TokenKind::Plain},   {2, TokenKind::Operator}, {3, TokenKind::Plain},
-        {4, TokenKind::String},  {5, TokenKind::String},   {6, TokenKind::String},
-        {8, TokenKind::String},  {9, TokenKind::String},   {10, TokenKind::Plain},
-        {11, TokenKind::Comment}, {15, TokenKind::Plain},  // at the line break the tokenizer added
+        {0, TokenKind::Plain},  {2, TokenKind::Operator}, {3, TokenKind::Plain},  {4, TokenKind::String},
+        {5, TokenKind::String}, {6, TokenKind::String},   {8, TokenKind::String}, {9, TokenKind::String},
+        {10, TokenKind::Plain}, {11, TokenKind::Comment}, {15, TokenKind::Plain},  // at the line break the
+                                                                                   // tokenizer added
     };
-    const TokenLine want = {{TokenKind::Plain, "x "},       {TokenKind::Operator, "="}, {TokenKind::Plain, " "},
-                            {TokenKind::String, "\"a\\tb\""}, {TokenKind::Plain, " "}, {TokenKind::Comment, "# c"}};
+    const TokenLine want = {{TokenKind::Plain, "x "}, {TokenKind::Operator, "="},
+                            {TokenKind::Plain, " "},  {TokenKind::String, "\"a\\tb\""},
+                            {TokenKind::Plain, " "},  {TokenKind::Comment, "# c"}};
     EXPECT_EQ(runs_from_changes(line, changes), want);
 }
 
@@ -72,7 +74,8 @@ TEST(RunsFromChanges, Utf16OffsetsBecomeByteOffsets) {
     // "é" is 2 bytes and 1 unit; "😀" is 4 bytes and 2 units; "中" 3 bytes, 1 unit.
     const std::string line = "s=\"é😀\"+中";
     const std::vector<KindChange> changes = {
-        {0, TokenKind::Plain}, {2, TokenKind::String}, {7, TokenKind::Operator}, {8, TokenKind::Type}, {9, TokenKind::Plain},
+        {0, TokenKind::Plain}, {2, TokenKind::String}, {7, TokenKind::Operator},
+        {8, TokenKind::Type},  {9, TokenKind::Plain},
     };
     const TokenLine want = {{TokenKind::Plain, "s="},
                             {TokenKind::String, "\"é😀\""},
@@ -85,7 +88,8 @@ TEST(RunsFromChanges, AnOffsetInsideACharacterCutsNothing) {
     // A change between the two UTF-16 units of "😀" adds no piece: the text up
     // to the next cut takes the kind in force there.
     const std::string line = "a😀b";
-    const std::vector<KindChange> changes = {{0, TokenKind::Keyword}, {2, TokenKind::String}, {3, TokenKind::Comment}};
+    const std::vector<KindChange> changes = {
+        {0, TokenKind::Keyword}, {2, TokenKind::String}, {3, TokenKind::Comment}};
     const TokenLine want = {{TokenKind::String, "a😀"}, {TokenKind::Comment, "b"}};
     EXPECT_EQ(runs_from_changes(line, std::vector<KindChange>{{0, TokenKind::Keyword},
                                                               {1, TokenKind::Number},
@@ -98,8 +102,10 @@ TEST(RunsFromChanges, AnOffsetInsideACharacterCutsNothing) {
 TEST(RunsFromChanges, InvalidBytesCountAsOneUnitEach) {
     const std::string line = "\xff\xfe=1";
     EXPECT_EQ(script_text(line), "\uFFFD\uFFFD=1");
-    const std::vector<KindChange> changes = {{0, TokenKind::Plain}, {2, TokenKind::Operator}, {3, TokenKind::Number}};
-    const TokenLine want = {{TokenKind::Plain, "\xff\xfe"}, {TokenKind::Operator, "="}, {TokenKind::Number, "1"}};
+    const std::vector<KindChange> changes = {
+        {0, TokenKind::Plain}, {2, TokenKind::Operator}, {3, TokenKind::Number}};
+    const TokenLine want = {
+        {TokenKind::Plain, "\xff\xfe"}, {TokenKind::Operator, "="}, {TokenKind::Number, "1"}};
     EXPECT_EQ(runs_from_changes(line, changes), want);
     EXPECT_EQ(script_text("é"), "é");
 }
@@ -110,8 +116,9 @@ TEST(RunsFromChanges, EmptyLinesAndOffsetsPastTheEnd) {
     EXPECT_TRUE(plain_line("").empty());
     EXPECT_EQ(plain_line("x y"), (TokenLine{{TokenKind::Plain, "x y"}}));
     // A change beyond the line ends it; what follows it is never a piece.
-    EXPECT_EQ(runs_from_changes("ab", std::vector<KindChange>{{0, TokenKind::Keyword}, {40, TokenKind::String}}),
-              (TokenLine{{TokenKind::Keyword, "ab"}}));
+    EXPECT_EQ(
+        runs_from_changes("ab", std::vector<KindChange>{{0, TokenKind::Keyword}, {40, TokenKind::String}}),
+        (TokenLine{{TokenKind::Keyword, "ab"}}));
 }
 
 TEST(ChangesFromReply, AFailedLineIsPlainAndItsNeighboursAreNot) {
@@ -129,7 +136,8 @@ TEST(ChangesFromReply, AFailedLineIsPlainAndItsNeighboursAreNot) {
     const std::vector<std::string_view> lines = {"return 1", "1 +* (", "x", "y", "z"};
     const auto out = lines_from_changes(lines, changes);
     ASSERT_EQ(out.size(), 5u);
-    EXPECT_EQ(out[0], (TokenLine{{TokenKind::Keyword, "return"}, {TokenKind::Plain, " "}, {TokenKind::Number, "1"}}));
+    EXPECT_EQ(out[0],
+              (TokenLine{{TokenKind::Keyword, "return"}, {TokenKind::Plain, " "}, {TokenKind::Number, "1"}}));
     EXPECT_EQ(out[1], (TokenLine{{TokenKind::Plain, "1 +* ("}}));
     EXPECT_EQ(out[2], (TokenLine{{TokenKind::Plain, "x"}}));
     EXPECT_EQ(out[3], (TokenLine{{TokenKind::Plain, "y"}}));
@@ -137,7 +145,8 @@ TEST(ChangesFromReply, AFailedLineIsPlainAndItsNeighboursAreNot) {
 
 TEST(ChangesFromReply, AnUnusableReplyMakesEveryLinePlain) {
     const std::vector<std::string_view> lines = {"a b", ""};
-    for (const char* text : {R"({"scopes": [], "lines": [[]]})", R"({"error": "grammar not loaded"})", "[1, 2]"}) {
+    for (const char* text :
+         {R"({"scopes": [], "lines": [[]]})", R"({"error": "grammar not loaded"})", "[1, 2]"}) {
         const auto changes = changes_from_reply(nlohmann::json::parse(text), lines.size());
         EXPECT_FALSE(changes.has_value()) << text;
         const auto out = lines_from_changes(lines, changes);

@@ -12,7 +12,9 @@
 #ifdef KIV_SANITIZE_BUILD
 // Allocations made and kept by JavaScriptCore itself (its compiler threads) are
 // not ours to free; our own leaks are still reported.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjavascriptcoregtk-4.1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libjavascriptcoregtk-4.1.so\n";
+}
 #endif
 
 namespace kiv::js {
@@ -81,8 +83,8 @@ std::expected<Context, JsError> Context::create(std::string_view script, std::st
     if (!impl->ctx) return std::unexpected(JsError{"cannot create a JavaScript context"});
     JSCContext* ctx = impl->ctx.get();
     const std::string name(uri);
-    Ref<JSCValue> result(jsc_context_evaluate_with_source_uri(ctx, script.data(), static_cast<gssize>(script.size()),
-                                                              name.c_str(), 1));
+    Ref<JSCValue> result(jsc_context_evaluate_with_source_uri(
+        ctx, script.data(), static_cast<gssize>(script.size()), name.c_str(), 1));
     if (auto err = take_exception(ctx)) return std::unexpected(*err);
     return Context(std::move(impl));
 }
@@ -91,7 +93,8 @@ namespace {
 
 // Calls the function at `path` as a method of the object holding it, with
 // the argument made from JSON; the result or the exception.
-std::expected<Ref<JSCValue>, JsError> invoke(JSCContext* ctx, std::string_view path, const nlohmann::json& arg) {
+std::expected<Ref<JSCValue>, JsError> invoke(JSCContext* ctx, std::string_view path,
+                                             const nlohmann::json& arg) {
     std::string arg_json;
     try {
         arg_json = arg.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -115,8 +118,8 @@ std::expected<Ref<JSCValue>, JsError> invoke(JSCContext* ctx, std::string_view p
     }
     Ref<JSCValue> js_arg(jsc_value_new_from_json(ctx, arg_json.c_str()));
     if (auto err = take_exception(ctx)) return std::unexpected(*err);
-    Ref<JSCValue> result(
-        jsc_value_object_invoke_method(holder.get(), method.c_str(), JSC_TYPE_VALUE, js_arg.get(), G_TYPE_NONE));
+    Ref<JSCValue> result(jsc_value_object_invoke_method(holder.get(), method.c_str(), JSC_TYPE_VALUE,
+                                                        js_arg.get(), G_TYPE_NONE));
     if (auto err = take_exception(ctx)) return std::unexpected(*err);
     return result;
 }
@@ -152,14 +155,16 @@ std::expected<std::vector<std::string>, JsError> Context::call_for_strings(std::
                                                                            const nlohmann::json& arg) {
     JSCContext* ctx = impl_->ctx.get();
     const auto result = KIV_TRY(invoke(ctx, path, arg));
-    if (!result || !jsc_value_is_array(result.get())) return std::unexpected(JsError{"the result is no array"});
+    if (!result || !jsc_value_is_array(result.get()))
+        return std::unexpected(JsError{"the result is no array"});
     Ref<JSCValue> length(jsc_value_object_get_property(result.get(), "length"));
     const auto n = static_cast<std::uint32_t>(jsc_value_to_double(length.get()));
     std::vector<std::string> out;
     out.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         Ref<JSCValue> item(jsc_value_object_get_property_at_index(result.get(), i));
-        if (!item || !jsc_value_is_string(item.get())) return std::unexpected(JsError{"the result holds a non-string"});
+        if (!item || !jsc_value_is_string(item.get()))
+            return std::unexpected(JsError{"the result holds a non-string"});
         out.push_back(string_of(item.get()));
     }
     if (auto err = take_exception(ctx)) return std::unexpected(*err);

@@ -12,7 +12,8 @@ namespace {
 
 Context test_context() {
     const auto bytes = embedded::test_script();
-    auto ctx = Context::create(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "test.js");
+    auto ctx = Context::create(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               "test.js");
     EXPECT_TRUE(ctx.has_value()) << (ctx ? "" : ctx.error().message);
     return std::move(*ctx);
 }

@@ -67,8 +67,10 @@ std::vector<Outcome> convert_all(const std::vector<FormulaRef>& formulas) {
             continue;
         }
         auto safe = sanitize_mathml(text);
-        if (!safe) out.push_back(std::unexpected(std::string(kUnsafeMarkup)));
-        else out.push_back(std::move(*safe));
+        if (!safe)
+            out.push_back(std::unexpected(std::string(kUnsafeMarkup)));
+        else
+            out.push_back(std::move(*safe));
     }
     return out;
 }

@@ -18,10 +18,26 @@ TEST(LatexToMathml, InlineAndDisplayForms) {
 
 TEST(LatexToMathml, OrdinaryFormulasPassTheSanitiser) {
     const char* formulas[] = {
-        "\\frac{a}{b}", "\\sqrt[3]{x}", "\\sum_{i=1}^n i^2", "\\int_0^1 f(x)\\,dx", "\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix}",
-        "\\color{red}{x}", "\\boxed{x}", "\\text{si } x > 0", "\\mathbb{R}", "\\left(\\frac12\\right)",
-        "\\cancel{x}", "\\hat{x} \\vec{v}", "\\sin x \\cos y", "\\xrightarrow{a}", "\\ce{H2O}", "a \\neq b \\leq c",
-        "\\overbrace{abc}^x", "\\lim_{n \\to \\infty} u_n", "\\binom{n}{k}", "x \\in \\{1, 2\\}",
+        "\\frac{a}{b}",
+        "\\sqrt[3]{x}",
+        "\\sum_{i=1}^n i^2",
+        "\\int_0^1 f(x)\\,dx",
+        "\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix}",
+        "\\color{red}{x}",
+        "\\boxed{x}",
+        "\\text{si } x > 0",
+        "\\mathbb{R}",
+        "\\left(\\frac12\\right)",
+        "\\cancel{x}",
+        "\\hat{x} \\vec{v}",
+        "\\sin x \\cos y",
+        "\\xrightarrow{a}",
+        "\\ce{H2O}",
+        "a \\neq b \\leq c",
+        "\\overbrace{abc}^x",
+        "\\lim_{n \\to \\infty} u_n",
+        "\\binom{n}{k}",
+        "x \\in \\{1, 2\\}",
     };
     for (const char* f : formulas) {
         for (bool display : {false, true}) {
@@ -38,8 +54,11 @@ TEST(LatexToMathml, RefusalGivesTheConvertersOwnText) {
     // temml's own text, as node prints String(error) for the same source.
     const auto r = latex_to_mathml("\\frac{1}", false);
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error(), "ParseError:  Unexpected end of input in a macro argument, expected '}' at end of input: \\frac{1}");
-    EXPECT_EQ(latex_to_mathml("\\left( x", true).error(), "ParseError:  Expected '\\right', got 'EOF' at end of input: \\left( x");
+    EXPECT_EQ(
+        r.error(),
+        "ParseError:  Unexpected end of input in a macro argument, expected '}' at end of input: \\frac{1}");
+    EXPECT_EQ(latex_to_mathml("\\left( x", true).error(),
+              "ParseError:  Expected '\\right', got 'EOF' at end of input: \\left( x");
     // A script error inside the converter is a refusal too, never a crash.
     EXPECT_FALSE(latex_to_mathml("x^", false).has_value());
     const auto unknown = latex_to_mathml("\\nosuchcommand", true);
@@ -50,19 +69,21 @@ TEST(LatexToMathml, RefusalGivesTheConvertersOwnText) {
 }
 
 TEST(LatexToMathml, LinksAndReferencesAreRefused) {
-    for (const char* f : {"\\ref{eq1}", "\\eqref{eq1}", "\\href{https://example.org}{x}", "\\url{https://x}"}) {
+    for (const char* f :
+         {"\\ref{eq1}", "\\eqref{eq1}", "\\href{https://example.org}{x}", "\\url{https://x}"}) {
         const auto r = latex_to_mathml(f, false);
         ASSERT_FALSE(r.has_value()) << f;
         EXPECT_TRUE(r.error() == "links, labels and references cannot go in a paper" ||
                     r.error().starts_with("ParseError"))
             << f << ": " << r.error();
     }
-    EXPECT_EQ(latex_to_mathml("\\ref{eq1}", false).error(), "links, labels and references cannot go in a paper");
+    EXPECT_EQ(latex_to_mathml("\\ref{eq1}", false).error(),
+              "links, labels and references cannot go in a paper");
 }
 
 TEST(LatexToMathml, NoMacroSurvivesACall) {
-    for (const char* def : {"\\gdef\\kivx{y} \\kivx", "\\def\\kivx{y} \\kivx", "\\newcommand{\\kivx}{y} \\kivx",
-                            "\\global\\def\\kivx{y} \\kivx"}) {
+    for (const char* def : {"\\gdef\\kivx{y} \\kivx", "\\def\\kivx{y} \\kivx",
+                            "\\newcommand{\\kivx}{y} \\kivx", "\\global\\def\\kivx{y} \\kivx"}) {
         ASSERT_TRUE(latex_to_mathml(def, false).has_value()) << def;
         EXPECT_FALSE(latex_to_mathml("\\kivx", false).has_value()) << def;
     }
@@ -85,7 +106,7 @@ TEST(LatexToMathml, HostileInputIsAnErrorNotACrash) {
     for (const auto& f : table) EXPECT_EQ(sanitize_mathml(f.mathml), f.mathml) << f.source;
     ASSERT_GE(table.size(), 1u);
     EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const auto& f) { return f.source == "c"; }));
-    const auto bad_utf8 = latex_to_mathml("x\xff", false);                     // arrives as U+FFFD
+    const auto bad_utf8 = latex_to_mathml("x\xff", false);  // arrives as U+FFFD
     EXPECT_TRUE(bad_utf8.has_value());
     EXPECT_TRUE(latex_to_mathml("", false).has_value() || !latex_to_mathml("", false).error().empty());
 }

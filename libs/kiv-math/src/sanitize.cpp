@@ -16,17 +16,18 @@ namespace kiv::math {
 namespace {
 
 constexpr std::array<std::string_view, 31> kElements = {
-    "math",    "mrow",   "mi",        "mn",         "mo",      "ms",         "mtext",         "mspace",
-    "msqrt",   "mroot",  "mfrac",     "msub",       "msup",    "msubsup",    "munder",        "mover",
-    "munderover", "mmultiscripts", "mprescripts", "none", "mtable", "mtr", "mtd", "mstyle",
-    "mpadded", "mphantom", "merror",  "menclose",   "semantics", "annotation", "span"};
+    "math",       "mrow",          "mi",          "mn",       "mo",        "ms",         "mtext",  "mspace",
+    "msqrt",      "mroot",         "mfrac",       "msub",     "msup",      "msubsup",    "munder", "mover",
+    "munderover", "mmultiscripts", "mprescripts", "none",     "mtable",    "mtr",        "mtd",    "mstyle",
+    "mpadded",    "mphantom",      "merror",      "menclose", "semantics", "annotation", "span"};
 
 constexpr std::array<std::string_view, 33> kAttributes = {
-    "display",   "displaystyle", "scriptlevel", "lspace",        "rspace",     "stretchy",    "symmetric",
-    "largeop",   "movablelimits", "accent",     "accentunder",   "mathvariant", "mathcolor",  "mathbackground",
-    "width",     "height",       "depth",       "voffset",       "linethickness", "minsize",  "maxsize",
-    "form",      "fence",        "separator",   "columnalign",   "rowalign",   "columnspan",  "rowspan",
-    "notation",  "dir",          "encoding",    "class",         "style"};
+    "display",       "displaystyle",   "scriptlevel",   "lspace",  "rspace",      "stretchy",
+    "symmetric",     "largeop",        "movablelimits", "accent",  "accentunder", "mathvariant",
+    "mathcolor",     "mathbackground", "width",         "height",  "depth",       "voffset",
+    "linethickness", "minsize",        "maxsize",       "form",    "fence",       "separator",
+    "columnalign",   "rowalign",       "columnspan",    "rowspan", "notation",    "dir",
+    "encoding",      "class",          "style"};
 
 // An XML parser knows only its own five entities; these are the ones MathML
 // writers use beyond them.
@@ -68,7 +69,9 @@ constexpr std::array<bool, 256> kStyleBytes = [] {
     return table;
 }();
 
-bool is_style_byte(char c) { return kStyleBytes[static_cast<unsigned char>(c)]; }
+bool is_style_byte(char c) {
+    return kStyleBytes[static_cast<unsigned char>(c)];
+}
 
 // No way out of the formula's own box: no resources, no script-like values.
 bool is_allowed_style(std::string_view value) {
@@ -92,11 +95,20 @@ void append_escaped(std::string& out, std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char* entity = nullptr;
         switch (text[at]) {
-            case '&': entity = "&amp;"; break;
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '"': entity = "&quot;"; break;
-            default: continue;
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '"':
+                entity = "&quot;";
+                break;
+            default:
+                continue;
         }
         out.append(text, done, at - done);
         out += entity;
@@ -105,14 +117,16 @@ void append_escaped(std::string& out, std::string_view text) {
     out.append(text, done);
 }
 
-bool is_namespace_declaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+bool is_namespace_declaration(std::string_view name) {
+    return name == "xmlns" || name.starts_with("xmlns:");
+}
 
 // Namespaces in scope while walking the tree: per prefix ("" for the default
 // namespace) the stack of URIs declared by the open elements. Most MathML
 // declares nothing below its root, so an element without declarations costs
 // one counter.
 class NamespaceScope {
-public:
+  public:
     // False when a declaration is malformed (a prefix bound to nothing).
     bool enter(const pugi::xml_node& element) {
         std::uint32_t declared = 0;
@@ -149,17 +163,19 @@ public:
         return std::string_view(it->second.back());
     }
 
-private:
+  private:
     std::map<std::string, std::vector<std::string>, std::less<>> bindings_;
-    std::vector<std::string> declared_;   // prefixes, in declaration order
-    std::vector<std::uint32_t> counts_;   // declarations per open element
+    std::vector<std::string> declared_;  // prefixes, in declaration order
+    std::vector<std::uint32_t> counts_;  // declarations per open element
 };
 
 // The element's local name when it is an allowed MathML element, else none.
-std::optional<std::string_view> allowed_element_name(const pugi::xml_node& element, const NamespaceScope& scope) {
+std::optional<std::string_view> allowed_element_name(const pugi::xml_node& element,
+                                                     const NamespaceScope& scope) {
     const std::string_view qname = element.name();
     const std::size_t colon = qname.find(':');
-    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
+    const std::string_view prefix =
+        colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
     const std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
     if (local.find(':') != std::string_view::npos) return std::nullopt;
     const auto uri = scope.lookup(prefix);
@@ -206,8 +222,10 @@ std::optional<pugi::xml_node> single_root(const pugi::xml_document& doc) {
             case pugi::node_cdata:
                 if (!format::trim(node.value()).empty()) return std::nullopt;
                 break;
-            case pugi::node_doctype: return std::nullopt;
-            default: break;
+            case pugi::node_doctype:
+                return std::nullopt;
+            default:
+                break;
         }
     }
     return root;
@@ -216,15 +234,18 @@ std::optional<pugi::xml_node> single_root(const pugi::xml_document& doc) {
 }  // namespace
 
 std::optional<std::string> sanitize_mathml(std::string_view mathml) {
-    const bool ascii = std::all_of(mathml.begin(), mathml.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(mathml.begin(), mathml.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if ((!ascii && !format::is_valid_utf8(mathml)) || has_forbidden_control(mathml)) return std::nullopt;
     std::string text(mathml);
     if (text.find('&') != std::string::npos)
-        for (const auto& [entity, reference] : kEntities) text = replace_all(std::move(text), entity, reference);
+        for (const auto& [entity, reference] : kEntities)
+            text = replace_all(std::move(text), entity, reference);
 
     pugi::xml_document doc;
     // parse_fragment keeps text outside the root, so that it can be refused.
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_fragment;
+    const unsigned options =
+        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_fragment;
     if (!doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8)) return std::nullopt;
     const auto root = single_root(doc);
     if (!root) return std::nullopt;
@@ -265,9 +286,13 @@ std::optional<std::string> sanitize_mathml(std::string_view mathml) {
                 next = node.first_child();
                 break;
             case pugi::node_pcdata:
-            case pugi::node_cdata: append_escaped(out, node.value()); break;
-            case pugi::node_doctype: return std::nullopt;
-            default: break;  // comments and processing instructions
+            case pugi::node_cdata:
+                append_escaped(out, node.value());
+                break;
+            case pugi::node_doctype:
+                return std::nullopt;
+            default:
+                break;  // comments and processing instructions
         }
     }
     return out;

@@ -9,8 +9,12 @@ namespace kiv::math {
 
 namespace {
 
-bool is_ascii_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_space(char c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t backtick_run(std::string_view t, std::size_t at) {
     std::size_t n = 0;
@@ -75,7 +79,8 @@ SplitMath split_math(std::string_view t) {
     SplitMath out;
     std::size_t p = 0;
     std::size_t s = 0;
-    auto emit_formula = [&](std::size_t open, std::size_t from, std::size_t to, bool display, std::size_t next) {
+    auto emit_formula = [&](std::size_t open, std::size_t from, std::size_t to, bool display,
+                            std::size_t next) {
         if (open > s) out.segments.push_back({MathSegment::Kind::Plain, t.substr(s, open - s), false});
         out.segments.push_back({MathSegment::Kind::Formula, t.substr(from, to - from), display});
         p = s = next;

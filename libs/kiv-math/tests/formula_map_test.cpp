@@ -38,7 +38,8 @@ TEST(FormulaMap, ExtendingReplacesAKeyAndKeepsTheRest) {
                                                          {true, "c", "<math><mi>c</mi></math>"}});
     EXPECT_EQ(map.size(), 3u);
     EXPECT_EQ(lookup_formula(map, "a", false), "<math><mn>1</mn></math>");
-    EXPECT_EQ(lookup_formula(map, "b", false), "<math><mi>b</mi></math>");  // a refused update changes nothing
+    EXPECT_EQ(lookup_formula(map, "b", false),
+              "<math><mi>b</mi></math>");  // a refused update changes nothing
     EXPECT_EQ(lookup_formula(map, "c", true), "<math><mi>c</mi></math>");
 }
 

@@ -8,10 +8,10 @@ namespace kiv::math {
 namespace {
 
 const std::vector<std::string> kListedElements = {
-    "math",   "mrow",  "mi",     "mn",         "mo",     "ms",          "mtext",    "mspace",
-    "msqrt",  "mroot", "mfrac",  "msub",       "msup",   "msubsup",     "munder",   "mover",
-    "munderover", "mmultiscripts", "mprescripts", "none", "mtable", "mtr", "mtd", "mstyle",
-    "mpadded", "mphantom", "merror", "menclose", "semantics", "annotation", "span"};
+    "math",       "mrow",          "mi",          "mn",       "mo",        "ms",         "mtext",  "mspace",
+    "msqrt",      "mroot",         "mfrac",       "msub",     "msup",      "msubsup",    "munder", "mover",
+    "munderover", "mmultiscripts", "mprescripts", "none",     "mtable",    "mtr",        "mtd",    "mstyle",
+    "mpadded",    "mphantom",      "merror",      "menclose", "semantics", "annotation", "span"};
 
 struct PassCase {
     const char* name;
@@ -26,18 +26,21 @@ TEST(SanitizeMathml, AcceptedFormulasAreRewritten) {
          R"~(<math display="block"><mi>x</mi></math>)~"},
         {"empty element gets an end tag", "<math><mspace width=\"1em\"/></math>",
          R"~(<math><mspace width="1em"></mspace></math>)~"},
-        {"prefix dropped", R"~(<m:math xmlns:m="http://www.w3.org/1998/Math/MathML"><m:mi>x</m:mi></m:math>)~",
+        {"prefix dropped",
+         R"~(<m:math xmlns:m="http://www.w3.org/1998/Math/MathML"><m:mi>x</m:mi></m:math>)~",
          "<math><mi>x</mi></math>"},
         {"style of width 100%", R"~(<math><mtable style="width: 100%"></mtable></math>)~",
          R"~(<math><mtable style="width: 100%"></mtable></math>)~"},
-        {"the four named entities", "<math><mo>&ApplyFunction;&InvisibleTimes;&InvisibleComma;&nbsp;</mo></math>",
+        {"the four named entities",
+         "<math><mo>&ApplyFunction;&InvisibleTimes;&InvisibleComma;&nbsp;</mo></math>",
          "<math><mo>\u2061\u2062\u2063\u00a0</mo></math>"},
         {"escaping of text and attribute values",
          R"~(<math><mtext class="a&quot;b&apos;">&lt;&amp;&gt;"'&#x3c;</mtext></math>)~",
          R"~(<math><mtext class="a&quot;b'">&lt;&amp;&gt;&quot;'&lt;</mtext></math>)~"},
-        {"comments and processing instructions dropped", "<?xml version=\"1.0\"?><math><!-- c --><?pi x?><mn>1</mn></math>",
-         "<math><mn>1</mn></math>"},
-        {"cdata is text", "<math><mtext><![CDATA[a<b]]></mtext></math>", "<math><mtext>a&lt;b</mtext></math>"},
+        {"comments and processing instructions dropped",
+         "<?xml version=\"1.0\"?><math><!-- c --><?pi x?><mn>1</mn></math>", "<math><mn>1</mn></math>"},
+        {"cdata is text", "<math><mtext><![CDATA[a<b]]></mtext></math>",
+         "<math><mtext>a&lt;b</mtext></math>"},
         {"a bare ampersand is text", "<math><mi>&bogus</mi></math>", "<math><mi>&amp;bogus</mi></math>"},
         {"white space text kept", "<math><mtext> </mtext>\n</math>", "<math><mtext> </mtext>\n</math>"},
         {"temml display output",
@@ -60,12 +63,13 @@ TEST(SanitizeMathml, EveryListedElementAndAttributePasses) {
         const std::string in = std::string("<math><") + e + "></" + e + "></math>";
         EXPECT_EQ(sanitize_mathml(in), in) << e;
     }
-    const char* attributes[] = {"display", "displaystyle", "scriptlevel", "lspace", "rspace", "stretchy",
-                                "symmetric", "largeop", "movablelimits", "accent", "accentunder", "mathvariant",
-                                "mathcolor", "mathbackground", "width", "height", "depth", "voffset",
-                                "linethickness", "minsize", "maxsize", "form", "fence", "separator", "columnalign",
-                                "rowalign", "columnspan", "rowspan", "notation", "dir", "encoding", "class",
-                                "style"};
+    const char* attributes[] = {"display",     "displaystyle", "scriptlevel", "lspace",         "rspace",
+                                "stretchy",    "symmetric",    "largeop",     "movablelimits",  "accent",
+                                "accentunder", "mathvariant",  "mathcolor",   "mathbackground", "width",
+                                "height",      "depth",        "voffset",     "linethickness",  "minsize",
+                                "maxsize",     "form",         "fence",       "separator",      "columnalign",
+                                "rowalign",    "columnspan",   "rowspan",     "notation",       "dir",
+                                "encoding",    "class",        "style"};
     for (const char* a : attributes) {
         const std::string in = std::string("<math><mi ") + a + "=\"x\"></mi></math>";
         EXPECT_EQ(sanitize_mathml(in), in) << a;
@@ -121,7 +125,6 @@ TEST(SanitizeMathml, DeepNestingIsWalkedWithoutRecursion) {
     EXPECT_EQ(*got, in);
 }
 
-
 // Every "<" of the output opens or closes a listed element (text is escaped).
 bool only_listed_tags(const std::string& s) {
     for (std::size_t at = s.find('<'); at != std::string::npos; at = s.find('<', at + 1)) {
@@ -130,7 +133,8 @@ bool only_listed_tags(const std::string& s) {
         const std::size_t end = s.find_first_of(" >", from);
         if (end == std::string::npos) return false;
         const std::string name = s.substr(from, end - from);
-        if (std::find(kListedElements.begin(), kListedElements.end(), name) == kListedElements.end()) return false;
+        if (std::find(kListedElements.begin(), kListedElements.end(), name) == kListedElements.end())
+            return false;
     }
     return true;
 }
@@ -144,8 +148,9 @@ TEST(SanitizeMathml, RandomMutationsNeverLetMarkupThrough) {
         "<math><mtext>a &amp; b &lt; c</mtext><mspace width=\"1em\"/><!-- c --></math>",
     };
     const std::string alphabet = "<>/=\"'&;:# ax!-[]?";
-    const std::vector<std::string> inserts = {"<a>", "</a>", " onclick=\"x\"", "<script>", "&nbsp;", "<!DOCTYPE x>",
-                                              "xmlns:p=\"u\"", "<p:mi>", " style=\"url(x)\"", "<![CDATA[<]]>"};
+    const std::vector<std::string> inserts = {
+        "<a>",          "</a>",          " onclick=\"x\"", "<script>",          "&nbsp;",
+        "<!DOCTYPE x>", "xmlns:p=\"u\"", "<p:mi>",         " style=\"url(x)\"", "<![CDATA[<]]>"};
     std::mt19937 rng(20261221);
     int accepted = 0;
     for (int round = 0; round < 4000; ++round) {
@@ -154,10 +159,18 @@ TEST(SanitizeMathml, RandomMutationsNeverLetMarkupThrough) {
         for (int e = 0; e < edits && !s.empty(); ++e) {
             const std::size_t at = rng() % s.size();
             switch (rng() % 4) {
-                case 0: s[at] = alphabet[rng() % alphabet.size()]; break;
-                case 1: s.erase(at, 1 + rng() % 8); break;
-                case 2: s.insert(at, inserts[rng() % inserts.size()]); break;
-                default: s.insert(at, 1, static_cast<char>(rng() % 256)); break;
+                case 0:
+                    s[at] = alphabet[rng() % alphabet.size()];
+                    break;
+                case 1:
+                    s.erase(at, 1 + rng() % 8);
+                    break;
+                case 2:
+                    s.insert(at, inserts[rng() % inserts.size()]);
+                    break;
+                default:
+                    s.insert(at, 1, static_cast<char>(rng() % 256));
+                    break;
             }
         }
         const auto got = sanitize_mathml(s);
@@ -169,7 +182,8 @@ TEST(SanitizeMathml, RandomMutationsNeverLetMarkupThrough) {
         // A raw double quote only ever delimits an attribute value: text has it escaped.
         ASSERT_EQ(got->find(" onclick=\""), std::string::npos) << s;
         ASSERT_EQ(got->find("xmlns:p=\""), std::string::npos) << s;
-        for (std::size_t at = got->find(" style=\""); at != std::string::npos; at = got->find(" style=\"", at + 1)) {
+        for (std::size_t at = got->find(" style=\""); at != std::string::npos;
+             at = got->find(" style=\"", at + 1)) {
             const std::size_t from = at + 8;
             ASSERT_EQ(got->substr(from, got->find('"', from) - from).find("url("), std::string::npos) << s;
         }

@@ -9,9 +9,15 @@ namespace {
 
 using Kind = MathSegment::Kind;
 
-MathSegment plain(std::string_view t) { return {Kind::Plain, t, false}; }
-MathSegment inl(std::string_view t) { return {Kind::Formula, t, false}; }
-MathSegment disp(std::string_view t) { return {Kind::Formula, t, true}; }
+MathSegment plain(std::string_view t) {
+    return {Kind::Plain, t, false};
+}
+MathSegment inl(std::string_view t) {
+    return {Kind::Formula, t, false};
+}
+MathSegment disp(std::string_view t) {
+    return {Kind::Formula, t, true};
+}
 
 struct SplitCase {
     const char* name;
@@ -53,15 +59,15 @@ TEST(SplitMath, KnownTexts) {
         const auto got = split_math(c.text);
         EXPECT_EQ(got.segments, c.segments);
         EXPECT_EQ(got.stray_dollars, c.stray);
-        EXPECT_EQ(has_math(got.segments),
-                  std::any_of(c.segments.begin(), c.segments.end(), [](auto& s) { return s.kind == Kind::Formula; }));
+        EXPECT_EQ(has_math(got.segments), std::any_of(c.segments.begin(), c.segments.end(),
+                                                      [](auto& s) { return s.kind == Kind::Formula; }));
     }
 }
 
 // Pieces that make the scanner's decisions interesting, glued at random.
 TEST(SplitMath, RandomTextsAreCoveredExactlyAndNeverCrash) {
-    const std::vector<std::string> pieces = {"$",  "$$", "\\",  "`",  "``", " ",  "\n", "\n\n", "x",
-                                             "2",  "é",  "\\$", "\t", "{",  "}",  "a b", "$x$", "\xff"};
+    const std::vector<std::string> pieces = {"$", "$$", "\\",  "`",  "``", " ", "\n",  "\n\n", "x",
+                                             "2", "é",  "\\$", "\t", "{",  "}", "a b", "$x$",  "\xff"};
     std::mt19937 rng(1234);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
@@ -79,7 +85,8 @@ TEST(SplitMath, RandomTextsAreCoveredExactlyAndNeverCrash) {
             rebuilt += delim;
             rebuilt += seg.text;
             rebuilt += delim;
-            if (seg.kind == Kind::Plain) dollars_in_plain += std::count(seg.text.begin(), seg.text.end(), '$');
+            if (seg.kind == Kind::Plain)
+                dollars_in_plain += std::count(seg.text.begin(), seg.text.end(), '$');
         }
         ASSERT_EQ(rebuilt, text);
         ASSERT_LE(got.stray_dollars, dollars_in_plain);

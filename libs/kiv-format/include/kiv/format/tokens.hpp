@@ -16,7 +16,15 @@
 namespace kiv::format {
 
 enum class TokenKind : std::uint8_t {
-    Plain = 0, Keyword = 1, Type = 2, Function = 3, String = 4, Number = 5, Constant = 6, Comment = 7, Operator = 8
+    Plain = 0,
+    Keyword = 1,
+    Type = 2,
+    Function = 3,
+    String = 4,
+    Number = 5,
+    Constant = 6,
+    Comment = 7,
+    Operator = 8
 };
 
 inline constexpr std::size_t kTokenKindCount = 9;

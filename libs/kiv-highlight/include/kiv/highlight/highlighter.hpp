@@ -42,14 +42,15 @@ class Engine;
 // built by the first call and kept until the thread ends. Use a handle only on
 // the thread that loaded it.
 class Highlighter {
-public:
+  public:
     Highlighter(const Highlighter&) = default;
     Highlighter& operator=(const Highlighter&) = default;
 
-private:
+  private:
     explicit Highlighter(std::shared_ptr<detail::Engine> engine) : engine_(std::move(engine)) {}
     friend Highlighter load_highlighter();
-    friend std::vector<format::TokenLine> highlight_code(const Highlighter&, std::string_view, std::string_view);
+    friend std::vector<format::TokenLine> highlight_code(const Highlighter&, std::string_view,
+                                                         std::string_view);
     std::shared_ptr<detail::Engine> engine_;
 };
 
@@ -72,6 +73,7 @@ std::vector<format::TokenLine> highlight_code(const Highlighter& highlighter, st
 
 // One block per Code block whose language resolves, in paper order; ordinals
 // count every Code block of the question from 0, highlighted or not.
-std::vector<format::CodeTokensBlock> highlight_paper_code(const Highlighter& highlighter, const format::Paper& paper);
+std::vector<format::CodeTokensBlock> highlight_paper_code(const Highlighter& highlighter,
+                                                          const format::Paper& paper);
 
 }  // namespace kiv::highlight

@@ -23,9 +23,10 @@ struct JsError {
 };
 
 class Context {
-public:
+  public:
     // Evaluates the bundle once. `uri` names it in exception texts.
-    [[nodiscard]] static std::expected<Context, JsError> create(std::string_view script, std::string_view uri);
+    [[nodiscard]] static std::expected<Context, JsError> create(std::string_view script,
+                                                                std::string_view uri);
 
     Context(Context&&) noexcept;
     Context& operator=(Context&&) noexcept;
@@ -35,15 +36,17 @@ public:
     // returns its result as JSON (undefined gives null). Promise jobs queued by
     // the call run before it returns. Invalid UTF-8 in `arg` reaches the script
     // as U+FFFD.
-    [[nodiscard]] std::expected<nlohmann::json, JsError> call(std::string_view path, const nlohmann::json& arg);
+    [[nodiscard]] std::expected<nlohmann::json, JsError> call(std::string_view path,
+                                                              const nlohmann::json& arg);
 
     // Like call, for a function that returns an array of strings: the texts
     // come back without a JSON round trip (NUL characters included).
-    [[nodiscard]] std::expected<std::vector<std::string>, JsError> call_for_strings(std::string_view path,
-                                                                                    const nlohmann::json& arg);
+    [[nodiscard]] std::expected<std::vector<std::string>, JsError> call_for_strings(
+        std::string_view path, const nlohmann::json& arg);
 
     // Sets the global `name` to a Uint8Array holding a copy of `bytes`.
-    [[nodiscard]] std::expected<void, JsError> set_bytes(std::string_view name, std::span<const std::uint8_t> bytes);
+    [[nodiscard]] std::expected<void, JsError> set_bytes(std::string_view name,
+                                                         std::span<const std::uint8_t> bytes);
 
     // Defines the global function `name`(key) that scripts call synchronously:
     // it returns `source`(key) as a string, or null for none. The text must
@@ -52,7 +55,7 @@ public:
     using TextSource = std::function<std::optional<std::string_view>(std::string_view key)>;
     [[nodiscard]] std::expected<void, JsError> define_text_function(std::string_view name, TextSource source);
 
-private:
+  private:
     struct Impl;
     explicit Context(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
