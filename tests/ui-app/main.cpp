@@ -1,8 +1,6 @@
 // The test application's executable:
 //   kiv-ui-testapp --test-host <save folder>   serves it to a browser; prints its address
 //   kiv-ui-testapp --desktop [--automation]    opens the real window
-#include <glib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,21 +14,10 @@
 int main(int argc, char** argv) {
     using namespace kiv::ui;
     const std::string mode = argc > 1 ? argv[1] : "";
-    Runtime rt(&kiv::ui_app::test_app);
     kiv::ui::PageOptions page{.title = "kiv-ui test application", .lang = "en", .mount_id = "main"};
 
-    if (mode == "--test-host" && argc > 2) {
-        auto host = TestHost::start(rt, TestHost::Options{.page = page, .save_dir = argv[2]});
-        if (!host) {
-            std::fprintf(stderr, "cannot listen\n");
-            return 1;
-        }
-        std::printf("KIV_URL %s\n", (*host)->url().c_str());
-        std::fflush(stdout);
-        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-        g_main_loop_run(loop);
-        return 0;
-    }
+    if (mode == "--test-host" && argc > 2)
+        return serve_for_tests(&kiv::ui_app::test_app, TestHost::Options{.page = page, .save_dir = argv[2]});
     if (mode == "--desktop") {
         bool automation = false;
         for (int i = 2; i < argc; ++i) automation |= std::strcmp(argv[i], "--automation") == 0;
@@ -40,12 +27,7 @@ int main(int argc, char** argv) {
                                      .title = "kiv-ui test application",
                                      .data_folder = "kiv-ui-testapp",
                                      .automation = automation};
-        auto host = DesktopHost::create(rt, options);
-        if (!host) {
-            std::fprintf(stderr, "cannot open the window\n");
-            return 1;
-        }
-        return (*host)->run();
+        return run_in_window(&kiv::ui_app::test_app, options);
     }
     std::fprintf(stderr, "usage: %s --test-host <folder> | --desktop [--automation]\n", argv[0]);
     return 2;

@@ -161,6 +161,7 @@ DesktopHost::~DesktopHost() {
 }
 
 std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runtime& rt, Options options) {
+    if (options.data_folder.empty() && g_get_prgname()) options.data_folder = g_get_prgname();
     if (!plain_name(options.data_folder)) return std::unexpected(HostError::BadOption);
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(HostError::NoDisplay);
 
@@ -215,6 +216,13 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
     std::unique_ptr<DesktopHost> host(new DesktopHost(std::move(impl)));
     rt.attach(host.get());
     return host;
+}
+
+int run_in_window(Node (*root)(), DesktopHost::Options options) {
+    Runtime rt(root);
+    auto host = DesktopHost::create(rt, std::move(options));
+    if (!host) return 1;
+    return (*host)->run();
 }
 
 int DesktopHost::run() {

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 #include <sys/random.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "kiv/ui/runtime.hpp"
@@ -184,6 +185,18 @@ std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt,
     std::unique_ptr<TestHost> host(new TestHost(std::move(impl)));
     rt.attach(host.get());
     return host;
+}
+
+int serve_for_tests(Node (*root)(), TestHost::Options options) {
+    Runtime rt(root);
+    auto host = TestHost::start(rt, std::move(options));
+    if (!host) return 1;
+    std::printf("KIV_URL %s\n", (*host)->url().c_str());
+    std::fflush(stdout);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+    return 0;
 }
 
 const std::string& TestHost::url() const { return impl_->url; }

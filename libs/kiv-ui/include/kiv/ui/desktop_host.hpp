@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kiv/ui/host.hpp"
+#include "kiv/ui/node.hpp"
 #include "kiv/ui/page.hpp"
 #include "kiv/ui/test_host.hpp"
 
@@ -19,7 +20,8 @@ public:
     struct Options {
         PageOptions page;
         std::string title;        // the window's title; the window has no menu bar
-        std::string data_folder;  // a plain folder name under the user's data folder
+        std::string data_folder;  // a plain folder name under the user's data folder;
+                                  // empty: the program's own name
         bool automation = false;  // let WebKitWebDriver drive this window (tests only)
         int width = 1100;
         int height = 800;
@@ -42,5 +44,10 @@ private:
     explicit DesktopHost(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// The whole life of a desktop program: a runtime with this root in one
+// window, until the window closes. Returns the exit status (1 when no window
+// could be opened).
+int run_in_window(Node (*root)(), DesktopHost::Options options);
 
 }  // namespace kiv::ui

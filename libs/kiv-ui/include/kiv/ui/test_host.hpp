@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kiv/ui/host.hpp"
+#include "kiv/ui/node.hpp"
 #include "kiv/ui/page.hpp"
 
 namespace kiv::ui {
@@ -41,5 +42,10 @@ private:
     explicit TestHost(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// A program's test executable: serves a runtime with this root, prints
+// "KIV_URL <address>" on its own line of the standard output, and runs the
+// main loop until the process is ended. Returns 1 when it cannot listen.
+int serve_for_tests(Node (*root)(), TestHost::Options options);
 
 }  // namespace kiv::ui
