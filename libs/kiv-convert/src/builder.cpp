@@ -1,5 +1,6 @@
 #include "kiv/convert/builder.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -68,10 +69,6 @@ Diagnostic note(Severity severity, std::string code, std::string en, std::string
     return Diagnostic{Nowhere{}, std::move(en), std::move(fr), std::move(code), severity};
 }
 
-bool has_numbered_form(std::string_view id, std::string_view prefix) {
-    return id.size() > prefix.size() && id.starts_with(prefix) && id[prefix.size()] == '-';
-}
-
 format::Question id_only(std::string id) {
     format::Question q;
     q.id = std::move(id);
@@ -87,8 +84,9 @@ std::string next_numbered_id(ImportBuilder& builder, std::string_view theme_id) 
     auto shadow = builder.numbered.find(prefix);
     if (shadow == builder.numbered.end()) {
         format::Paper numbered;
-        for (const format::Question& q : builder.paper.questions)
-            if (has_numbered_form(q.id, prefix)) numbered.questions.push_back(id_only(q.id));
+        const std::string start = prefix + "-";
+        for (auto it = builder.question_ids.lower_bound(start); it != builder.question_ids.end() && it->starts_with(start); ++it)
+            numbered.questions.push_back(id_only(*it));
         shadow = builder.numbered.emplace(prefix, std::move(numbered)).first;
     }
     std::string id = edit::next_question_id(shadow->second, prefix);
@@ -105,14 +103,15 @@ std::string theme_for_category(ImportBuilder& builder, std::string_view name, st
     // A category name may span lines (a quoted cell, a path over several
     // lines); the paper text holds a theme title on one line.
     const std::string title = squash_whitespace(name);
-    for (const format::Theme& theme : paper.themes)
-        if (theme.title == title) return theme.id;
+    if (const auto known = builder.theme_of_title.find(title); known != builder.theme_of_title.end()) return known->second;
 
     std::string candidate = clean_id(wanted_id);
     if (candidate.empty()) candidate = edit::slugify(title);
     if (candidate.empty()) candidate = "theme";
-    candidate = first_free(candidate, [&](const std::string& id) { return format::theme_by_id(paper, id) != nullptr; });
+    candidate = first_free(candidate, [&](const std::string& id) { return builder.theme_ids.contains(id); });
     paper.themes.push_back(format::Theme{candidate, title.empty() ? candidate : title, {}, {}});
+    builder.theme_ids.insert(candidate);
+    builder.theme_of_title.emplace(paper.themes.back().title, candidate);
     return candidate;
 }
 
@@ -133,8 +132,11 @@ std::string add_imported_question(ImportBuilder& builder, std::string_view theme
         id = next_numbered_id(builder, theme_id);
     }
     builder.question_ids.insert(id);
-    for (auto& [prefix, numbered] : builder.numbered)
-        if (has_numbered_form(id, prefix)) numbered.questions.push_back(id_only(id));
+    // The prefixes this id has a numbered form of end just before one of its "-".
+    for (std::size_t dash = id.find('-'); dash != std::string::npos; dash = id.find('-', dash + 1)) {
+        const auto numbered = builder.numbered.find(std::string_view(id).substr(0, dash));
+        if (numbered != builder.numbered.end()) numbered->second.questions.push_back(id_only(id));
+    }
 
     format::Question question = std::move(imported.question);
     question.id = id;
@@ -142,14 +144,8 @@ std::string add_imported_question(ImportBuilder& builder, std::string_view theme
     question.source_line = 0;
     edit::renumber_options(question);
 
-    auto at = paper.questions.end();
-    for (auto it = paper.questions.end(); it != paper.questions.begin();) {
-        --it;
-        if (it->theme_id != theme_id) continue;
-        at = it + 1;
-        break;
-    }
-    paper.questions.insert(at, std::move(question));
+    builder.group_rank.try_emplace(question.theme_id, builder.group_rank.size());
+    paper.questions.push_back(std::move(question));
     return id;
 }
 
@@ -181,6 +177,10 @@ std::optional<std::string> add_import_media(ImportBuilder& builder, std::string_
 
 ImportResult finish_import(ImportBuilder builder) {
     format::Paper& paper = builder.paper;
+    std::stable_sort(paper.questions.begin(), paper.questions.end(),
+                     [&](const format::Question& a, const format::Question& b) {
+                         return builder.group_rank[a.theme_id] < builder.group_rank[b.theme_id];
+                     });
     for (const format::Question& q : paper.questions) {
         if (format::correct_option_count(q) < 2) continue;
         if (!paper.partial) {
@@ -193,11 +193,9 @@ ImportResult finish_import(ImportBuilder builder) {
         }
         break;
     }
-    std::erase_if(paper.themes, [&](const format::Theme& theme) {
-        for (const format::Question& q : paper.questions)
-            if (q.theme_id == theme.id) return false;
-        return true;
-    });
+    std::unordered_set<std::string_view> used;
+    for (const format::Question& q : paper.questions) used.insert(q.theme_id);
+    std::erase_if(paper.themes, [&](const format::Theme& theme) { return !used.contains(theme.id); });
     if (!paper.questions.empty()) {
         const std::string questions = std::to_string(paper.questions.size());
         const std::string themes = std::to_string(paper.themes.size());

@@ -176,7 +176,7 @@ std::optional<char32_t> numeric_reference(std::string_view body) {
     return static_cast<char32_t>(value);
 }
 
-enum class MediaTag { Img, Audio, Video, Link };
+constexpr std::size_t kMaxOpenMarks = 32;
 
 struct OpenMark {
     std::string tag;
@@ -257,10 +257,11 @@ private:
 
     void on_start(const StartTag& tag) {
         const std::string& n = tag.name;
-        if (n == "b" || n == "strong") {
-            marks_.push_back({n, "**", false});
-        } else if (n == "i" || n == "em") {
-            marks_.push_back({n, "*", false});
+        if (n == "b" || n == "strong" || n == "i" || n == "em") {
+            // Marks nested deeper than any real text are not kept: each line
+            // writes every open mark, so thousands of them would make every
+            // line thousands of marks long.
+            if (marks_.size() < kMaxOpenMarks) marks_.push_back({n, n == "b" || n == "strong" ? "**" : "*", false});
         } else if (n == "code" || n == "tt" || n == "kbd") {
             write_pending_marks();
             line_ += '`';
@@ -471,8 +472,9 @@ std::string decode_entities(std::string_view s) {
             break;
         }
         out.append(s.substr(pos, amp - pos));
-        const std::size_t semi = s.find(';', amp + 1);
-        if (semi != std::string_view::npos && semi - amp <= 12) {
+        const std::size_t window = s.substr(amp + 1, 12).find(';');
+        const std::size_t semi = window == std::string_view::npos ? std::string_view::npos : amp + 1 + window;
+        if (semi != std::string_view::npos) {
             const std::string_view body = s.substr(amp + 1, semi - amp - 1);
             if (body.starts_with('#')) {
                 if (const auto cp = numeric_reference(body.substr(1))) {

@@ -41,9 +41,9 @@ char32_t previous_code_point(std::string_view s, std::size_t pos) {
 bool is_alnum(char32_t cp) { return format::is_alphabetic(cp) || format::is_numeric(cp); }
 
 bool looks_like_reference(std::string_view s, std::size_t amp) {
-    const std::size_t limit = std::min(s.size(), amp + 33);
-    const std::size_t semi = s.find(';', amp + 1);
-    if (semi == std::string_view::npos || semi >= limit) return false;
+    const std::size_t window = s.substr(amp + 1, 32).find(';');
+    if (window == std::string_view::npos) return false;
+    const std::size_t semi = amp + 1 + window;
     const std::string_view body = s.substr(amp + 1, semi - amp - 1);
     if (body.empty() || body.size() > 31) return false;
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -53,6 +53,24 @@ bool looks_like_reference(std::string_view s, std::size_t amp) {
     }
     return true;
 }
+
+// The next closer of one formula notation, remembered between openers so
+// that a text of many openers and no closer is read in linear time.
+struct ClosingSearch {
+    std::size_t from = 0;
+    std::size_t found = std::string_view::npos;
+    bool searched = false;
+
+    std::size_t find(std::string_view s, std::string_view closer, std::size_t start) {
+        const bool reusable = searched && start >= from && (found == std::string_view::npos || found >= start);
+        if (!reusable) {
+            from = start;
+            found = s.find(closer, start);
+            searched = true;
+        }
+        return found;
+    }
+};
 
 std::string code_span(std::string_view code) { return "`" + squash_whitespace(code) + "`"; }
 
@@ -91,13 +109,15 @@ void append_escaped_inline(std::string& out, std::string_view s) {
     static constexpr Span kSpans[] = {{"$$", "$$", true}, {"\\(", "\\)", false}, {"\\[", "\\]", true}};
 
     out.reserve(out.size() + s.size() + s.size() / 8);
+    ClosingSearch closers[std::size(kSpans)];
     std::size_t pos = 0;
     while (pos < s.size()) {
         bool formula = false;
-        for (const Span& span : kSpans) {
+        for (std::size_t k = 0; k < std::size(kSpans); ++k) {
+            const Span& span = kSpans[k];
             if (s[pos] != span.open[0]) continue;
             if (!s.substr(pos).starts_with(span.open)) continue;
-            const std::size_t close = s.find(span.close, pos + span.open.size());
+            const std::size_t close = closers[k].find(s, span.close, pos + span.open.size());
             if (close == std::string_view::npos) break;
             const std::string_view inner =
                 format::trim(s.substr(pos + span.open.size(), close - pos - span.open.size()));

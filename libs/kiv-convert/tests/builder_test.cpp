@@ -72,8 +72,9 @@ TEST(ImportBuilder, QuestionIdsAndPlaces) {
     EXPECT_EQ(add_imported_question(b, c, question_with("")), "c-1");
     EXPECT_EQ(add_imported_question(b, "", question_with("")), "q-1");
     // A's first question went to the end; its second right after it; C's third after C's last.
-    EXPECT_EQ(ids(b.paper), (std::vector<std::string>{"q1", "q1-2", "c-1", "q1-3", "question-1", "q-1"}));
-    const format::Question& q = b.paper.questions[0];
+    const ImportResult r = finish_import(std::move(b));
+    EXPECT_EQ(ids(r.paper), (std::vector<std::string>{"q1", "q1-2", "c-1", "q1-3", "question-1", "q-1"}));
+    const format::Question& q = r.paper.questions[0];
     EXPECT_EQ(q.theme_id, "c");
     EXPECT_EQ(q.options[0].id, "q1-o1");
     EXPECT_EQ(q.options[1].id, "q1-o2");

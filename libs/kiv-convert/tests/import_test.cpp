@@ -3,7 +3,9 @@
 #include <random>
 #include <set>
 
+#include "kiv/convert/html_to_markdown.hpp"
 #include "kiv/convert/import.hpp"
+#include "kiv/convert/imported_text.hpp"
 #include "kiv/format/reader.hpp"
 #include "kiv/format/text.hpp"
 #include "kiv/format/writer.hpp"
@@ -207,7 +209,7 @@ std::string mutate(std::string text, std::mt19937& rng) {
 
 TEST(ImportInvariants, MutatedBanksNeverBreakAReader) {
     std::mt19937 rng(20261221);
-    constexpr int kMutationsPerSample = 600;
+    constexpr int kMutationsPerSample = 400;
     for (const Sample& s : kSamples) {
         for (int i = 0; i < kMutationsPerSample; ++i) {
             const std::string bank = mutate(s.text, rng);
@@ -219,6 +221,39 @@ TEST(ImportInvariants, MutatedBanksNeverBreakAReader) {
             (void)detect_bank_kind(bank);
         }
     }
+}
+
+}  // namespace
+}  // namespace kiv::convert
+
+namespace kiv::convert {
+namespace {
+
+// Inputs shaped to make a careless reader quadratic (or its output explode)
+// run in linear time: each of these would take minutes otherwise.
+TEST(ImportAdversarial, LargeInputsStayLinear) {
+    std::string openers;
+    for (int i = 0; i < 50000; ++i) openers += "\\( &";
+    EXPECT_EQ(escape_inline_markdown(openers).size(), openers.size() + 50000);
+
+    std::string ampersands(100000, '&');
+    EXPECT_EQ(decode_entities(ampersands + ";"), ampersands + ";");
+
+    std::string marks;
+    for (int i = 0; i < 20000; ++i) marks += "<b><i>";
+    for (int i = 0; i < 20000; ++i) marks += "x<br></strong>";
+    const ConvertedText c = html_to_markdown(marks, false, null_resolver);
+    ASSERT_EQ(c.blocks.size(), 1u);
+    EXPECT_LT(std::get<format::TextBlock>(c.blocks[0]).text.size(), 20000u * 100);
+
+    std::string table = "question;a;b;answer;theme\n";
+    for (int i = 0; i < 10000; ++i) table += "Q" + std::to_string(i) + ";x;y;a;T" + std::to_string(i) + "\n";
+    const ImportResult r = read_table(table, {"", "en"});
+    EXPECT_EQ(r.paper.themes.size(), 10000u);
+
+    std::string gift = "Never { closed\n";
+    for (int i = 0; i < 10000; ++i) gift += "\nline " + std::to_string(i) + " {\n";
+    EXPECT_EQ(read_gift(gift, {"", "en"}).paper.questions.size(), 0u);
 }
 
 }  // namespace

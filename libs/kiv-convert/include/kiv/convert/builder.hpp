@@ -4,8 +4,10 @@
 // made into right and wrong options, the import notes and the closing summary.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -40,10 +42,19 @@ struct ImportBuilder {
     std::string default_theme;    // empty until first needed
     MediaFiles media;
     // Kept beside the paper so that a bank of thousands of questions is not
-    // quadratic: every question id, and per id prefix the questions whose id
+    // quadratic: every question id (in order, so that the ids beginning with
+    // "<prefix>-" form one range), and per id prefix the questions whose id
     // begins with "<prefix>-" (all that the next free numbered id depends on).
-    std::unordered_set<std::string> question_ids;
+    std::set<std::string, std::less<>> question_ids;
     std::map<std::string, format::Paper, std::less<>> numbered;
+    // Theme ids and the first theme of each title, likewise.
+    std::unordered_set<std::string> theme_ids;
+    std::unordered_map<std::string, std::string> theme_of_title;
+    // Questions are appended as they come and put in their place by
+    // finish_import: after the last question of their theme id, a theme id's
+    // first question at the end. The questions of a theme id stay together, so
+    // that place is the rank of the theme id's first question.
+    std::unordered_map<std::string, std::size_t> group_rank;
 };
 
 ImportBuilder import_builder_new(const ImportSource& source);
@@ -53,8 +64,8 @@ std::string default_theme_id(ImportBuilder& builder);
 // An existing theme of the same trimmed title, else a new theme whose id is the
 // wanted id (cleaned), else the slug of the name, else "theme", made unique.
 std::string theme_for_category(ImportBuilder& builder, std::string_view name, std::string_view wanted_id);
-// Gives the question its final id, theme and option ids and places it after
-// the last question of its theme. Returns the final id.
+// Gives the question its final id, theme and option ids; finish_import places
+// it after the last question of its theme id. Returns the final id.
 std::string add_imported_question(ImportBuilder& builder, std::string_view theme_id, ImportedQuestion imported);
 
 void note_skipped(ImportBuilder& builder, format::DiagnosticLocation location, std::string en, std::string fr);
