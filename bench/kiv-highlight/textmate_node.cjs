@@ -2,7 +2,7 @@
 // vscode-oniguruma and the tm-grammars Python grammar on the same lines,
 // warm, in one process.
 // Usage: node textmate_node.cjs <node_modules> <code file> <rounds>; prints
-// the median milliseconds of one round over all lines.
+// the mean milliseconds of one round over all lines.
 const fs = require("fs");
 const path = require("path");
 const [modules, codeFile, roundsText] = process.argv.slice(2);
@@ -34,6 +34,6 @@ const tm = require(path.join(modules, "vscode-textmate"));
     round();
     times.push(performance.now() - t);
   }
-  times.sort((a, b) => a - b);
-  console.log(times[Math.floor(times.length / 2)].toFixed(3));
+  // The mean, as Google Benchmark reports for the C++ side (GC pauses included).
+  console.log((times.reduce((a, b) => a + b, 0) / times.length).toFixed(3));
 })();

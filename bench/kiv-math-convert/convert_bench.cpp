@@ -1,6 +1,6 @@
 // Converting 200 distinct formulas with temml in JavaScriptCore, beside node
 // running temml on the same 200 formulas in one process (goal: at most 1.5
-// times node's time). The node figure is node's own median round, reported as
+// times node's time). The node figure is node's own mean round, reported as
 // the manual time of its benchmark.
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kiv/js/context.hpp"
 #include "kiv/math/convert.hpp"
+
+namespace kiv::js::embedded {
+std::span<const std::uint8_t> temml_bundle();
+}
 
 namespace {
 
@@ -64,6 +69,22 @@ void BM_LatexToMathmlOneByOne200(benchmark::State& state) {
 }
 BENCHMARK(BM_LatexToMathmlOneByOne200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The converter's script alone (temml in JavaScriptCore and the crossing of
+// the answers), without splitting texts or sanitising: the engine's share.
+void BM_TemmlScriptOnly200(benchmark::State& state) {
+    const auto bundle = kiv::js::embedded::temml_bundle();
+    auto ctx = kiv::js::Context::create(
+        std::string_view(reinterpret_cast<const char*>(bundle.data()), bundle.size()), "temml-bundle.js");
+    if (!ctx) {
+        state.SkipWithError("the script does not load");
+        return;
+    }
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [latex, display] : formulas()) list.push_back({{"latex", latex}, {"display", display}});
+    for (auto _ : state) benchmark::DoNotOptimize(ctx->call_for_strings("kivTemml.convert", list));
+}
+BENCHMARK(BM_TemmlScriptOnly200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_NodeTemml200(benchmark::State& state) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& [latex, display] : formulas()) list.push_back({{"latex", latex}, {"display", display}});
@@ -79,7 +100,7 @@ void BM_NodeTemml200(benchmark::State& state) {
     }
     close(fd);
     std::ofstream(path) << list.dump();
-    const std::string cmd = std::string(KIV_NODE) + " " + KIV_NODE_SCRIPT + " " + path + " 40";
+    const std::string cmd = std::string(KIV_NODE) + " " + KIV_NODE_SCRIPT + " " + path + " 200";
     FILE* pipe = popen(cmd.c_str(), "r");
     double ms = -1;
     if (pipe) {

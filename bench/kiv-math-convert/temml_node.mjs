@@ -1,6 +1,6 @@
 // The node side of the conversion benchmark: temml on the same formulas with
 // the same settings, in one process, warmed up like the C++ side.
-// Usage: node temml_node.mjs <formulas.json> <rounds>; prints the median
+// Usage: node temml_node.mjs <formulas.json> <rounds>; prints the mean
 // milliseconds of one round over all formulas.
 import { readFileSync } from "node:fs";
 import temml from "temml";
@@ -26,5 +26,5 @@ for (let i = 0; i < rounds; i++) {
   round();
   times.push(performance.now() - t);
 }
-times.sort((a, b) => a - b);
-console.log(times[Math.floor(times.length / 2)].toFixed(3));
+// The mean, as Google Benchmark reports for the C++ side (GC pauses included).
+console.log((times.reduce((a, b) => a + b, 0) / times.length).toFixed(3));
