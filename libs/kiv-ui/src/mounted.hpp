@@ -3,6 +3,7 @@
 // instances and their hooks. Private to the runtime.
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct MNode;
 struct Instance final : Observer {
     MNode* node = nullptr;
     std::vector<std::shared_ptr<void>> hooks;
+    std::vector<const std::type_info*> hook_kinds;
     std::size_t hook_pos = 0;
     std::shared_ptr<const ComponentBase> comp;
     bool dirty = false;

@@ -156,14 +156,20 @@ void EffectHook::stale() {
     if (core->rt) core->rt->schedule();
 }
 
-std::shared_ptr<void>& next_hook() {
+std::shared_ptr<void>& next_hook(const std::type_info& kind) {
     detail::RuntimeImpl* rt = current_impl;
     if (!rt || !rt->drawing) {
         std::fputs("kiv-ui: a hook was called outside a component's drawing\n", stderr);
         std::abort();
     }
     Instance& inst = *rt->drawing;
-    if (inst.hook_pos == inst.hooks.size()) inst.hooks.emplace_back();
+    if (inst.hook_pos == inst.hooks.size()) {
+        inst.hooks.emplace_back();
+        inst.hook_kinds.push_back(&kind);
+    } else if (*inst.hook_kinds[inst.hook_pos] != kind) {
+        std::fputs("kiv-ui: hooks called in another order than at the component's first drawing\n", stderr);
+        std::abort();
+    }
     return inst.hooks[inst.hook_pos++];
 }
 

@@ -264,6 +264,51 @@ TEST(Components, EqualPropsSkipTheRedrawButLocalStateStillRedraws) {
     EXPECT_EQ(page.html(), "<div><span>1</span><button>b:1</button></div>");  // state kept
 }
 
+// A component drawing a fragment of its own size, inside a parent that is
+// not drawn again: its DOM siblings stay in order around it.
+std::optional<Signal<int>> fragment_size;
+Node sized_fragment() {
+    Children kids;
+    for (int i = 0; i < fragment_size->get(); ++i) kids.push_back(span({}, {std::to_string(i)}));
+    return fragment(std::move(kids));
+}
+
+TEST(Components, ALoneRedrawOfAFragmentKeepsItsSiblingsInOrder) {
+    PageModel page;
+    Runtime rt(&root);
+    fragment_size = make_signal(1);
+    draw_root = [] { return div({}, {p({}, {"before"}), component(&sized_fragment), p({}, {"after"})}); };
+    rt.attach(&page);
+    rt.page_ready();
+    for (int n : {3, 0, 2}) {
+        fragment_size->set(n);
+        rt.flush();
+        std::string want = "<div><p>before</p>";
+        for (int i = 0; i < n; ++i) want += "<span>" + std::to_string(i) + "</span>";
+        want += "<p>after</p></div>";
+        EXPECT_EQ(page.html(), want);
+    }
+    fragment_size.reset();
+}
+
+TEST(Diff, SvgChildrenAreCreatedInTheSvgNamespace) {
+    PageModel page;
+    Runtime rt(&root);
+    draw_root = [] {
+        return div({}, {svg({}, {el("circle", {}), el("foreignObject", {}, {div({}, {"html"})})}), span({}, {})});
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    std::map<std::string, std::string> kind;
+    for (auto& op : page.patches[0]["ops"])
+        if (op[0] == "c" || op[0] == "cs") kind[op[2]] += op[0].get<std::string>() + " ";
+    EXPECT_EQ(kind["svg"], "cs ");
+    EXPECT_EQ(kind["circle"], "cs ");
+    EXPECT_EQ(kind["foreignObject"], "cs ");
+    EXPECT_EQ(kind["div"], "c c ");  // the outer one, and the one inside foreignObject
+    EXPECT_EQ(kind["span"], "c ");
+}
+
 // --- signals, coalescing, memos, effects -------------------------------------
 
 TEST(Signals, WritesInOneHandlerCoalesceIntoOnePatch) {

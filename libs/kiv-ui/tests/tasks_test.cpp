@@ -163,6 +163,29 @@ TEST(TasksDeathTest, AWriteHeldAcrossAnAwaitIsCaught) {
 }
 #endif
 
+std::optional<Signal<bool>> swap_hooks;
+Node hooks_out_of_order() {
+    if (!swap_hooks) swap_hooks = make_signal(false);
+    if (swap_hooks->get()) {
+        use_signal(std::string());
+        use_signal(0);
+    } else {
+        use_signal(0);
+        use_signal(std::string());
+    }
+    return div();
+}
+
+TEST(HooksDeathTest, HooksInAnotherOrderAbortWithAMessage) {
+    EXPECT_DEATH(
+        {
+            Fixture f([] { return component(&hooks_out_of_order); });
+            swap_hooks->set(true);
+            f.rt.flush();
+        },
+        "another order");
+}
+
 struct P {
     Signal<int> t;
     bool operator==(const P&) const = default;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "kiv/ui/eval.hpp"
 #include "kiv/ui/host.hpp"
@@ -72,8 +73,10 @@ private:
 };
 
 namespace detail {
-// The hook cell at the current position of the component being drawn.
-std::shared_ptr<void>& next_hook();
+// The hook cell at the current position of the component being drawn. A
+// cell made by another kind of hook (hooks called in another order than at
+// the first drawing) aborts with a message instead of misreading it.
+std::shared_ptr<void>& next_hook(const std::type_info& kind);
 void add_effect_hook(std::shared_ptr<void>& cell, std::function<void()> fn);
 void after_drawing(std::function<void()> fn);
 }  // namespace detail
@@ -83,7 +86,7 @@ void after_drawing(std::function<void()> fn);
 // kept while the component stays mounted.
 template <std::equality_comparable T>
 Signal<T> use_signal(T init) {
-    auto& cell = detail::next_hook();
+    auto& cell = detail::next_hook(typeid(Signal<T>));
     if (!cell) cell = std::make_shared<Signal<T>>(make_signal(std::move(init)));
     return *std::static_pointer_cast<Signal<T>>(cell);
 }
@@ -91,7 +94,7 @@ Signal<T> use_signal(T init) {
 template <class F>
 auto use_memo(F fn) -> Memo<std::invoke_result_t<F&>> {
     using T = std::invoke_result_t<F&>;
-    auto& cell = detail::next_hook();
+    auto& cell = detail::next_hook(typeid(Memo<T>));
     if (!cell)
         cell = std::make_shared<Memo<T>>(std::make_shared<detail::MemoSlot<T>>(
             detail::current_core(), std::function<T()>(std::move(fn))));
@@ -101,13 +104,13 @@ auto use_memo(F fn) -> Memo<std::invoke_result_t<F&>> {
 // Runs after the drawing that created it, then after every drawing that
 // follows a change of a signal it read. Its own writes do not re-run it.
 inline void use_effect(std::function<void()> fn) {
-    detail::add_effect_hook(detail::next_hook(), std::move(fn));
+    detail::add_effect_hook(detail::next_hook(typeid(&use_effect)), std::move(fn));
 }
 
 // A callback prop that stays equal across drawings: the first drawing's fn.
 template <class... A, class F>
 Callback<A...> use_callback(F fn) {
-    auto& cell = detail::next_hook();
+    auto& cell = detail::next_hook(typeid(Callback<A...>));
     if (!cell) cell = std::make_shared<Callback<A...>>(std::move(fn));
     return *std::static_pointer_cast<Callback<A...>>(cell);
 }
@@ -117,7 +120,7 @@ template <class F, class... A>
 void use_task(F fn, A... args) {
     static_assert(!std::is_class_v<F> || std::is_empty_v<F>,
                   "a coroutine lambda given to use_task must not capture");
-    auto& cell = detail::next_hook();
+    auto& cell = detail::next_hook(typeid(F));
     if (cell) return;
     cell = std::make_shared<int>(0);
     detail::after_drawing([fn, ... args = std::move(args)]() mutable { spawn(fn, std::move(args)...); });
