@@ -1,8 +1,8 @@
 #include "kiv/analysis/csv.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "kiv/format/text.hpp"
 
@@ -135,10 +135,12 @@ void write_csv_row(std::string& out, const std::vector<std::string>& cells) {
 
 std::string format_csv_decimal(double value, int decimals, char separator) {
     if (!std::isfinite(value)) value = 0.0;
-    // glibc prints the exact binary value rounded to nearest, ties to even.
+    // The exact binary value rounded to nearest, ties to even, and always with a
+    // point: unlike printf, to_chars ignores the locale the program runs under.
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string out = buffer;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    std::string out(buffer, end);
     std::replace(out.begin(), out.end(), '.', separator);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 
 #include "fixtures.hpp"
@@ -65,6 +66,25 @@ TEST(CsvDecimal, RoundingAndSeparators) {
         {std::nan(""), 1, '.', "0.0"},
     };
     for (const Case& c : cases) EXPECT_EQ(format_csv_decimal(c.v, c.decimals, c.sep), c.out) << c.v;
+}
+
+// A desktop program takes its locale from the user's settings; a French one
+// must not turn the point of an English table into a comma.
+TEST(CsvDecimal, IndependentOfTheProcessLocale) {
+    const char* found = nullptr;
+    for (const char* name : {"fr_FR.UTF-8", "fr_FR.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR", "de_DE"})
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            found = name;
+            break;
+        }
+    if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    struct Restore {
+        ~Restore() { std::setlocale(LC_NUMERIC, "C"); }
+    } restore;
+    ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
+    EXPECT_EQ(format_csv_decimal(12.25, 1, '.'), "12.2") << found;
+    EXPECT_EQ(format_csv_decimal(-0.125, 2, '.'), "-0.12") << found;
+    EXPECT_EQ(format_csv_decimal(1234.5, 1, ','), "1234,5") << found;
 }
 
 TEST(CsvText, NormalisedAndCut) {
