@@ -59,8 +59,7 @@ ImportResult read_aiken(std::string_view text, const ImportSource& source) {
     std::size_t number = 0;
     std::size_t start = 0;
     while (start <= body.size()) {
-        std::size_t end = body.find_first_of("\n\r", start);
-        if (end == std::string_view::npos) end = body.size();
+        const std::size_t end = find_line_end(body, start);
         ++number;
         const std::string_view t = format::trim(body.substr(start, end - start));
         start = end + 1;

@@ -503,7 +503,17 @@ std::string decode_entities(std::string_view s) {
 }
 
 ConvertedText html_to_markdown(std::string_view html, bool auto_format, const MediaResolver& resolver) {
-    return HtmlConverter(auto_format, resolver).run(html);
+    // Most bank texts hold no tag, no reference and (for auto-format) no line
+    // break: they make one line, exactly as the walk below would make it.
+    const bool plain = !contains_any(html, auto_format ? "<&\n" : "<&");
+    if (!plain) return HtmlConverter(auto_format, resolver).run(html);
+    ConvertedText result;
+    const std::string text = squash_whitespace(html);
+    if (text.empty()) return result;
+    const std::string line = escape_inline_markdown(text);
+    if (line == "-") return result;
+    result.blocks.push_back(format::TextBlock{escape_line_syntax(line)});
+    return result;
 }
 
 }  // namespace kiv::convert

@@ -1,5 +1,7 @@
 #include "kiv/convert/imported_text.hpp"
 
+#include <array>
+
 #include "kiv/format/text.hpp"
 #include "text_steps.hpp"
 #include "util.hpp"
@@ -93,7 +95,13 @@ std::string escape_line_syntax(std::string_view line) {
 }
 
 // Every character that some rule of escape_inline_markdown looks at.
-constexpr char kSpecial[] = "$\\*_~`<]&";
+constexpr std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("$\\*_~`<]&")) table[c] = true;
+    return table;
+}();
+
+bool is_special(char c) { return kSpecial[static_cast<unsigned char>(c)]; }
 
 std::string escape_inline_markdown(std::string_view s) {
     std::string out;
@@ -132,10 +140,10 @@ void append_escaped_inline(std::string& out, std::string_view s) {
         if (formula) continue;
 
         const char c = s[pos];
-        if (std::string_view(kSpecial).find(c) == std::string_view::npos) {
+        if (!is_special(c)) {
             // A run of characters that no rule below touches is copied at once.
-            std::size_t end = s.find_first_of(kSpecial, pos);
-            if (end == std::string_view::npos) end = s.size();
+            std::size_t end = pos + 1;
+            while (end < s.size() && !is_special(s[end])) ++end;
             out.append(s.substr(pos, end - pos));
             pos = end;
             continue;
@@ -290,7 +298,9 @@ std::string squash_whitespace(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t at = pos;
-        const char32_t cp = format::next_code_point(text, pos);
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        // ASCII needs no decoding; the rest goes through the Unicode helper.
+        const char32_t cp = byte < 0x80 ? text[pos++] : format::next_code_point(text, pos);
         if (format::is_white_space(cp)) {
             pending_space = true;
             continue;

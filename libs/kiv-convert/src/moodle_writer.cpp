@@ -24,7 +24,7 @@ format::Diagnostic export_note(Severity severity, std::string code, format::Diag
 }
 
 std::string write_text_element(std::string_view text) {
-    if (text.find_first_of("&<>") == std::string_view::npos) return "<text>" + std::string(text) + "</text>";
+    if (!contains_any(text, "&<>")) return "<text>" + std::string(text) + "</text>";
     return "<text><![CDATA[" + replace_all(text, "]]>", "]]]]><![CDATA[>") + "]]></text>";
 }
 

@@ -19,12 +19,26 @@ inline std::string trimmed(std::string_view s) { return std::string(format::trim
 // text that ends with a line feed has no empty last line. A lone carriage
 // return ends a line too, as the paper text reader takes it: kept inside a
 // line, it would split that line once the paper is saved and read back.
+// Whether `text` holds any of `chars` (a plain loop: the library's
+// find_first_of searches the set once per character).
+inline bool contains_any(std::string_view text, std::string_view chars) {
+    for (char c : text)
+        for (char x : chars)
+            if (c == x) return true;
+    return false;
+}
+
+// The first carriage return or line feed at or after `from`, or the size.
+inline std::size_t find_line_end(std::string_view text, std::size_t from) {
+    while (from < text.size() && text[from] != '\n' && text[from] != '\r') ++from;
+    return from;
+}
+
 inline std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
+        std::size_t end = find_line_end(text, start);
         lines.push_back(text.substr(start, end - start));
         if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
         start = end + 1;

@@ -70,6 +70,21 @@ TEST(HtmlToMarkdown, TextLinesAndMarks) {
     EXPECT_TRUE(convert("  <p> </p> ").notes.empty());
 }
 
+// Texts without tags take a shorter road; an ignored tag forces the full walk,
+// which must give the same blocks.
+TEST(HtmlToMarkdown, PlainTextsMatchTheFullWalk) {
+    const char* const texts[] = {"", "  ", " - ", "-", "--", "a", "  two  words ", "RULE: x", "# h", "- [x] y", "> q",
+                                 "\u00A0nbsp\u2003em\u00A0", "a*b_c ~d~ `e` $f [g](h) \\ \\(x\\)", "a\nb", "\n - \n",
+                                 "```py", "![m](n)", "\xFF\xFE", "\t\r\n"};
+    for (const char* t : texts) {
+        for (bool auto_format : {false, true}) {
+            const ConvertedText fast = html_to_markdown(t, auto_format, null_resolver);
+            const ConvertedText full = html_to_markdown(std::string(t) + "<span></span>", auto_format, null_resolver);
+            EXPECT_EQ(fast.blocks, full.blocks) << t << " " << auto_format;
+        }
+    }
+}
+
 TEST(HtmlToMarkdown, CodeBlocks) {
     const ConvertedText c = convert("<p>before</p><pre class=\"language-c\" data-lines=\"2\">int a;\r\n\tb();</pre>after");
     ASSERT_EQ(c.blocks.size(), 3u);
