@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,110 @@ struct ListedEntry {
     std::string name;  // safe name
 };
 
+// --- Stored names ------------------------------------------------------------
+// libzip hands a stored name over with every NUL byte turned into a space, so
+// which names hold a NUL is read from the central directory itself.
+
+using format::BinaryError;
+using format::BinaryReader;
+using format::ByteView;
+
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kEnd64Signature = 0x06064b50;
+constexpr std::uint32_t kEnd64LocatorSignature = 0x07064b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::size_t kEndBytes = 22;  // the end record without its comment
+
+std::expected<std::uint16_t, BinaryError> take_u16(BinaryReader& in) {
+    const std::uint8_t low = KIV_TRY(in.take_u8());
+    const std::uint8_t high = KIV_TRY(in.take_u8());
+    return static_cast<std::uint16_t>(low | high << 8);
+}
+
+std::expected<std::uint64_t, BinaryError> take_u64(BinaryReader& in) {
+    const std::uint64_t low = KIV_TRY(in.take_u32());
+    const std::uint64_t high = KIV_TRY(in.take_u32());
+    return low | high << 32;
+}
+
+std::expected<void, BinaryError> expect_signature(BinaryReader& in, std::uint32_t signature) {
+    if (KIV_TRY(in.take_u32()) != signature) return std::unexpected(BinaryError::invalid("signature"));
+    return {};
+}
+
+// The stored names of the central directory that the end record at `end`
+// describes, in directory order.
+std::expected<std::vector<std::string_view>, BinaryError> directory_names(ByteView zip, std::size_t end) {
+    BinaryReader record(zip.subspan(end));
+    KIV_TRY(expect_signature(record, kEndSignature));
+    KIV_TRY(record.take_bytes(6));  // disk numbers, entries on this disk
+    std::uint64_t count = KIV_TRY(take_u16(record));
+    std::uint64_t size = KIV_TRY(record.take_u32());
+    std::uint64_t offset = KIV_TRY(record.take_u32());
+    if (count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
+        // ZIP64: the locator stands right before the end record.
+        if (end < 20) return std::unexpected(BinaryError::truncated());
+        BinaryReader locator(zip.subspan(end - 20));
+        KIV_TRY(expect_signature(locator, kEnd64LocatorSignature));
+        KIV_TRY(locator.take_bytes(4));  // disk of the ZIP64 end record
+        const std::uint64_t at = KIV_TRY(take_u64(locator));
+        if (at > zip.size()) return std::unexpected(BinaryError::truncated());
+        BinaryReader record64(zip.subspan(static_cast<std::size_t>(at)));
+        KIV_TRY(expect_signature(record64, kEnd64Signature));
+        KIV_TRY(record64.take_bytes(28));  // record size, versions, disks, entries on this disk
+        count = KIV_TRY(take_u64(record64));
+        size = KIV_TRY(take_u64(record64));
+        offset = KIV_TRY(take_u64(record64));
+    }
+    if (offset > zip.size() || size > zip.size() - offset) return std::unexpected(BinaryError::truncated());
+    BinaryReader directory(zip.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size)));
+    std::vector<std::string_view> names;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        KIV_TRY(expect_signature(directory, kCentralSignature));
+        KIV_TRY(directory.take_bytes(24));  // versions, flags, method, time, date, CRC, sizes
+        const std::uint16_t name_length = KIV_TRY(take_u16(directory));
+        const std::uint16_t extra_length = KIV_TRY(take_u16(directory));
+        const std::uint16_t comment_length = KIV_TRY(take_u16(directory));
+        KIV_TRY(directory.take_bytes(12));  // disk, attributes, local header offset
+        const ByteView name = KIV_TRY(directory.take_bytes(name_length));
+        KIV_TRY(directory.take_bytes(std::size_t{extra_length} + comment_length));
+        names.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
+    }
+    return names;
+}
+
+// Whether `stored` is what libzip shows as `shown`: the same bytes, a NUL
+// standing where a space is shown.
+bool shows_as(std::string_view stored, std::string_view shown) {
+    if (stored.size() != shown.size()) return false;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const char c = stored[i] == '\0' ? ' ' : stored[i];
+        if (c != shown[i]) return false;
+    }
+    return true;
+}
+
+// Per entry, whether its stored name holds a NUL. Every end record near the
+// end of the archive whose directory matches the names libzip shows is taken
+// at its word; when none matches, libzip's names are all there is.
+std::vector<bool> names_holding_nul(ByteView zip, const std::vector<std::string>& shown) {
+    std::vector<bool> nul(shown.size(), false);
+    if (zip.size() < kEndBytes) return nul;
+    // The end record is followed only by its comment, of at most 65535 bytes.
+    const std::size_t last = zip.size() - kEndBytes;
+    const std::size_t first = last > 0xFFFF ? last - 0xFFFF : 0;
+    static constexpr std::uint8_t kSignature[4] = {'P', 'K', 5, 6};
+    for (std::size_t end = last + 1; end-- > first;) {
+        if (!std::equal(kSignature, kSignature + 4, zip.begin() + static_cast<std::ptrdiff_t>(end))) continue;
+        const auto names = directory_names(zip, end);
+        if (!names || names->size() != shown.size()) continue;
+        if (!std::equal(names->begin(), names->end(), shown.begin(), shows_as)) continue;
+        for (std::size_t i = 0; i < names->size(); ++i)
+            if ((*names)[i].find('\0') != std::string_view::npos) nul[i] = true;
+    }
+    return nul;
+}
+
 class EntryReader {
   public:
     explicit EntryReader(zip_t* za) : za_(za) {}
@@ -155,15 +260,24 @@ class EntryReader {
     std::uint64_t total_ = 0;
 };
 
-std::expected<std::vector<ListedEntry>, BundleError> list_entries(zip_t* za) {
+std::expected<std::vector<ListedEntry>, BundleError> list_entries(zip_t* za, ByteView bytes) {
     const zip_int64_t count = zip_get_num_entries(za, 0);
     if (count < 0) return std::unexpected(BundleError::NotZip);
-    std::vector<ListedEntry> listed;
-    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-        zip_stat_t st;
+    std::vector<zip_stat_t> stats(static_cast<std::size_t>(count));
+    std::vector<std::string> shown;
+    shown.reserve(stats.size());
+    for (zip_uint64_t i = 0; i < stats.size(); ++i) {
+        zip_stat_t& st = stats[i];
         zip_stat_init(&st);
         if (zip_stat_index(za, i, ZIP_FL_ENC_RAW, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0)
             return std::unexpected(BundleError::NotZip);
+        shown.emplace_back(st.name);
+    }
+    const std::vector<bool> holds_nul = names_holding_nul(bytes, shown);
+
+    std::vector<ListedEntry> listed;
+    for (zip_uint64_t i = 0; i < stats.size(); ++i) {
+        const zip_stat_t& st = stats[i];
         // Only plain STORED and DEFLATE entries can be opened.
         const bool plain =
             (st.valid & ZIP_STAT_ENCRYPTION_METHOD) == 0 || st.encryption_method == ZIP_EM_NONE;
@@ -173,15 +287,16 @@ std::expected<std::vector<ListedEntry>, BundleError> list_entries(zip_t* za) {
         // Opening locates the entry's data: an entry whose data lies outside
         // the archive fails here, even one that is neither paper nor media.
         if (!EntryFile(zip_fopen_index(za, i, 0))) return std::unexpected(BundleError::NotZip);
-        const std::string_view stored = st.name;
+        const std::string_view stored = shown[i];
         if (stored.empty() || stored.back() == '/' || stored.back() == '\\') continue;
+        if (holds_nul[i]) continue;
         if (auto safe = safe_entry_name(stored)) listed.push_back({i, std::move(*safe)});
     }
     return listed;
 }
 
-std::expected<LoadedDraft, BundleError> read_archive(zip_t* za) {
-    const std::vector<ListedEntry> listed = KIV_TRY(list_entries(za));
+std::expected<LoadedDraft, BundleError> read_archive(zip_t* za, ByteView bytes) {
+    const std::vector<ListedEntry> listed = KIV_TRY(list_entries(za, bytes));
 
     const ListedEntry* paper = nullptr;
     for (const auto test : {is_paper_entry, is_markdown_entry}) {
@@ -284,7 +399,7 @@ std::expected<LoadedDraft, BundleError> read_zuvz(std::span<const std::uint8_t> 
         zip_source_free(src);
         return std::unexpected(BundleError::NotZip);
     }
-    return read_archive(za.get());
+    return read_archive(za.get(), bytes);
 }
 
 }  // namespace kiv::edit

@@ -143,6 +143,18 @@ TEST(ReadZuvz, NulInANameNeverEscapesMedia) {
     }
 }
 
+TEST(ReadZuvz, NamesHoldingNulAreSkipped) {
+    const std::string nul_media("media/a\0b.png", 13), nul_paper("x\0.zuv.md", 9);
+    const auto loaded = read(zip({stored("paper.zuv.md", kPaper), stored(nul_media, "n"),
+                                  stored("media/a b.png", "s"), stored(nul_paper, "---\ntitle: X\n---\n")}));
+    ASSERT_TRUE(loaded.has_value()) << static_cast<int>(loaded.error());
+    EXPECT_EQ(loaded->draft.paper.title, "T");
+    EXPECT_EQ(media_paths(loaded->draft), (std::vector<std::string>{"media/a b.png"}));
+    EXPECT_EQ(loaded->draft.media.at("media/a b.png"), ziptest::to_bytes("s"));
+    // Without the true paper, the one with a NUL in its name is no candidate.
+    EXPECT_EQ(read(zip({stored(nul_paper, kPaper), stored("media/x.png", "x")})).error(), BundleError::NoPaper);
+}
+
 TEST(ReadZuvz, PaperTextAndDiagnostics) {
     const auto loaded = read(zip({deflated("p.zuv.md", "not a paper at all\n")}));
     ASSERT_TRUE(loaded.has_value());
