@@ -1,5 +1,9 @@
 #include "kiv/math/split.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -38,45 +42,65 @@ std::size_t skip_code_span(std::string_view t, std::size_t p, std::size_t k) {
     return p + k;
 }
 
-// Position of the "$$" closing a display formula opened at p, if any.
-std::size_t find_display_closer(std::string_view t, std::size_t p) {
-    std::size_t j = p + 2;
-    while (j + 2 <= t.size()) {
-        if (t[j] == '\n' && t[j + 1] == '\n') return std::string_view::npos;
-        if (t[j] == '\\') {
-            j += 2;
-            continue;
-        }
-        if (t[j] == '$' && t[j + 1] == '$') {
-            if (format::trim(t.substr(p + 2, j - p - 2)).empty()) return std::string_view::npos;
-            return j;
-        }
-        ++j;
-    }
-    return std::string_view::npos;
-}
+constexpr std::uint32_t kNoCloser = std::numeric_limits<std::uint32_t>::max();
 
-// Position of the "$" closing an inline formula opened at p, if any.
-std::size_t find_inline_closer(std::string_view t, std::size_t p) {
-    const bool usable = !is_ascii_space(t[p + 1]);
-    std::size_t e = p + 1;
-    while (e < t.size()) {
-        if (t[e] == '\n' && e + 1 < t.size() && t[e + 1] == '\n') return std::string_view::npos;
-        if (t[e] == '\\') {
-            e += 2;
-            continue;
+// Where the scans for closing delimiters end, for every starting position.
+// A scan's outcome depends only on where it starts, so both tables are filled
+// once from the end of the text and every opener then costs one look-up:
+// a text full of unclosed dollars stays linear instead of quadratic.
+class CloserTables {
+  public:
+    explicit CloserTables(std::string_view t)
+        : inline_(t.size() + 2, kNoCloser), display_(t.size() + 2, kNoCloser) {
+        const std::size_t n = t.size();
+        for (std::size_t x = n; x-- > 0;) {
+            const bool blank_line = t[x] == '\n' && x + 1 < n && t[x + 1] == '\n';
+            // Inline: a dollar after a byte that is not white space and before
+            // anything but a digit closes; a backslash skips the next byte.
+            if (blank_line)
+                inline_[x] = kNoCloser;
+            else if (t[x] == '\\')
+                inline_[x] = inline_[x + 2 <= n ? x + 2 : n];
+            else if (t[x] == '$' && x > 0 && !is_ascii_space(t[x - 1]) &&
+                     (x + 1 >= n || !is_ascii_digit(t[x + 1])))
+                inline_[x] = static_cast<std::uint32_t>(x);
+            else
+                inline_[x] = inline_[x + 1];
+            // Display: "$$" closes, looked for while two bytes remain.
+            if (x + 2 > n || blank_line)
+                display_[x] = kNoCloser;
+            else if (t[x] == '\\')
+                display_[x] = display_[x + 2];
+            else if (t[x] == '$' && t[x + 1] == '$')
+                display_[x] = static_cast<std::uint32_t>(x);
+            else
+                display_[x] = display_[x + 1];
         }
-        if (t[e] == '$' && !is_ascii_space(t[e - 1]) && (e + 1 >= t.size() || !is_ascii_digit(t[e + 1])))
-            return usable ? e : std::string_view::npos;
-        ++e;
     }
-    return std::string_view::npos;
-}
+
+    // The first inline closer a scan from `from` meets, if it meets one
+    // before a blank line.
+    std::uint32_t inline_from(std::size_t from) const { return inline_[std::min(from, inline_.size() - 1)]; }
+    std::uint32_t display_from(std::size_t from) const {
+        return display_[std::min(from, display_.size() - 1)];
+    }
+
+  private:
+    std::vector<std::uint32_t> inline_;
+    std::vector<std::uint32_t> display_;
+};
 
 }  // namespace
 
 SplitMath split_math(std::string_view t) {
     SplitMath out;
+    if (t.size() >= kNoCloser)
+        return {{{MathSegment::Kind::Plain, t, false}}, 0};  // 4 GiB of text: no formulas
+    std::optional<CloserTables> tables;
+    auto closers = [&]() -> const CloserTables& {
+        if (!tables) tables.emplace(t);
+        return *tables;
+    };
     std::size_t p = 0;
     std::size_t s = 0;
     auto emit_formula = [&](std::size_t open, std::size_t from, std::size_t to, bool display,
@@ -97,16 +121,17 @@ SplitMath split_math(std::string_view t) {
             ++out.stray_dollars;
             ++p;
         } else if (t[p + 1] == '$') {
-            const std::size_t j = find_display_closer(t, p);
-            if (j == std::string_view::npos) {
+            const std::uint32_t j = closers().display_from(p + 2);
+            if (j == kNoCloser || format::trim(t.substr(p + 2, j - p - 2)).empty()) {
                 out.stray_dollars += 2;
                 p += 2;
             } else {
                 emit_formula(p, p + 2, j, true, j + 2);
             }
         } else {
-            const std::size_t e = find_inline_closer(t, p);
-            if (e == std::string_view::npos) {
+            const std::uint32_t e = closers().inline_from(p + 1);
+            // An opener followed by white space is no opener, whatever closes it.
+            if (e == kNoCloser || is_ascii_space(t[p + 1])) {
                 ++out.stray_dollars;
                 ++p;
             } else {

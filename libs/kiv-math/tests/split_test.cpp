@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+
+#include "kiv/format/text.hpp"
 
 namespace kiv::math {
 namespace {
@@ -17,6 +20,92 @@ MathSegment inl(std::string_view t) {
 }
 MathSegment disp(std::string_view t) {
     return {Kind::Formula, t, true};
+}
+
+// The scanning rules transcribed step by step, quadratic and plain: the
+// reference the linear implementation must agree with on every text.
+SplitMath reference_split(std::string_view t) {
+    auto space = [](char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto run = [&](std::size_t at) {
+        std::size_t k = 0;
+        while (at + k < t.size() && t[at + k] == '`') ++k;
+        return k;
+    };
+    SplitMath out;
+    std::size_t p = 0, s = 0;
+    auto formula = [&](std::size_t open, std::size_t from, std::size_t to, bool display, std::size_t next) {
+        if (open > s) out.segments.push_back({Kind::Plain, t.substr(s, open - s), false});
+        out.segments.push_back({Kind::Formula, t.substr(from, to - from), display});
+        p = s = next;
+    };
+    while (p < t.size()) {
+        if (t[p] == '\\') {
+            p += 2;
+        } else if (t[p] == '`') {
+            const std::size_t k = run(p);
+            std::size_t q = p + k, next = p + k;
+            while (q < t.size()) {
+                if (t[q] != '`') {
+                    ++q;
+                    continue;
+                }
+                const std::size_t m = run(q);
+                if (m == k) {
+                    next = q + m;
+                    break;
+                }
+                q += m;
+            }
+            p = next;
+        } else if (t[p] != '$') {
+            ++p;
+        } else if (p + 1 == t.size()) {
+            ++out.stray_dollars;
+            ++p;
+        } else if (t[p + 1] == '$') {
+            std::size_t j = p + 2, found = std::string_view::npos;
+            while (j + 2 <= t.size()) {
+                if (t[j] == '\n' && t[j + 1] == '\n') break;
+                if (t[j] == '\\') {
+                    j += 2;
+                    continue;
+                }
+                if (t[j] == '$' && t[j + 1] == '$') {
+                    if (!format::trim(t.substr(p + 2, j - p - 2)).empty()) found = j;
+                    break;
+                }
+                ++j;
+            }
+            if (found == std::string_view::npos) {
+                out.stray_dollars += 2;
+                p += 2;
+            } else
+                formula(p, p + 2, found, true, found + 2);
+        } else {
+            const bool usable = !space(t[p + 1]);
+            std::size_t e = p + 1, found = std::string_view::npos;
+            while (e < t.size()) {
+                if (t[e] == '\n' && e + 1 < t.size() && t[e + 1] == '\n') break;
+                if (t[e] == '\\') {
+                    e += 2;
+                    continue;
+                }
+                if (t[e] == '$' && !space(t[e - 1]) && (e + 1 >= t.size() || !digit(t[e + 1]))) {
+                    if (usable) found = e;
+                    break;
+                }
+                ++e;
+            }
+            if (found == std::string_view::npos) {
+                ++out.stray_dollars;
+                ++p;
+            } else
+                formula(p, p + 1, found, false, found + 1);
+        }
+    }
+    if (s < t.size()) out.segments.push_back({Kind::Plain, t.substr(s), false});
+    return out;
 }
 
 struct SplitCase {
@@ -90,7 +179,20 @@ TEST(SplitMath, RandomTextsAreCoveredExactlyAndNeverCrash) {
         }
         ASSERT_EQ(rebuilt, text);
         ASSERT_LE(got.stray_dollars, dollars_in_plain);
+        const auto want = reference_split(text);
+        ASSERT_EQ(got.segments, want.segments) << text;
+        ASSERT_EQ(got.stray_dollars, want.stray_dollars) << text;
     }
+}
+
+TEST(SplitMath, ManyUnclosedDollarsStayLinear) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "price $" + std::to_string(i) + " and ";
+    const auto start = std::chrono::steady_clock::now();
+    const auto got = split_math(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(got.stray_dollars, 20000u);
+    ASSERT_EQ(got.segments.size(), 1u);
 }
 
 TEST(CollectFormulas, DistinctByFlagAndSourceInFirstOrder) {
