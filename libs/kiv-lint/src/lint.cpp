@@ -253,7 +253,8 @@ void check_teaching_aids(const ThemeIndex& themes, const Question& q, const std:
         }
     }
     if (is_blank(q.rule)) push(out, rules::NO_RULE, at);
-    if (is_blank(q.review)) {
+    // An empty theme id names no theme here, whatever the theme list holds.
+    if (is_blank(q.review) && !q.theme_id.empty()) {
         const format::Theme* theme = find_theme(themes, q.theme_id);
         if (theme != nullptr && is_blank(theme->course)) push(out, rules::NO_COURSE_REF, at);
     }

@@ -477,6 +477,10 @@ TEST(PaperWide, ThemesAndTeachingAids) {
     const auto refs = with_code(kiv::lint::lint_paper(course), "NO_COURSE_REF");
     ASSERT_EQ(refs.size(), 1u);
     EXPECT_EQ(refs[0].location, kiv::format::DiagnosticLocation{kiv::format::AtQuestion{"q3"}});
+
+    // A theme-less question finds no theme, even beside a theme whose id is empty.
+    course.themes.push_back({"", "Untitled", "", ""});
+    EXPECT_EQ(with_code(kiv::lint::lint_paper(course), "NO_COURSE_REF").size(), 1u);
 }
 
 TEST(PaperWide, LengthBiasRatio) {
