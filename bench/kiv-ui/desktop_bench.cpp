@@ -67,6 +67,7 @@ window.webkit.messageHandlers.bench.postMessage(JSON.stringify(times));
 // program times the arrivals instead. One round trip is the time between two
 // successive arrivals (the page sends the next one once the answer is in).
 std::vector<gint64> arrivals;
+std::vector<gint64> sent;  // the patch that answers each arrival left
 
 std::vector<double> round_trips() {
     std::vector<double> t;
@@ -100,12 +101,20 @@ Task<void> run_clicks() {
     Eval e = eval(measure_clicks);
     co_await e.join();
     print_stats("ui_round_trip", round_trips());
+    std::vector<double> inside;
+    for (std::size_t i = 0; i < arrivals.size() && i + 1 < sent.size(); ++i)
+        inside.push_back((sent[i + 1] - arrivals[i]) / 1000.0);
+    print_stats("ui_program_share(event_in_to_patch_out)", inside);
     _exit(0);
 }
 
 Node click_root() {
     auto count = use_signal(0);
     use_task(&run_clicks);
+    use_effect([count] {
+        count.get();
+        sent.push_back(g_get_monotonic_time());
+    });
     return div({}, {button({id("b"), on_click([count] {
                                arrivals.push_back(g_get_monotonic_time());
                                count.update([](int& c) { ++c; });
