@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -26,21 +27,37 @@ std::size_t backtick_run(std::string_view t, std::size_t at) {
     return n;
 }
 
-// Where scanning resumes after the run of k backticks at p: past the next run
-// of exactly k backticks, or right after the opening run when there is none.
-std::size_t skip_code_span(std::string_view t, std::size_t p, std::size_t k) {
-    std::size_t q = p + k;
-    while (q < t.size()) {
-        if (t[q] != '`') {
-            ++q;
-            continue;
+// The maximal runs of backticks of a text, by length. Scanning on from an
+// opening run only ever meets maximal runs (the byte after a run is no
+// backtick), so "the next run of exactly k" is a search in the list for k.
+class BacktickRuns {
+  public:
+    explicit BacktickRuns(std::string_view t) {
+        for (std::size_t q = 0; q < t.size();) {
+            if (t[q] != '`') {
+                ++q;
+                continue;
+            }
+            const std::size_t m = backtick_run(t, q);
+            starts_[m].push_back(q);
+            q += m;
         }
-        const std::size_t m = backtick_run(t, q);
-        if (m == k) return q + m;
-        q += m;
     }
-    return p + k;
-}
+
+    // Where scanning resumes after the run of k backticks at p: past the next
+    // run of exactly k backticks, or right after the opening run when there
+    // is none.
+    std::size_t skip_code_span(std::size_t p, std::size_t k) const {
+        const auto it = starts_.find(k);
+        if (it == starts_.end()) return p + k;
+        const auto& list = it->second;
+        const auto next = std::lower_bound(list.begin(), list.end(), p + k);
+        return next == list.end() ? p + k : *next + k;
+    }
+
+  private:
+    std::map<std::size_t, std::vector<std::size_t>> starts_;
+};
 
 constexpr std::uint32_t kNoCloser = std::numeric_limits<std::uint32_t>::max();
 
@@ -97,6 +114,7 @@ SplitMath split_math(std::string_view t) {
     if (t.size() >= kNoCloser)
         return {{{MathSegment::Kind::Plain, t, false}}, 0};  // 4 GiB of text: no formulas
     std::optional<CloserTables> tables;
+    std::optional<BacktickRuns> runs;
     auto closers = [&]() -> const CloserTables& {
         if (!tables) tables.emplace(t);
         return *tables;
@@ -114,7 +132,8 @@ SplitMath split_math(std::string_view t) {
         if (c == '\\') {
             p += 2;
         } else if (c == '`') {
-            p = skip_code_span(t, p, backtick_run(t, p));
+            if (!runs) runs.emplace(t);
+            p = runs->skip_code_span(p, backtick_run(t, p));
         } else if (c != '$') {
             ++p;
         } else if (p + 1 == t.size()) {

@@ -195,6 +195,17 @@ TEST(SplitMath, ManyUnclosedDollarsStayLinear) {
     ASSERT_EQ(got.segments.size(), 1u);
 }
 
+TEST(SplitMath, ManyUnmatchedBacktickRunsStayFast) {
+    std::string text;
+    for (int k = 1; k <= 1500; ++k) text += std::string(static_cast<std::size_t>(k), '`') + " x ";
+    text += "$y$";
+    const auto start = std::chrono::steady_clock::now();
+    const auto got = split_math(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_FALSE(got.segments.empty());
+    EXPECT_EQ(got.segments.back(), inl("y"));
+}
+
 TEST(CollectFormulas, DistinctByFlagAndSourceInFirstOrder) {
     const std::vector<std::string> texts = {"$a$ then $$a$$", "again $a$ and $b$", "$$a$$ $ a$"};
     const std::vector<FormulaRef> want = {{"a", false}, {"a", true}, {"b", false}};
