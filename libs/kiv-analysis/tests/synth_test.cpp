@@ -203,3 +203,31 @@ TEST(Synth, PaperOutsideItsRequirements) {
 }
 
 }  // namespace
+
+namespace {
+
+// The order and the count of the draws decide every record. These answers come
+// from a separate walk of the same draws (time, blank, right or wrong, then the
+// wrong option), seed 2026: the option chosen on each question ("-" blank) and
+// the elapsed seconds of each candidate.
+TEST(Synth, DrawsInTheirOrder) {
+    const auto p = demo_like();
+    const auto nm = names();
+    const auto copies = synth_demo_class(p, kDifficulties, nm, anchors(), package(3), 2026);
+    const std::pair<const char*, std::uint32_t> want[] = {
+        {"112122124123", 571}, {"122221123121", 561}, {"132212411323", 476},  {"112122122122", 501},
+        {"132122122134", 535}, {"132212411323", 562}, {"111214224-13", 1320}, {"112122124124", 527},
+    };
+    ASSERT_EQ(copies.size(), std::size(want));
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        std::string picks;
+        for (const auto& a : copies[i].answers) picks += a.option_ids.empty() ? '-' : a.option_ids[0].back();
+        EXPECT_EQ(picks, want[i].first) << nm[i];
+        EXPECT_EQ(copies[i].elapsed, want[i].second) << nm[i];
+    }
+    std::vector<std::uint32_t> seconds;
+    for (const auto& a : copies[0].answers) seconds.push_back(a.seconds);
+    EXPECT_EQ(seconds, (std::vector<std::uint32_t>{32, 29, 44, 59, 36, 78, 39, 50, 50, 45, 34, 75}));
+}
+
+}  // namespace
