@@ -3,7 +3,6 @@
 // what it gives back, the recognisers, the dispatch and the four readers.
 // No reader fails: every problem becomes an import note of the result.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
