@@ -127,16 +127,20 @@ bool is_namespace_declaration(std::string_view name) {
 // one counter.
 class NamespaceScope {
   public:
-    // False when a declaration is malformed (a prefix bound to nothing).
+    // False when a declaration is malformed (a prefix bound to nothing, or
+    // declared twice on one element).
     bool enter(const pugi::xml_node& element) {
         std::uint32_t declared = 0;
+        const std::size_t depth = counts_.size();
         for (const auto& attr : element.attributes()) {
             const std::string_view name = attr.name();
             if (!is_namespace_declaration(name)) continue;
             std::string prefix(name == "xmlns" ? std::string_view() : name.substr(6));
             const std::string_view uri = attr.value();
             if (!prefix.empty() && uri.empty()) return false;
-            bindings_[prefix].emplace_back(uri);
+            auto& stack = bindings_[prefix];
+            if (!stack.empty() && stack.back().depth == depth) return false;
+            stack.push_back({std::string(uri), depth});
             declared_.push_back(std::move(prefix));
             ++declared;
         }
@@ -160,11 +164,15 @@ class NamespaceScope {
             if (prefix.empty()) return std::string_view();
             return std::nullopt;
         }
-        return std::string_view(it->second.back());
+        return std::string_view(it->second.back().uri);
     }
 
   private:
-    std::map<std::string, std::vector<std::string>, std::less<>> bindings_;
+    struct Binding {
+        std::string uri;
+        std::size_t depth;  // of the element that declared it
+    };
+    std::map<std::string, std::vector<Binding>, std::less<>> bindings_;
     std::vector<std::string> declared_;  // prefixes, in declaration order
     std::vector<std::uint32_t> counts_;  // declarations per open element
 };
@@ -188,13 +196,16 @@ std::optional<std::string_view> allowed_element_name(const pugi::xml_node& eleme
 bool write_start_tag(std::string& out, const pugi::xml_node& element, std::string_view local) {
     out += '<';
     out += local;
+    std::uint64_t seen = 0;  // allowed attributes already written, by list index
     for (const auto& attr : element.attributes()) {
         const std::string_view name = attr.name();
-        for (auto earlier = element.first_attribute(); earlier != attr; earlier = earlier.next_attribute())
-            if (name == earlier.name()) return false;  // not well-formed XML
-        if (is_namespace_declaration(name)) continue;
+        if (is_namespace_declaration(name)) continue;  // checked by NamespaceScope
         if (name.find(':') != std::string_view::npos) return false;
-        if (!listed(kAttributes, name)) return false;
+        const auto at = std::find(kAttributes.begin(), kAttributes.end(), name);
+        if (at == kAttributes.end()) return false;
+        const std::uint64_t bit = std::uint64_t{1} << (at - kAttributes.begin());
+        if (seen & bit) return false;  // a repeated attribute is not well-formed XML
+        seen |= bit;
         const std::string_view value = attr.value();
         if (name == "style" && !is_allowed_style(value)) return false;
         out += ' ';

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 
 namespace kiv::math {
@@ -108,10 +109,25 @@ TEST(SanitizeMathml, RefusedAsAWhole) {
         {"foreign namespace below", R"~(<math><mi xmlns="http://www.w3.org/2000/svg">x</mi></math>)~"},
         {"unbound prefix", "<m:math><mi>x</mi></m:math>"},
         {"duplicate attribute", R"~(<math><mi class="a" class="b">x</mi></math>)~"},
+        {"duplicate declaration",
+         R"~(<math xmlns="http://www.w3.org/1998/Math/MathML" xmlns="http://www.w3.org/1998/Math/MathML"></math>)~"},
         {"invalid UTF-8", "<math><mi>\xff</mi></math>"},
         {"control character", "<math><mi>\x01</mi></math>"},
     };
     for (const auto& [name, in] : cases) EXPECT_FALSE(sanitize_mathml(in).has_value()) << name;
+}
+
+TEST(SanitizeMathml, ManyAttributesOrDeclarationsStayFast) {
+    std::string attrs = "<math><mi";
+    for (int i = 0; i < 100000; ++i) attrs += " xmlns:p" + std::to_string(i) + "=\"u\"";
+    attrs += " class=\"a\" class=\"b\">x</mi></math>";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sanitize_mathml(attrs).has_value());
+    std::string same = "<math><mi";
+    for (int i = 0; i < 100000; ++i) same += " class=\"a\"";
+    same += ">x</mi></math>";
+    EXPECT_FALSE(sanitize_mathml(same).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(SanitizeMathml, DeepNestingIsWalkedWithoutRecursion) {
