@@ -143,9 +143,23 @@ std::expected<void, BinaryError> expect_signature(BinaryReader& in, std::uint32_
     return {};
 }
 
-// The stored names of the central directory that the end record at `end`
-// describes, in directory order.
-std::expected<std::vector<std::string_view>, BinaryError> directory_names(ByteView zip, std::size_t end) {
+// Whether `stored` is what libzip shows as `shown`: the same bytes, a NUL
+// standing where a space is shown.
+bool shows_as(std::string_view stored, std::string_view shown) {
+    if (stored.size() != shown.size()) return false;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const char c = stored[i] == '\0' ? ' ' : stored[i];
+        if (c != shown[i]) return false;
+    }
+    return true;
+}
+
+// Per entry, whether its stored name holds a NUL, read from the central
+// directory that the end record at `end` describes; an error as soon as that
+// directory is not the one whose names libzip shows.
+std::expected<std::vector<bool>, BinaryError> stored_nul_names(ByteView zip, std::size_t end,
+                                                               const std::vector<std::string>& shown) {
+    const auto other = [] { return std::unexpected(BinaryError::invalid("another directory")); };
     BinaryReader record(zip.subspan(end));
     KIV_TRY(expect_signature(record, kEndSignature));
     KIV_TRY(record.take_bytes(6));  // disk numbers, entries on this disk
@@ -167,32 +181,25 @@ std::expected<std::vector<std::string_view>, BinaryError> directory_names(ByteVi
         size = KIV_TRY(take_u64(record64));
         offset = KIV_TRY(take_u64(record64));
     }
+    if (count != shown.size()) return other();
     if (offset > zip.size() || size > zip.size() - offset) return std::unexpected(BinaryError::truncated());
     BinaryReader directory(zip.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size)));
-    std::vector<std::string_view> names;
-    for (std::uint64_t i = 0; i < count; ++i) {
+    std::vector<bool> nul;
+    nul.reserve(shown.size());
+    for (const std::string& name_shown : shown) {
         KIV_TRY(expect_signature(directory, kCentralSignature));
         KIV_TRY(directory.take_bytes(24));  // versions, flags, method, time, date, CRC, sizes
         const std::uint16_t name_length = KIV_TRY(take_u16(directory));
         const std::uint16_t extra_length = KIV_TRY(take_u16(directory));
         const std::uint16_t comment_length = KIV_TRY(take_u16(directory));
         KIV_TRY(directory.take_bytes(12));  // disk, attributes, local header offset
-        const ByteView name = KIV_TRY(directory.take_bytes(name_length));
+        const ByteView bytes = KIV_TRY(directory.take_bytes(name_length));
         KIV_TRY(directory.take_bytes(std::size_t{extra_length} + comment_length));
-        names.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
+        const std::string_view name(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!shows_as(name, name_shown)) return other();
+        nul.push_back(name.find('\0') != std::string_view::npos);
     }
-    return names;
-}
-
-// Whether `stored` is what libzip shows as `shown`: the same bytes, a NUL
-// standing where a space is shown.
-bool shows_as(std::string_view stored, std::string_view shown) {
-    if (stored.size() != shown.size()) return false;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        const char c = stored[i] == '\0' ? ' ' : stored[i];
-        if (c != shown[i]) return false;
-    }
-    return true;
+    return nul;
 }
 
 // Per entry, whether its stored name holds a NUL. Every end record near the
@@ -207,11 +214,10 @@ std::vector<bool> names_holding_nul(ByteView zip, const std::vector<std::string>
     static constexpr std::uint8_t kSignature[4] = {'P', 'K', 5, 6};
     for (std::size_t end = last + 1; end-- > first;) {
         if (!std::equal(kSignature, kSignature + 4, zip.begin() + static_cast<std::ptrdiff_t>(end))) continue;
-        const auto names = directory_names(zip, end);
-        if (!names || names->size() != shown.size()) continue;
-        if (!std::equal(names->begin(), names->end(), shown.begin(), shows_as)) continue;
-        for (std::size_t i = 0; i < names->size(); ++i)
-            if ((*names)[i].find('\0') != std::string_view::npos) nul[i] = true;
+        const auto found = stored_nul_names(zip, end, shown);
+        if (!found) continue;
+        for (std::size_t i = 0; i < found->size(); ++i)
+            if ((*found)[i]) nul[i] = true;
     }
     return nul;
 }
