@@ -34,6 +34,10 @@ test('the road through the real window', async () => {
     await session.click('#color-green');
     await session.textIs('#color', 'green');
 
+    // The clipboard is granted to the program's own page.
+    await session.click('#clip');
+    await session.textIs('#script-out', 'clip:typed in webkit');
+
     await session.click('#ask');
     await session.textIs('#script-out', 'answer:42');
     await session.click('#stream-start');

@@ -342,9 +342,14 @@ void Tree::reconcile(MNode& parent, const Children& next, bool svg) {
     parent.kids.clear();
     parent.kids.reserve(next.size());
 
+    // The map's keys point into the old drawings: they stay alive here while
+    // the children are patched with their new ones.
+    std::vector<Node> old_drawings;
+    old_drawings.reserve(old.size());
     std::unordered_map<std::string_view, std::size_t> keyed;
     std::vector<std::size_t> unkeyed;
     for (std::size_t j = 0; j < old.size(); ++j) {
+        old_drawings.push_back(old[j]->v);
         const NodeData& od = old[j]->v.data();
         if (od.keyed)
             keyed.emplace(od.key.view(), j);

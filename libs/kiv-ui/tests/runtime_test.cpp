@@ -102,6 +102,29 @@ TEST(Diff, KeyedChildrenKeepTheirNodesAndMoveFew) {
     }
 }
 
+// Keyed children directly in a fragment: nothing else holds their old
+// drawings while they are matched and patched.
+std::optional<Signal<std::vector<std::string>>> fragment_keys;
+Node keyed_in_fragment() {
+    Children kids;
+    for (const auto& k : fragment_keys->get()) kids.push_back(span({key(std::string(40, k[0]) + k)}, {k}));
+    return fragment(std::move(kids));
+}
+
+TEST(Diff, KeyedChildrenOfAFragmentMatchAfterTheirOldDrawingsAreReplaced) {
+    PageModel page;
+    Runtime rt(&root);
+    fragment_keys = make_signal(std::vector<std::string>{"a", "b", "c", "d", "e", "f"});
+    draw_root = [] { return div({}, {component(&keyed_in_fragment)}); };
+    rt.attach(&page);
+    rt.page_ready();
+    fragment_keys->set({"f", "e", "d", "c", "b", "a"});
+    rt.flush();
+    EXPECT_EQ(page.html(), "<div><span>f</span><span>e</span><span>d</span><span>c</span><span>b</span><span>a</span></div>");
+    EXPECT_EQ(rt.mounted_nodes(), 13u);  // div, six spans, six texts: all kept
+    fragment_keys.reset();
+}
+
 TEST(Diff, SameKeyOnAnotherElementIsRemovePlusCreate) {
     auto which = std::make_shared<bool>(false);
     draw_root = [which] {
