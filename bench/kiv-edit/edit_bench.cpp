@@ -45,6 +45,7 @@ std::int64_t media_bytes() {
 }
 
 void BM_WriteZuvz(benchmark::State& state) {
+    draft();  // the 25 MB of random media are made once, outside the timing
     for (auto _ : state) benchmark::DoNotOptimize(kiv::edit::write_zuvz(draft()));
     state.SetBytesProcessed(state.iterations() * media_bytes());
 }
@@ -83,6 +84,7 @@ void BM_LibzipWrite(benchmark::State& state) {
 BENCHMARK(BM_LibzipWrite)->Unit(benchmark::kMillisecond);
 
 void BM_ReadZuvz(benchmark::State& state) {
+    bundle();
     for (auto _ : state) benchmark::DoNotOptimize(kiv::edit::read_zuvz(bundle()));
     state.SetBytesProcessed(state.iterations() * media_bytes());
 }
