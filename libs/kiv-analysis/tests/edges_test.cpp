@@ -387,3 +387,24 @@ TEST(RowBuilders, CountedAndClassAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A theme the candidate has no graded answer on (its only question neutralised,
+// or a theme without questions) leaves the candidate's cell for it empty.
+TEST(NotesCsv, ThemeWithoutGradedAnswerIsAnEmptyCell) {
+    Paper p;
+    p.themes = {{"A", "Alpha", "", ""}, {"B", "Beta", "", ""}, {"C", "Gamma", "", ""}};
+    p.questions = {make_question("q1", "A", "x."), make_question("q2", "B", "x.")};
+    const ClassAnalysis a = analyse(p, class_of({make_copy("Ann", {pick("q1", "1"), pick("q2", "2")})}),
+                                    {neutralise_decision("q2")});
+    const auto bytes = export_notes_csv(p, a, CSV_LABELS_FR);
+    EXPECT_EQ(
+        std::string(bytes.begin(), bytes.end()),
+        "\xEF\xBB\xBF"
+        "Nom;Note /20;Justes;Fausses;Sans réponse;Minutes;Dépassement (min);Sorties de fenêtre;Anomalies;"
+        "Alpha %;Beta %;Gamma %\n"
+        "Ann;20,0;1;0;0;5;0;0;;100,0;;\n");
+}
+
+}  // namespace
