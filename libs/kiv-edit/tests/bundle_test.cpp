@@ -152,7 +152,8 @@ TEST(ReadZuvz, NamesHoldingNulAreSkipped) {
     EXPECT_EQ(media_paths(loaded->draft), (std::vector<std::string>{"media/a b.png"}));
     EXPECT_EQ(loaded->draft.media.at("media/a b.png"), ziptest::to_bytes("s"));
     // Without the true paper, the one with a NUL in its name is no candidate.
-    EXPECT_EQ(read(zip({stored(nul_paper, kPaper), stored("media/x.png", "x")})).error(), BundleError::NoPaper);
+    EXPECT_EQ(read(zip({stored(nul_paper, kPaper), stored("media/x.png", "x")})).error(),
+              BundleError::NoPaper);
 }
 
 TEST(ReadZuvz, PaperTextAndDiagnostics) {
