@@ -1,7 +1,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <optional>
+#include <random>
 
 #include "kiv/ui/runtime.hpp"
 #include "page_model.hpp"
@@ -123,6 +125,73 @@ TEST(Diff, KeyedChildrenOfAFragmentMatchAfterTheirOldDrawingsAreReplaced) {
     EXPECT_EQ(page.html(), "<div><span>f</span><span>e</span><span>d</span><span>c</span><span>b</span><span>a</span></div>");
     EXPECT_EQ(rt.mounted_nodes(), 13u);  // div, six spans, six texts: all kept
     fragment_keys.reset();
+}
+
+// Random lists of keyed items (some drawn by components, some as fragments)
+// with unkeyed separators: after every patch the page holds exactly the
+// drawing, and an item that stays keeps its node.
+struct RandomItem {
+    std::string key;
+    int form;  // 0 element, 1 component, 2 fragment of two
+    std::string text;
+    bool operator==(const RandomItem&) const = default;
+};
+std::optional<Signal<std::vector<RandomItem>>> random_items;
+Node random_component(const RandomItem& it) { return li({data("k", it.key)}, {it.text}); }
+Node random_list() {
+    Children kids;
+    for (const auto& it : random_items->get()) {
+        if (it.form == 0) kids.push_back(li({key(it.key), data("k", it.key)}, {it.text}));
+        if (it.form == 1) kids.push_back(keyed_component(it.key, &random_component, it));
+        if (it.form == 2)
+            kids.push_back(keyed_fragment(it.key, {li({data("k", it.key)}, {it.text}), li({}, {"+"})}));
+        if (it.text.size() % 3 == 0) kids.push_back(li({}, {"sep"}));
+    }
+    return ul({}, std::move(kids));
+}
+std::string expected_html(const std::vector<RandomItem>& items) {
+    std::string out = "<ul>";
+    for (const auto& it : items) {
+        out += "<li data-k=\"" + it.key + "\">" + it.text + "</li>";
+        if (it.form == 2) out += "<li>+</li>";
+        if (it.text.size() % 3 == 0) out += "<li>sep</li>";
+    }
+    return out + "</ul>";
+}
+
+TEST(Diff, RandomListChangesLeaveThePageEqualToTheDrawing) {
+    std::mt19937 rng(7321);
+    PageModel page;
+    Runtime rt(&root);
+    random_items = make_signal(std::vector<RandomItem>());
+    draw_root = [] { return component(&random_list); };
+    rt.attach(&page);
+    rt.page_ready();
+    for (int round = 0; round < 300; ++round) {
+        std::vector<RandomItem> next;
+        std::vector<int> pool(12);
+        std::iota(pool.begin(), pool.end(), 0);
+        std::shuffle(pool.begin(), pool.end(), rng);
+        const std::size_t n = rng() % 12;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int k = pool[i];
+            // The form follows the key mostly, so that most keys survive as the same kind.
+            const int form = rng() % 8 == 0 ? int(rng() % 3) : k % 3;
+            next.push_back({"k" + std::to_string(k), form, std::string(1 + rng() % 5, char('a' + rng() % 3))});
+        }
+        std::map<std::string, std::uint64_t> before;
+        for (const auto& it : random_items->peek()) before[it.key + std::to_string(it.form)] = page.find("data-k", it.key);
+        random_items->set(next);
+        rt.flush();
+        ASSERT_EQ(page.html(), expected_html(next)) << "round " << round;
+        for (const auto& it : next) {
+            auto was = before.find(it.key + std::to_string(it.form));
+            if (was != before.end()) {
+                EXPECT_EQ(page.find("data-k", it.key), was->second) << "round " << round << " " << it.key;
+            }
+        }
+    }
+    random_items.reset();
 }
 
 TEST(Diff, SameKeyOnAnotherElementIsRemovePlusCreate) {
