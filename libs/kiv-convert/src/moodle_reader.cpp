@@ -467,9 +467,10 @@ ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) 
     pugi::xml_document document;
     // No document type is expanded and nothing outside the text is ever read:
     // pugixml skips a DOCTYPE and leaves undeclared references as written.
-    const pugi::xml_parse_result parsed = document.load_buffer(body.data(), body.size(),
-                                                               pugi::parse_default | pugi::parse_ws_pcdata,
-                                                               pugi::encoding_utf8);
+    // Texts are character data or CDATA inside <text>, so the white space
+    // between elements is not kept.
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(body.data(), body.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
         note_unreadable(reader.builder, "This is not a readable XML file: " + std::string(parsed.description()) + ".",
                         "Ce fichier XML est illisible : " + std::string(parsed.description()) + ".");
