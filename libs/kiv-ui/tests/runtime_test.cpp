@@ -595,6 +595,51 @@ TEST(Events, MalformedMessagesAreDroppedAndTheRuntimeGoesOn) {
     EXPECT_EQ(count.peek(), 1);
 }
 
+TEST(Events, MutatedMessagesNeverEndTheRuntime) {
+    PageModel page;
+    Runtime rt(&root);
+    auto count = make_signal(0);
+    auto text = make_signal(std::string());
+    draw_root = [=] {
+        return div({}, {button({id("b"), on_click([count] { count.set(count.peek() + 1); })}, {"b"}),
+                        input({id("t"), type("text"), value(text.get()), on_input([text](const Event& e) { text.set(e.value); }),
+                               on_change([](const Event& e) { (void)e.files.size(); })})});
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    const auto b = page.find("id", "b");
+    const auto t = page.find("id", "t");
+    Eval pending = rt.eval("for (;;) kiv.send(await kiv.recv());");
+    const std::string valid[] = {
+        page.event(b, "click"),
+        page.event(t, "input", {{"value", "h\u00e9llo"}, {"seq", 3}}),
+        page.event(t, "change", {{"files", {{{"name", "a"}, {"type", "t/x"}, {"data", "AAEC"}}}}}),
+        page.event(t, "keydown", {{"key", "Enter"}, {"ctrl", true}}),
+        R"({"t":"msg","id":1,"value":{"a":[1,2,{"b":null}]}})",
+        R"({"t":"done","id":1,"ok":false,"error":"x"})",
+    };
+    std::mt19937 rng(99);
+    for (int round = 0; round < 3000; ++round) {
+        std::string m = valid[rng() % std::size(valid)];
+        const int edits = 1 + rng() % 4;
+        for (int e = 0; e < edits && !m.empty(); ++e) {
+            const std::size_t at = rng() % m.size();
+            switch (rng() % 4) {
+                case 0: m[at] = static_cast<char>(rng()); break;
+                case 1: m.erase(at, 1 + rng() % 3); break;
+                case 2: m.insert(at, 1, "{}[]\",:0-e\\"[rng() % 11]); break;
+                case 3: m.resize(at); break;
+            }
+        }
+        rt.page_message(m);
+        if (round % 100 == 0) rt.flush();
+    }
+    rt.flush();
+    const int before = count.peek();
+    rt.page_message(page.event(b, "click"));
+    EXPECT_EQ(count.peek(), before + 1);
+}
+
 TEST(Events, FileInputBytesReachTheHandler) {
     PageModel page;
     Runtime rt(&root);
