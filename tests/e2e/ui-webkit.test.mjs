@@ -55,6 +55,12 @@ test('the road through the real window', async () => {
     await session.click('#idb-load');
     await session.textIs('#stored', 'idb:typed in webkit');
 
+    // window.print() opens the host's print dialog without blocking the page.
+    await session.click('#print');
+    await session.textIs('#script-out', 'print:printed');
+    await session.click('#click');
+    await session.textIs('#clicks', '1');
+
     // Navigation away is refused: the page stays.
     await session.execute("const a = document.createElement('a'); a.href = 'https://example.com/'; document.body.append(a); a.click();");
     await new Promise((r) => setTimeout(r, 300));

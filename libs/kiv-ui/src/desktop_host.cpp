@@ -1,6 +1,7 @@
 #include "kiv/ui/desktop_host.hpp"
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
 #include "kiv/ui/runtime.hpp"
@@ -120,6 +121,34 @@ struct DesktopHost::Impl {
         return TRUE;
     }
 
+    // window.print(): WebKit's own dialog would run a nested main loop; this
+    // one is shown and answered later, and prints without blocking.
+    static gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, self->window ? GTK_WINDOW(self->window) : nullptr);
+        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        g_object_ref(operation);
+        g_signal_connect(dialog, "response", G_CALLBACK(&Impl::on_print_response), operation);
+        gtk_widget_show(dialog);
+        return TRUE;
+    }
+
+    static void on_print_response(GtkDialog* dialog, gint response, gpointer data) {
+        auto* operation = WEBKIT_PRINT_OPERATION(data);
+        if (response == GTK_RESPONSE_OK) {
+            auto* d = GTK_PRINT_UNIX_DIALOG(dialog);
+            GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(d);
+            if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(d))
+                gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
+            webkit_print_operation_set_print_settings(operation, settings);
+            webkit_print_operation_set_page_setup(operation, gtk_print_unix_dialog_get_page_setup(d));
+            g_object_unref(settings);
+            webkit_print_operation_print(operation);
+        }
+        g_object_unref(operation);
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+    }
+
     static void on_destroy(GtkWidget*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         self->closed = true;
@@ -206,6 +235,7 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
     g_signal_connect(self->view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), self);
     g_signal_connect(self->view, "permission-request", G_CALLBACK(&Impl::on_permission), self);
     g_signal_connect(self->view, "close", G_CALLBACK(&Impl::on_view_close), self);
+    g_signal_connect(self->view, "print", G_CALLBACK(&Impl::on_print), self);
 
     self->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(self->window), self->options.title.c_str());
