@@ -55,6 +55,14 @@ test('the road through the real window', async () => {
     await session.click('#idb-load');
     await session.textIs('#stored', 'idb:typed in webkit');
 
+    // window.confirm(): the page waits for the answer, the program does not.
+    await session.click('#confirm');
+    for (let i = 0; ; i++) {
+      try { await session.acceptAlert(); break; } catch (e) { if (i > 100) throw e; }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    await session.textIs('#script-out', 'confirm:yes');
+
     // window.print() opens the host's print dialog without blocking the page.
     await session.click('#print');
     await session.textIs('#script-out', 'print:printed');

@@ -149,6 +149,52 @@ struct DesktopHost::Impl {
         gtk_widget_destroy(GTK_WIDGET(dialog));
     }
 
+    // alert, confirm, prompt and the leave-page question: shown and answered
+    // later; WebKit's own dialogs would run a nested main loop.
+    static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* request, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(request);
+        const bool alert = type == WEBKIT_SCRIPT_DIALOG_ALERT;
+        GtkWidget* dialog = gtk_message_dialog_new(
+            self->window ? GTK_WINDOW(self->window) : nullptr,
+            static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+            alert ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION, alert ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s",
+            webkit_script_dialog_get_message(request));
+        if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+            GtkWidget* entry = gtk_entry_new();
+            gtk_entry_set_text(GTK_ENTRY(entry), webkit_script_dialog_prompt_get_default_text(request));
+            gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+            gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), entry);
+            g_object_set_data(G_OBJECT(dialog), "kiv-entry", entry);
+        }
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        webkit_script_dialog_ref(request);
+        g_signal_connect(dialog, "response", G_CALLBACK(&Impl::on_script_dialog_response), request);
+        gtk_widget_show_all(dialog);
+        return TRUE;
+    }
+
+    static void on_script_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
+        auto* request = static_cast<WebKitScriptDialog*>(data);
+        const bool ok = response == GTK_RESPONSE_OK;
+        switch (webkit_script_dialog_get_dialog_type(request)) {
+            case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+            case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+                webkit_script_dialog_confirm_set_confirmed(request, ok);
+                break;
+            case WEBKIT_SCRIPT_DIALOG_PROMPT:
+                if (ok) {
+                    auto* entry = GTK_ENTRY(g_object_get_data(G_OBJECT(dialog), "kiv-entry"));
+                    webkit_script_dialog_prompt_set_text(request, gtk_entry_get_text(entry));
+                }
+                break;
+            default: break;
+        }
+        webkit_script_dialog_close(request);
+        webkit_script_dialog_unref(request);
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+    }
+
     static void on_destroy(GtkWidget*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         self->closed = true;
@@ -236,6 +282,9 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
     g_signal_connect(self->view, "permission-request", G_CALLBACK(&Impl::on_permission), self);
     g_signal_connect(self->view, "close", G_CALLBACK(&Impl::on_view_close), self);
     g_signal_connect(self->view, "print", G_CALLBACK(&Impl::on_print), self);
+    // Under automation the driver answers the page's dialogs itself.
+    if (!self->options.automation)
+        g_signal_connect(self->view, "script-dialog", G_CALLBACK(&Impl::on_script_dialog), self);
 
     self->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(self->window), self->options.title.c_str());

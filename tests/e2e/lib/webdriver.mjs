@@ -85,5 +85,8 @@ export class Session {
     });
   }
 
+  acceptAlert() { return this.cmd('POST', '/alert/accept', {}); }
+  dismissAlert() { return this.cmd('POST', '/alert/dismiss', {}); }
+
   close() { return this.cmd('DELETE', ''); }
 }
