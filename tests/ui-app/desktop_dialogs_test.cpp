@@ -51,7 +51,11 @@ Task<void> road() {
     step = 2;
     const SaveOutcome cancelled = co_await save_file(name, bytes);
     check(cancelled == SaveOutcome::Cancelled, "save dialog cancelled: cancelled");
-    finish(failures ? 1 : 0);
+    // Closing the window goes through the page, then ends the program.
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+        if (gtk_widget_get_visible(GTK_WIDGET(l->data))) gtk_window_close(GTK_WINDOW(l->data));
+    g_list_free(tops);
 }
 
 Node root() {
@@ -94,5 +98,8 @@ int main() {
         std::puts("FAILED: timed out");
         finish(1);
     }, nullptr);
-    return run_in_window(&root, {.page = {.title = "dialogs"}, .title = "dialogs", .data_folder = "kiv-ui-dialogs"});
+    const int status =
+        run_in_window(&root, {.page = {.title = "dialogs"}, .title = "dialogs", .data_folder = "kiv-ui-dialogs"});
+    check(status == 0, "closing the window ended the program");
+    finish(failures ? 1 : 0);
 }

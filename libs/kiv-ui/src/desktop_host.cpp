@@ -204,6 +204,15 @@ struct DesktopHost::Impl {
         gtk_main_quit();
     }
 
+    // Closing the window asks the page first (its leave-page guard); the
+    // view's "close" then ends the window.
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->view) return FALSE;
+        webkit_web_view_try_close(self->view);
+        return TRUE;
+    }
+
     static void on_view_close(WebKitWebView*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         if (self->window) gtk_widget_destroy(self->window);
@@ -291,6 +300,7 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
     gtk_window_set_default_size(GTK_WINDOW(self->window), self->options.width, self->options.height);
     gtk_container_add(GTK_CONTAINER(self->window), GTK_WIDGET(self->view));
     g_signal_connect(self->window, "destroy", G_CALLBACK(&Impl::on_destroy), self);
+    g_signal_connect(self->window, "delete-event", G_CALLBACK(&Impl::on_delete), self);
 
     std::unique_ptr<DesktopHost> host(new DesktopHost(std::move(impl)));
     rt.attach(host.get());
