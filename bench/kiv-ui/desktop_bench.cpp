@@ -39,13 +39,10 @@ constexpr const char* measure_clicks = R"(
 const b = document.getElementById('b');
 const times = [];
 for (let i = 0; i < 1000; i++) {
-  const before = document.documentElement.dataset.kivGen;
   const t0 = performance.now();
   await new Promise((resolve) => {
-    const mo = new MutationObserver(() => {
-      if (document.documentElement.dataset.kivGen !== before) { mo.disconnect(); resolve(); }
-    });
-    mo.observe(document.documentElement, { attributes: true });
+    const mo = new MutationObserver(() => { mo.disconnect(); resolve(); });
+    mo.observe(b, { characterData: true, childList: true, subtree: true });
     b.click();
   });
   times.push(performance.now() - t0);

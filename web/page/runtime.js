@@ -44,7 +44,7 @@ function connect() {
     try { m = JSON.parse(e.data); } catch { return; }
     receive(m);
   };
-  ws.onclose = () => { document.documentElement.dataset.kivClosed = '1'; };
+  ws.onclose = () => { window.kivClosed = true; };
 }
 
 function receive(m) {
@@ -119,7 +119,9 @@ function applyPatch(m) {
     }
   }
   generation = m.gen;
-  document.documentElement.dataset.kivGen = String(generation);
+  // For tests and measurements; an attribute on the document element would
+  // make the engine recompute styles at every patch.
+  window.kivGeneration = generation;
 }
 
 // --- events -----------------------------------------------------------------
