@@ -9,7 +9,6 @@
 #include "kiv/ui/host.hpp"
 #include "kiv/ui/node.hpp"
 #include "kiv/ui/page.hpp"
-#include "kiv/ui/test_host.hpp"
 
 namespace kiv::ui {
 

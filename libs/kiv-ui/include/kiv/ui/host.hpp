@@ -11,6 +11,9 @@ namespace kiv::ui {
 
 enum class SaveOutcome : std::uint8_t { Saved, Cancelled, Failed };
 
+// Why a host could not start.
+enum class HostError : std::uint8_t { CannotListen, NoDisplay, BadOption };
+
 class Host {
 public:
     virtual ~Host() = default;

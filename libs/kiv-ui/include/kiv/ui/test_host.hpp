@@ -16,8 +16,6 @@ namespace kiv::ui {
 
 class Runtime;
 
-enum class HostError : std::uint8_t { CannotListen, NoDisplay, BadOption };
-
 class TestHost final : public Host {
 public:
     struct Options {
