@@ -5,23 +5,15 @@
 #include <chrono>
 #include <random>
 
+#include "test_bytes.hpp"
+
 namespace kiv::format {
 namespace {
 
-Bytes b(std::initializer_list<int> v) {
-    Bytes out;
-    for (int x : v) out.push_back(static_cast<std::uint8_t>(x));
-    return out;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes u32(std::uint32_t v) { return b({int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF), int(v >> 24)}); }
-Bytes str(std::string_view s) { return cat({u32(static_cast<std::uint32_t>(s.size())), Bytes(s.begin(), s.end())}); }
+using test::b;
+using test::cat;
+using test::str;
+using test::u32;
 
 PackageId sample_id() {
     PackageId id{};

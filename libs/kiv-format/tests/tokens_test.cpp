@@ -4,14 +4,12 @@
 
 #include <random>
 
+#include "test_bytes.hpp"
+
 namespace kiv::format {
 namespace {
 
-Bytes b(std::initializer_list<int> v) {
-    Bytes out;
-    for (int x : v) out.push_back(static_cast<std::uint8_t>(x));
-    return out;
-}
+using test::b;
 
 CodeTokens sample_blocks() {
     return {
