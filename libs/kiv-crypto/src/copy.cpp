@@ -1,13 +1,12 @@
 #include "kiv/crypto/copy.hpp"
 
-#include <algorithm>
-
 #include "binary_errors.hpp"
 #include "kiv/crypto/codes.hpp"
 #include "kiv/crypto/digest.hpp"
 #include "kiv/crypto/hpke.hpp"
 #include "kiv/crypto/labels.hpp"
 #include "kiv/format/try.hpp"
+#include "magic.hpp"
 
 namespace kiv::crypto {
 
@@ -43,8 +42,7 @@ std::expected<SealedCopy, CryptoError> seal_copy(const PackageHeader& header, co
 }
 
 std::expected<OpenedCopy, CryptoError> open_copy(std::span<const std::uint8_t> file, const TeacherIdentity& identity) {
-    if (file.size() < sizeof kMagic || !std::equal(std::begin(kMagic), std::end(kMagic), file.begin()))
-        return std::unexpected(CryptoError::wrong_kind());
+    if (!detail::has_magic(file, kMagic)) return std::unexpected(CryptoError::wrong_kind());
     BinaryReader in(file.subspan(sizeof kMagic));
     const std::uint8_t version = KIV_TRY(framed(in.take_u8()));
     if (version != kVersion) return std::unexpected(CryptoError::unsupported_version(version));

@@ -9,6 +9,7 @@
 #include "kiv/crypto/labels.hpp"
 #include "kiv/crypto/sealed_field.hpp"
 #include "kiv/format/try.hpp"
+#include "magic.hpp"
 #include "sodium_init.hpp"
 
 namespace kiv::crypto {
@@ -22,13 +23,6 @@ using format::BinaryWriter;
 constexpr std::uint8_t kMagic[4] = {'K', 'I', 'V', 'I'};
 constexpr std::uint8_t kVersion = 1;
 constexpr std::size_t kSecretsBytes = kSignSeedBytes + kSealSecretKeyBytes;  // 64, sealed into 104
-
-std::expected<void, CryptoError> check_magic(BinaryReader& in) {
-    if (in.remaining() < sizeof kMagic) return std::unexpected(CryptoError::wrong_kind());
-    const auto magic = in.take_bytes(sizeof kMagic);
-    if (!std::equal(magic->begin(), magic->end(), kMagic)) return std::unexpected(CryptoError::wrong_kind());
-    return {};
-}
 
 void put_kdf_params(BinaryWriter& out, const KdfParams& p) {
     out.put_u32(p.memory_kib).put_u32(p.iterations).put_u32(p.lanes);
@@ -82,8 +76,9 @@ std::expected<std::vector<std::uint8_t>, CryptoError> seal_identity(const Teache
 }
 
 std::expected<IdentityFile, CryptoError> read_identity_file(std::span<const std::uint8_t> file) {
+    if (!detail::has_magic(file, kMagic)) return std::unexpected(CryptoError::wrong_kind());
     BinaryReader in(file);
-    KIV_TRY(check_magic(in));
+    KIV_TRY(framed(in.take_bytes(sizeof kMagic)));
     const std::uint8_t version = KIV_TRY(framed(in.take_u8()));
     if (version != kVersion) return std::unexpected(CryptoError::unsupported_version(version));
     IdentityFile id;

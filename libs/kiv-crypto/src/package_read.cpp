@@ -13,6 +13,7 @@
 #include "kiv/format/reader.hpp"
 #include "kiv/format/text.hpp"
 #include "kiv/format/try.hpp"
+#include "magic.hpp"
 #include "package_layout.hpp"
 
 namespace kiv::crypto {
@@ -43,11 +44,6 @@ std::expected<DecodedFlags, CryptoError> decode_flags(std::uint8_t flags) {
     if (no_secret && open_exam) return DecodedFlags{OpeningKind::None, false, end};
     if (no_secret) return DecodedFlags{OpeningKind::None, true, false};
     return DecodedFlags{phrase ? OpeningKind::Passphrase : OpeningKind::Code, false, end};
-}
-
-bool has_magic(std::span<const std::uint8_t> file) {
-    return file.size() >= sizeof detail::kPackageMagic &&
-           std::equal(std::begin(detail::kPackageMagic), std::end(detail::kPackageMagic), file.begin());
 }
 
 // ---- key unwrapping ---------------------------------------------------------
@@ -143,7 +139,7 @@ std::expected<OpenedBundle, CryptoError> open_bundle(const PackageFile& pkg, con
 }  // namespace
 
 std::expected<PackageFile, CryptoError> read_package(std::span<const std::uint8_t> file) {
-    if (!has_magic(file)) return std::unexpected(CryptoError::wrong_kind());
+    if (!detail::has_magic(file, detail::kPackageMagic)) return std::unexpected(CryptoError::wrong_kind());
     if (file.size() < kPackageMinBytes) return std::unexpected(CryptoError::malformed("truncated"));
     const auto body = file.first(file.size() - kSignatureBytes);
     const auto signature = file.last<kSignatureBytes>();
