@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "kiv/format/records.hpp"
 #include "kiv/format/try.hpp"
 
 namespace kiv::engine {
@@ -16,9 +17,8 @@ namespace {
 constexpr std::string_view kMagic = "KIVS";
 constexpr std::uint8_t kVersion = 3;
 constexpr const char* kTooMany = "fewer than 4 billion items";
-// Smallest question state and event the count of a list is checked against.
+// Smallest question state the count of the list is checked against.
 constexpr std::size_t kMinStateBytes = 13;
-constexpr std::size_t kMinEventBytes = 13;
 constexpr std::size_t kMinIdBytes = 4;
 
 std::size_t ids_size(const std::vector<std::string>& ids) {
@@ -79,18 +79,6 @@ std::expected<QuestionState, BinaryError> take_state(BinaryReader& in, std::uint
     return q;
 }
 
-std::expected<fmt::CopyEvent, BinaryError> take_event(BinaryReader& in) {
-    fmt::CopyEvent e;
-    e.time = KIV_TRY(in.take_u32());
-    const std::uint8_t kind = KIV_TRY(in.take_u8());
-    // Kinds are stored one above their value, so that a zeroed byte is refused.
-    if (kind == 0 || kind > 5) return std::unexpected(BinaryError::invalid("unknown event"));
-    e.kind = static_cast<fmt::CopyEventKind>(kind - 1);
-    e.question_id = KIV_TRY(in.take_str());
-    e.option_id = KIV_TRY(in.take_str());
-    return e;
-}
-
 }  // namespace
 
 SavedSession encode_session(const ExamSession& s) {
@@ -117,12 +105,7 @@ SavedSession encode_session(const ExamSession& s) {
         put_ids(w, q.ticked);
     }
     w.put_count(s.events.size(), kTooMany);
-    for (const fmt::CopyEvent& e : s.events) {
-        w.put_u32(e.time);
-        w.put_u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(e.kind) + 1));
-        w.put_str(e.question_id);
-        w.put_str(e.option_id);
-    }
+    for (const fmt::CopyEvent& e : s.events) fmt::put_copy_event(w, e);
     return std::move(w).take();
 }
 
@@ -158,9 +141,9 @@ std::expected<ExamSession, BinaryError> decode_session(fmt::ByteView bytes) {
         if (!s.questions.back().ticked.empty()) ++s.answered;
     }
 
-    const std::uint32_t event_count = KIV_TRY(in.take_count(kMinEventBytes));
+    const std::uint32_t event_count = KIV_TRY(in.take_count(fmt::kCopyEventMinBytes));
     s.events.reserve(event_count);
-    for (std::uint32_t i = 0; i < event_count; ++i) s.events.push_back(KIV_TRY(take_event(in)));
+    for (std::uint32_t i = 0; i < event_count; ++i) s.events.push_back(KIV_TRY(fmt::take_copy_event(in)));
 
     KIV_TRY(in.expect_end());
     // A session without questions keeps `current` at 0.

@@ -17,7 +17,6 @@ constexpr std::uint8_t kCopyVersion = 3;
 constexpr std::size_t kMinEntryBytes = 8;    // path length + data length
 constexpr std::size_t kMinAnswerBytes = 12;  // id length + seconds + option count
 constexpr std::size_t kMinOptionBytes = 4;   // id length
-constexpr std::size_t kMinEventBytes = 13;   // time + kind + two text lengths
 
 // The paths of the entries read so far, looked up in constant time so that a
 // bundle of many small entries is read in linear time. The views point into
@@ -50,22 +49,6 @@ std::expected<CopyAnswer, BinaryError> take_answer(BinaryReader& in, std::uint8_
     answer.option_ids.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) answer.option_ids.push_back(KIV_TRY(in.take_str()));
     return answer;
-}
-
-std::expected<CopyEventKind, BinaryError> take_event_kind(BinaryReader& in) {
-    // Stored as the kind's value plus one, so that a zeroed byte is no kind.
-    const std::uint8_t b = KIV_TRY(in.take_u8());
-    if (b == 0 || b > 5) return std::unexpected(BinaryError::invalid("unknown event"));
-    return static_cast<CopyEventKind>(b - 1);
-}
-
-std::expected<CopyEvent, BinaryError> take_event(BinaryReader& in) {
-    CopyEvent event;
-    event.time = KIV_TRY(in.take_u32());
-    event.kind = KIV_TRY(take_event_kind(in));
-    event.question_id = KIV_TRY(in.take_str());
-    event.option_id = KIV_TRY(in.take_str());
-    return event;
 }
 
 }  // namespace
@@ -120,10 +103,7 @@ Bytes write_copy_record(const CopyRecord& record) {
         for (const std::string& id : a.option_ids) out.put_str(id);
     }
     out.put_count(record.events.size(), "fewer than 4 billion events");
-    for (const CopyEvent& e : record.events) {
-        out.put_u32(e.time).put_u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(e.kind) + 1));
-        out.put_str(e.question_id).put_str(e.option_id);
-    }
+    for (const CopyEvent& e : record.events) put_copy_event(out, e);
     return std::move(out).take();
 }
 
@@ -145,9 +125,9 @@ std::expected<CopyRecord, BinaryError> read_copy_record(ByteView bytes) {
     const std::uint32_t answers = KIV_TRY(in.take_count(kMinAnswerBytes));
     record.answers.reserve(answers);
     for (std::uint32_t i = 0; i < answers; ++i) record.answers.push_back(KIV_TRY(take_answer(in, version)));
-    const std::uint32_t events = KIV_TRY(in.take_count(kMinEventBytes));
+    const std::uint32_t events = KIV_TRY(in.take_count(kCopyEventMinBytes));
     record.events.reserve(events);
-    for (std::uint32_t i = 0; i < events; ++i) record.events.push_back(KIV_TRY(take_event(in)));
+    for (std::uint32_t i = 0; i < events; ++i) record.events.push_back(KIV_TRY(take_copy_event(in)));
     KIV_TRY(in.expect_end());
     return record;
 }
@@ -155,6 +135,22 @@ std::expected<CopyRecord, BinaryError> read_copy_record(ByteView bytes) {
 std::optional<TimeExtension> time_extension_from_byte(std::uint8_t b) {
     if (b > static_cast<std::uint8_t>(TimeExtension::Unlimited)) return std::nullopt;
     return static_cast<TimeExtension>(b);
+}
+
+void put_copy_event(BinaryWriter& out, const CopyEvent& e) {
+    out.put_u32(e.time).put_u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(e.kind) + 1));
+    out.put_str(e.question_id).put_str(e.option_id);
+}
+
+std::expected<CopyEvent, BinaryError> take_copy_event(BinaryReader& in) {
+    CopyEvent event;
+    event.time = KIV_TRY(in.take_u32());
+    const std::uint8_t kind = KIV_TRY(in.take_u8());
+    if (kind == 0 || kind > 5) return std::unexpected(BinaryError::invalid("unknown event"));
+    event.kind = static_cast<CopyEventKind>(kind - 1);
+    event.question_id = KIV_TRY(in.take_str());
+    event.option_id = KIV_TRY(in.take_str());
+    return event;
 }
 
 CopyEvent new_copy_event(std::uint32_t time, CopyEventKind kind, std::string_view question_id,

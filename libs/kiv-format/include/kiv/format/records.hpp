@@ -73,6 +73,14 @@ Bytes write_copy_record(const CopyRecord& record);
 std::expected<CopyRecord, BinaryError> read_copy_record(ByteView bytes);
 
 std::optional<TimeExtension> time_extension_from_byte(std::uint8_t b);
+
+// One event as the copy record and the saved session both store it: time u32,
+// kind u8 (its value plus one, so that a zeroed byte is no kind), question id
+// and option id as texts. An unknown kind is Invalid "unknown event".
+inline constexpr std::size_t kCopyEventMinBytes = 13;  // time + kind + two text lengths
+void put_copy_event(BinaryWriter& out, const CopyEvent& e);
+std::expected<CopyEvent, BinaryError> take_copy_event(BinaryReader& in);
+
 CopyEvent new_copy_event(std::uint32_t time, CopyEventKind kind, std::string_view question_id,
                          std::string_view option_id);
 
