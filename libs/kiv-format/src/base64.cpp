@@ -1,8 +1,8 @@
-#include "kiv/ui/base64.hpp"
+#include "kiv/format/base64.hpp"
 
-#include <kiv/format/text.hpp>
+#include "kiv/format/text.hpp"
 
-namespace kiv::ui {
+namespace kiv::format {
 
 namespace {
 constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -47,7 +47,7 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
-    std::string_view body = kiv::format::trim(text);
+    std::string_view body = trim(text);
     while (!body.empty() && body.back() == '=') body.remove_suffix(1);
 
     std::vector<std::uint8_t> out;
@@ -68,4 +68,4 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     return out;
 }
 
-}  // namespace kiv::ui
+}  // namespace kiv::format

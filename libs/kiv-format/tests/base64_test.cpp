@@ -1,4 +1,4 @@
-#include "kiv/ui/base64.hpp"
+#include "kiv/format/base64.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using kiv::ui::base64_decode;
-using kiv::ui::base64_encode;
+using kiv::format::base64_decode;
+using kiv::format::base64_encode;
 
 std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
 
