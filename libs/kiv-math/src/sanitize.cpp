@@ -117,6 +117,96 @@ void append_escaped(std::string& out, std::string_view text) {
     out.append(text, done);
 }
 
+// XML's Char production: what a character reference may name. NUL, the other
+// C0 controls, surrogates and U+FFFE/U+FFFF make the document not well-formed.
+bool is_xml_char(std::uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+constexpr std::array<std::pair<std::string_view, char>, 5> kXmlEntities = {{
+    {"&lt;", '<'},
+    {"&gt;", '>'},
+    {"&amp;", '&'},
+    {"&quot;", '"'},
+    {"&apos;", '\''},
+}};
+
+enum class Reference : std::uint8_t { None, Resolved, Refused };
+
+// The reference at the start of `text` ("&lt;", "&#65;", "&#x41;"), appended
+// to `out` as its character. None when the "&" starts no reference: it then
+// stays text, as an XML parser that tolerates a bare ampersand keeps it.
+Reference append_reference(std::string& out, std::string_view text, std::size_t& length) {
+    for (const auto& [entity, c] : kXmlEntities) {
+        if (!text.starts_with(entity)) continue;
+        out += c;
+        length = entity.size();
+        return Reference::Resolved;
+    }
+    if (!text.starts_with("&#")) return Reference::None;
+    const bool hex = text.size() > 2 && text[2] == 'x';
+    std::size_t at = hex ? 3 : 2;
+    const std::size_t digits_from = at;
+    std::uint32_t code = 0;
+    for (; at < text.size() && text[at] != ';'; ++at) {
+        const char c = text[at];
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'))
+            digit = static_cast<std::uint32_t>((c | 0x20) - 'a' + 10);
+        else
+            return Reference::None;
+        // Past U+10FFFF every value is refused alike; stop growing before it wraps.
+        code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + digit, 0x110000);
+    }
+    if (at == digits_from || at == text.size()) return Reference::None;
+    if (!is_xml_char(code)) return Reference::Refused;
+    format::append_utf8(out, code);
+    length = at + 1;
+    return Reference::Resolved;
+}
+
+// Text or an attribute value as the parser left it, references unresolved,
+// with its references replaced by their characters; none when one names no
+// XML character.
+std::optional<std::string> resolve_references(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    std::size_t done = 0;
+    for (std::size_t at = raw.find('&'); at != std::string_view::npos; at = raw.find('&', at)) {
+        out.append(raw, done, at - done);
+        std::size_t length = 1;
+        switch (append_reference(out, raw.substr(at), length)) {
+            case Reference::Refused:
+                return std::nullopt;
+            case Reference::None:
+                out += '&';
+                break;
+            case Reference::Resolved:
+                break;
+        }
+        at += length;
+        done = at;
+    }
+    out.append(raw, done);
+    return out;
+}
+
+// Appends the parsed text escaped; false when a reference in it names no XML
+// character.
+bool append_text(std::string& out, std::string_view raw) {
+    if (raw.find('&') == std::string_view::npos) {
+        append_escaped(out, raw);
+        return true;
+    }
+    const auto text = resolve_references(raw);
+    if (!text) return false;
+    append_escaped(out, *text);
+    return true;
+}
+
 bool is_namespace_declaration(std::string_view name) {
     return name == "xmlns" || name.starts_with("xmlns:");
 }
@@ -206,7 +296,13 @@ bool write_start_tag(std::string& out, const pugi::xml_node& element, std::strin
         const std::uint64_t bit = std::uint64_t{1} << (at - kAttributes.begin());
         if (seen & bit) return false;  // a repeated attribute is not well-formed XML
         seen |= bit;
-        const std::string_view value = attr.value();
+        const std::string_view raw = attr.value();
+        std::optional<std::string> resolved;
+        if (raw.find('&') != std::string_view::npos) {
+            resolved = resolve_references(raw);
+            if (!resolved) return false;
+        }
+        const std::string_view value = resolved ? std::string_view(*resolved) : raw;
         if (name == "style" && !is_allowed_style(value)) return false;
         out += ' ';
         out += name;
@@ -255,8 +351,11 @@ std::optional<std::string> sanitize_mathml(std::string_view mathml) {
 
     pugi::xml_document doc;
     // parse_fragment keeps text outside the root, so that it can be refused.
-    const unsigned options =
-        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_fragment;
+    // References are resolved here rather than by the parser, which would
+    // turn one naming NUL into the end of the text and one naming a
+    // surrogate into bytes that are not UTF-8.
+    const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata |
+                             pugi::parse_doctype | pugi::parse_fragment;
     if (!doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8)) return std::nullopt;
     const auto root = single_root(doc);
     if (!root) return std::nullopt;
@@ -297,8 +396,10 @@ std::optional<std::string> sanitize_mathml(std::string_view mathml) {
                 next = node.first_child();
                 break;
             case pugi::node_pcdata:
+                if (!append_text(out, node.value())) return std::nullopt;
+                break;
             case pugi::node_cdata:
-                append_escaped(out, node.value());
+                append_escaped(out, node.value());  // no references inside a CDATA section
                 break;
             case pugi::node_doctype:
                 return std::nullopt;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <random>
 
+#include "kiv/format/text.hpp"
+
 namespace kiv::math {
 namespace {
 
@@ -117,6 +119,36 @@ TEST(SanitizeMathml, RefusedAsAWhole) {
     for (const auto& [name, in] : cases) EXPECT_FALSE(sanitize_mathml(in).has_value()) << name;
 }
 
+// A reference to NUL would cut the text short and one to a surrogate would
+// write bytes that are not UTF-8 (and so break the formula table that holds
+// them): not well-formed XML, refused like any other.
+TEST(SanitizeMathml, CharacterReferencesMustNameXmlCharacters) {
+    const std::vector<PassCase> accepted = {
+        {"decimal and hex", "<math><mi>&#65;&#x42;&#X43;</mi></math>", "<math><mi>AB&amp;#X43;</mi></math>"},
+        {"tab, line feed, carriage return", "<math><mi>&#9;&#xA;&#13;</mi></math>",
+         "<math><mi>\t\n\r</mi></math>"},
+        {"edges of the ranges", "<math><mi>&#x20;&#xD7FF;&#xE000;&#xFFFD;&#x10000;&#x10FFFF;</mi></math>",
+         "<math><mi> \ud7ff\ue000\ufffd\U00010000\U0010ffff</mi></math>"},
+        {"in an attribute", "<math><mi class=\"a&#x26;b\">x</mi></math>",
+         "<math><mi class=\"a&amp;b\">x</mi></math>"},
+        {"no reference without its semicolon", "<math><mi>&#65 &#x; &#;</mi></math>",
+         "<math><mi>&amp;#65 &amp;#x; &amp;#;</mi></math>"},
+        {"a CDATA section holds no reference", "<math><mi><![CDATA[&#0;]]></mi></math>",
+         "<math><mi>&amp;#0;</mi></math>"},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sanitize_mathml(c.in), c.out);
+    }
+    for (const char* ref : {"&#0;", "&#x0;", "&#1;", "&#x1F;", "&#xD800;", "&#xDFFF;", "&#xFFFE;", "&#xFFFF;",
+                            "&#x110000;", "&#4294967361;", "&#x100000041;"}) {
+        EXPECT_EQ(sanitize_mathml(std::string("<math><mi>a") + ref + "b</mi></math>"), std::nullopt) << ref;
+        EXPECT_EQ(sanitize_mathml(std::string("<math><mi class=\"a") + ref + "\">x</mi></math>"),
+                  std::nullopt)
+            << ref;
+    }
+}
+
 TEST(SanitizeMathml, ManyAttributesOrDeclarationsStayFast) {
     std::string attrs = "<math><mi";
     for (int i = 0; i < 100000; ++i) attrs += " xmlns:p" + std::to_string(i) + "=\"u\"";
@@ -166,7 +198,8 @@ TEST(SanitizeMathml, RandomMutationsNeverLetMarkupThrough) {
     const std::string alphabet = "<>/=\"'&;:# ax!-[]?";
     const std::vector<std::string> inserts = {
         "<a>",          "</a>",          " onclick=\"x\"", "<script>",          "&nbsp;",
-        "<!DOCTYPE x>", "xmlns:p=\"u\"", "<p:mi>",         " style=\"url(x)\"", "<![CDATA[<]]>"};
+        "<!DOCTYPE x>", "xmlns:p=\"u\"", "<p:mi>",         " style=\"url(x)\"", "<![CDATA[<]]>",
+        "&#xD800;",     "&#0;",          "&#x1F600;"};
     std::mt19937 rng(20261221);
     int accepted = 0;
     for (int round = 0; round < 4000; ++round) {
@@ -193,6 +226,7 @@ TEST(SanitizeMathml, RandomMutationsNeverLetMarkupThrough) {
         if (!got) continue;
         ++accepted;
         ASSERT_EQ(sanitize_mathml(*got), *got) << s;
+        ASSERT_TRUE(format::is_valid_utf8(*got)) << s;
         ASSERT_TRUE(got->starts_with("<math")) << s;
         ASSERT_TRUE(only_listed_tags(*got)) << s;
         // A raw double quote only ever delimits an attribute value: text has it escaped.
