@@ -326,9 +326,11 @@ std::optional<pugi::xml_node> single_root(const pugi::xml_document& doc) {
                 root = node;
                 break;
             case pugi::node_pcdata:
-            case pugi::node_cdata:
-                if (!format::trim(node.value()).empty()) return std::nullopt;
+                // Only XML's own white space may stand outside the root.
+                if (std::string_view(node.value()).find_first_not_of(" \t\r\n") != std::string_view::npos)
+                    return std::nullopt;
                 break;
+            case pugi::node_cdata:
             case pugi::node_doctype:
                 return std::nullopt;
             default:
