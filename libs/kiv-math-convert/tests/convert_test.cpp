@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kiv/math/sanitize.hpp"
 
 namespace kiv::math {
@@ -109,6 +111,22 @@ TEST(LatexToMathml, HostileInputIsAnErrorNotACrash) {
     const auto bad_utf8 = latex_to_mathml("x\xff", false);  // arrives as U+FFFD
     EXPECT_TRUE(bad_utf8.has_value());
     EXPECT_TRUE(latex_to_mathml("", false).has_value() || !latex_to_mathml("", false).error().empty());
+}
+
+// temml underlines the token of an error one UTF-16 unit at a time, which
+// splits an emoji into lone surrogates; \char"D800 writes one into the MathML.
+TEST(LatexToMathml, LoneSurrogatesCutNoTextShort) {
+    const auto r = latex_to_mathml("\\left\U0001F600 x \\right)", false);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().starts_with("ParseError:  Invalid delimiter")) << r.error();
+    EXPECT_TRUE(r.error().ends_with(" x \\right)")) << r.error();
+    // One such formula leaves the others of the batch alone.
+    const auto table = render_formulas({"$a$ and $\\left\U0001F600 x \\right)$ and $\\char\"D800$ and $b$"});
+    std::vector<std::string> sources;
+    for (const auto& f : table) sources.push_back(f.source);
+    EXPECT_NE(std::find(sources.begin(), sources.end(), "a"), sources.end());
+    EXPECT_NE(std::find(sources.begin(), sources.end(), "b"), sources.end());
+    for (const auto& f : table) EXPECT_EQ(sanitize_mathml(f.mathml), f.mathml) << f.source;
 }
 
 TEST(RenderFormulas, DistinctFormulasInFirstOrderFailuresLeftOut) {
