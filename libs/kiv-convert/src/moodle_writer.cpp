@@ -1,5 +1,5 @@
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <set>
 #include <string>
 #include <vector>
@@ -251,9 +251,10 @@ std::string encode_base64(const std::vector<std::uint8_t>& bytes) {
 std::string escape_category_name(std::string_view name) { return replace_all(name, "/", "//"); }
 
 std::string format_fraction(double value) {
+    // to_chars, unlike printf, never takes the decimal comma of the user's locale.
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.5f", value);
-    std::string text = buf;
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 5);
+    std::string text = ec == std::errc() ? std::string(buf, end) : std::string("0");
     if (text.find('.') != std::string::npos) {
         while (!text.empty() && text.back() == '0') text.pop_back();
         while (!text.empty() && text.back() == '.') text.pop_back();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "kiv/convert/export.hpp"
 #include "kiv/convert/import.hpp"
 #include "kiv/edit/draft.hpp"
@@ -207,6 +209,19 @@ TEST(MoodleWriter, Notes) {
     EXPECT_NE(out.xml.find("<answer fraction=\"-9.09091\""), std::string::npos);
     EXPECT_NE(out.xml.find("<p><audio controls=\"controls\" title=\"B\"><source src=\"@@PLUGINFILE@@/b.mp3\">B</audio></p>"),
               std::string::npos);
+}
+
+// The desktop programs run under the user's locale, whose decimal separator
+// may be a comma; Moodle reads fractions with a point only.
+TEST(MoodleWriter, FractionsIgnoreTheLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    const std::string third = format_fraction(100.0 / 3);
+    const std::string eighth = format_fraction(-12.5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(third, "33.33333");
+    EXPECT_EQ(eighth, "-12.5");
 }
 
 TEST(MoodleWriter, SmallPieces) {
