@@ -8,6 +8,24 @@
 
 namespace kiv::format {
 
+std::string fill_message(std::string_view tmpl, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(tmpl.size() + 16);
+    auto arg = args.begin();
+    std::size_t pos = 0;
+    while (pos < tmpl.size()) {
+        const std::size_t hole = tmpl.find("{}", pos);
+        if (hole == std::string_view::npos || arg == args.end()) {
+            out.append(tmpl.substr(pos));
+            break;
+        }
+        out.append(tmpl.substr(pos, hole - pos));
+        out.append(*arg++);
+        pos = hole + 2;
+    }
+    return out;
+}
+
 const Question* question_by_id(const Paper& paper, std::string_view id) {
     for (const Question& q : paper.questions)
         if (q.id == id) return &q;

@@ -24,25 +24,6 @@ bool starts_with_space_or_ends(std::string_view rest) {
     return is_white_space(next_code_point(rest, pos));
 }
 
-// Fills each "{}" of a message with the next argument.
-std::string fill(std::string_view tmpl, std::initializer_list<std::string_view> args) {
-    std::string out;
-    out.reserve(tmpl.size() + 16);
-    auto arg = args.begin();
-    std::size_t pos = 0;
-    while (pos < tmpl.size()) {
-        const std::size_t hole = tmpl.find("{}", pos);
-        if (hole == std::string_view::npos || arg == args.end()) {
-            out.append(tmpl.substr(pos));
-            break;
-        }
-        out.append(tmpl.substr(pos, hole - pos));
-        out.append(*arg++);
-        pos = hole + 2;
-    }
-    return out;
-}
-
 struct Message {
     std::string_view code;
     Severity severity;
@@ -182,8 +163,8 @@ class PaperReader {
     void emit(const Message& m, std::size_t line, std::initializer_list<std::string_view> args = {}) {
         DiagnosticLocation location = Nowhere{};
         if (line != 0) location = AtLine{line_number(line)};
-        out_.diagnostics.push_back(Diagnostic{std::move(location), fill(m.en, args), fill(m.fr, args),
-                                              std::string(m.code), m.severity});
+        out_.diagnostics.push_back(Diagnostic{std::move(location), fill_message(m.en, args),
+                                              fill_message(m.fr, args), std::string(m.code), m.severity});
     }
 
     void header_line(std::string_view t, std::size_t n);

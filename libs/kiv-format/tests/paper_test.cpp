@@ -157,5 +157,17 @@ TEST(PaperQueries, MediaKindFromTheLastDot) {
     for (const Case& c : cases) EXPECT_EQ(media_kind_of_path(c.path), c.kind) << c.path;
 }
 
+TEST(FillMessage, HolesTakeTheArgumentsInOrder) {
+    EXPECT_EQ(fill_message("`{}` is not a key of {}.", {"colour", "the header"}),
+              "`colour` is not a key of the header.");
+    EXPECT_EQ(fill_message("{}{}", {"a", "b"}), "ab");
+    EXPECT_EQ(fill_message("no hole", {"unused"}), "no hole");
+    // An argument is never read as a template.
+    EXPECT_EQ(fill_message("[{}] {}", {"{}", "x"}), "[{}] x");
+    // Holes past the last argument stay as written.
+    EXPECT_EQ(fill_message("{} and {}", {"one"}), "one and {}");
+    EXPECT_EQ(fill_message("{", {"x"}), "{");
+}
+
 }  // namespace
 }  // namespace kiv::format

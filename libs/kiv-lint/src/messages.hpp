@@ -144,9 +144,6 @@ inline constexpr Rule HEAVY_PAPER{"HEAVY_PAPER", Severity::Warning,
 // clang-format on
 }  // namespace rules
 
-// The template with each "{}" replaced by the next argument.
-std::string fill(std::string_view templ, std::initializer_list<std::string_view> args);
-
 // Appends the rule's finding; `en` and `fr` are the arguments of each language
 // (most rules take the same text in both).
 void push(std::vector<format::Diagnostic>& out, const Rule& rule, format::DiagnosticLocation location,

@@ -2,6 +2,7 @@
 // The paper model: a multiple-choice paper as the teacher writes it, and the
 // finding record shared by the reader, the validator and the converters.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,6 +112,10 @@ struct Diagnostic {
     Severity severity = Severity::Error;
     bool operator==(const Diagnostic&) const = default;
 };
+
+// A diagnostic's text from its template: each "{}" takes the next argument;
+// holes past the last argument stay as they stand.
+std::string fill_message(std::string_view tmpl, std::initializer_list<std::string_view> args);
 
 // --- Queries (none changes the paper) ---------------------------------------
 
