@@ -4,6 +4,7 @@
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kiv::format {
@@ -112,7 +113,12 @@ std::size_t char_count(std::string_view s) {
     return n;
 }
 
-std::string to_lower(std::string_view s) { return map_case(s, ucasemap_utf8ToLower); }
+std::string to_lower(std::string_view s) {
+    // On ASCII text the full mapping gives the ASCII one, without the trip through ICU.
+    const bool ascii =
+        std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? ascii_lower(s) : map_case(s, ucasemap_utf8ToLower);
+}
 std::string to_upper(std::string_view s) { return map_case(s, ucasemap_utf8ToUpper); }
 
 std::string ascii_lower(std::string_view s) {

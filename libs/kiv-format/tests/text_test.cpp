@@ -9,6 +9,10 @@ TEST(Text, CaseMappingsFollowUnicode) {
     EXPECT_EQ(to_upper("straße"), "STRASSE");
     EXPECT_EQ(to_lower("ΟΔΟΣ"), "οδος");  // final sigma
     EXPECT_EQ(to_lower("TRUE"), "true");
+    // ASCII text: only A to Z change, the neighbours of the range stay.
+    EXPECT_EQ(to_lower("@AZ[`az{ 09\t"), "@az[`az{ 09\t");
+    EXPECT_EQ(to_lower(std::string("A\0B", 3)), std::string("a\0b", 3));
+    EXPECT_EQ(to_lower(""), "");
     EXPECT_EQ(to_lower("Énoncé"), "énoncé");
 }
 

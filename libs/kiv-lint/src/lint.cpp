@@ -10,7 +10,6 @@
 #include "kiv/format/text.hpp"
 #include "kiv/lint/formulas.hpp"
 #include "kiv/lint/text.hpp"
-#include "lower.hpp"
 #include "messages.hpp"
 
 namespace kiv::lint {
@@ -92,7 +91,7 @@ void check_options(const Question& q, const std::vector<OptionFacts>& facts, con
 
     std::unordered_set<std::string> seen;
     for (const OptionFacts& option : facts) {
-        std::string key = lower_text(option.trimmed);
+        std::string key = format::to_lower(option.trimmed);
         if (key.empty()) continue;
         if (!seen.insert(std::move(key)).second)
             push_same(out, rules::DUPLICATE_OPTION, at, {option.trimmed});
@@ -103,7 +102,7 @@ void check_options(const Question& q, const std::vector<OptionFacts>& facts, con
 }
 
 bool mentions_compiling(const format::AnswerOption& option) {
-    return lower_text(option.text).find("compil") != std::string::npos;
+    return format::to_lower(option.text).find("compil") != std::string::npos;
 }
 
 void check_stem(const Question& q, const std::string& statement, const DiagnosticLocation& at,

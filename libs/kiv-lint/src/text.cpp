@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "kiv/format/text.hpp"
-#include "lower.hpp"
 
 namespace kiv::lint {
 
@@ -63,7 +62,7 @@ std::string question_sentences(std::string_view statement) {
 
 std::optional<std::string_view> unemphasized_negation(std::string_view text) {
     if (text.find("**") != std::string_view::npos) return std::nullopt;
-    const std::string lower = lower_text(text);
+    const std::string lower = format::to_lower(text);
     for (std::string_view word : NEGATION_WORDS) {
         if (!contains_word(lower, word)) continue;
         if (contains_word(text, format::to_upper(word))) return std::nullopt;
@@ -73,13 +72,13 @@ std::optional<std::string_view> unemphasized_negation(std::string_view text) {
 }
 
 bool is_vague_question(std::string_view text) {
-    const std::string normal = remove_whitespace(straighten_apostrophes(lower_text(text)));
+    const std::string normal = remove_whitespace(straighten_apostrophes(format::to_lower(text)));
     return std::any_of(VAGUE_PHRASES.begin(), VAGUE_PHRASES.end(),
                        [&](std::string_view phrase) { return std::string_view(normal).ends_with(phrase); });
 }
 
 bool is_meta_option(std::string_view text) {
-    const std::string normal = straighten_apostrophes(lower_text(format::trim(text)));
+    const std::string normal = straighten_apostrophes(format::to_lower(format::trim(text)));
     return std::any_of(META_PHRASES.begin(), META_PHRASES.end(),
                        [&](std::string_view phrase) { return std::string_view(normal).starts_with(phrase); });
 }
