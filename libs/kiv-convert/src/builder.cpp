@@ -177,10 +177,21 @@ std::optional<std::string> add_import_media(ImportBuilder& builder, std::string_
 
 ImportResult finish_import(ImportBuilder builder) {
     format::Paper& paper = builder.paper;
-    std::stable_sort(paper.questions.begin(), paper.questions.end(),
-                     [&](const format::Question& a, const format::Question& b) {
-                         return builder.group_rank[a.theme_id] < builder.group_rank[b.theme_id];
-                     });
+    // Questions were appended in reading order; each goes after the last one of
+    // its theme, so they are grouped by the order in which themes first got one.
+    // Most banks list a theme's questions together: then nothing moves.
+    std::vector<std::size_t> ranks;
+    ranks.reserve(paper.questions.size());
+    for (const format::Question& q : paper.questions) ranks.push_back(builder.group_rank[q.theme_id]);
+    if (!std::is_sorted(ranks.begin(), ranks.end())) {
+        std::vector<std::size_t> order(paper.questions.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
+        std::vector<format::Question> grouped;
+        grouped.reserve(order.size());
+        for (std::size_t i : order) grouped.push_back(std::move(paper.questions[i]));
+        paper.questions = std::move(grouped);
+    }
     for (const format::Question& q : paper.questions) {
         if (format::correct_option_count(q) < 2) continue;
         if (!paper.partial) {

@@ -386,8 +386,9 @@ private:
         std::size_t pos = 0;
         while (pos < piece.size()) {
             const std::size_t at = pos;
-            const char32_t cp = format::next_code_point(piece, pos);
-            if (format::is_white_space(cp)) {
+            const auto byte = static_cast<unsigned char>(piece[pos]);
+            const char32_t cp = byte < 0x80 ? piece[pos++] : format::next_code_point(piece, pos);
+            if (white_space(cp)) {
                 if (!in_space) squashed += ' ';
                 in_space = true;
                 continue;

@@ -153,8 +153,8 @@ void append_escaped_inline(std::string& out, std::string_view s) {
             while (end < s.size() && s[end] == c) ++end;
             const char32_t before = previous_code_point(s, pos);
             const char32_t after = peek(s, end);
-            const bool open_before = pos == 0 || format::is_white_space(before);
-            const bool open_after = end == s.size() || format::is_white_space(after);
+            const bool open_before = pos == 0 || white_space(before);
+            const bool open_after = end == s.size() || white_space(after);
             const bool in_word = c == '_' && pos > 0 && end < s.size() && is_alnum(before) && is_alnum(after);
             if ((open_before && open_after) || in_word) {
                 out.append(s.substr(pos, end - pos));
@@ -297,11 +297,24 @@ std::string squash_whitespace(std::string_view text) {
     bool pending_space = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // A run of ASCII bytes that are not white space is copied at once.
+        std::size_t end = pos;
+        while (end < text.size()) {
+            const auto byte = static_cast<unsigned char>(text[end]);
+            if (byte >= 0x80 || white_space(byte)) break;
+            ++end;
+        }
+        if (end > pos) {
+            if (pending_space && !out.empty()) out += ' ';
+            pending_space = false;
+            out.append(text.substr(pos, end - pos));
+            pos = end;
+            continue;
+        }
         const std::size_t at = pos;
         const auto byte = static_cast<unsigned char>(text[pos]);
-        // ASCII needs no decoding; the rest goes through the Unicode helper.
         const char32_t cp = byte < 0x80 ? text[pos++] : format::next_code_point(text, pos);
-        if (format::is_white_space(cp)) {
+        if (white_space(cp)) {
             pending_space = true;
             continue;
         }

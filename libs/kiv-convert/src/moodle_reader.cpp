@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -74,13 +75,22 @@ void gather_text(const pugi::xml_node& node, std::string& out) {
 // `path` is child names joined by "/"; empty when a step finds no child.
 std::string element_text(pugi::xml_node node, std::string_view path) {
     std::size_t start = 0;
+    char name[32];  // every path of this reader is made of short names
     while (start < path.size()) {
         std::size_t end = path.find('/', start);
         if (end == std::string_view::npos) end = path.size();
-        node = child(node, std::string(path.substr(start, end - start)).c_str());
+        const std::size_t length = std::min(end - start, sizeof name - 1);
+        path.copy(name, length, start);
+        name[length] = '\0';
+        node = child(node, name);
         if (!node) return {};
         start = end + 1;
     }
+    // Most elements hold one run of character data: it is trimmed in place.
+    const pugi::xml_node only = node.first_child();
+    if (only && !only.next_sibling() && !only.first_child() &&
+        (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+        return trimmed(only.value());
     std::string text;
     gather_text(node, text);
     return trimmed(text);

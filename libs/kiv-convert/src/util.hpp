@@ -19,13 +19,19 @@ inline std::string trimmed(std::string_view s) { return std::string(format::trim
 // text that ends with a line feed has no empty last line. A lone carriage
 // return ends a line too, as the paper text reader takes it: kept inside a
 // line, it would split that line once the paper is saved and read back.
-// Whether `text` holds any of `chars` (a plain loop: the library's
-// find_first_of searches the set once per character).
+// Whether `text` holds any of `chars`: one memchr per character of the set,
+// far quicker on long texts than one test per byte.
 inline bool contains_any(std::string_view text, std::string_view chars) {
-    for (char c : text)
-        for (char x : chars)
-            if (c == x) return true;
+    for (char x : chars)
+        if (text.find(x) != std::string_view::npos) return true;
     return false;
+}
+
+// Unicode White_Space, answered here for ASCII (tab to carriage return and the
+// space) so that the common byte never leaves this library.
+inline bool white_space(char32_t cp) {
+    if (cp < 0x80) return cp == 0x20 || (cp >= 0x09 && cp <= 0x0D);
+    return format::is_white_space(cp);
 }
 
 // The first carriage return or line feed at or after `from`, or the size.
