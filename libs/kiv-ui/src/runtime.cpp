@@ -389,6 +389,30 @@ std::optional<std::string> read_text(const Json& obj, const char* name) {
     if (!f->is_string()) return std::nullopt;
     return f->get<std::string>();
 }
+// Values of the page are copied and written out by recursive code (and by
+// the program's own handlers), so a message nested deeper than any real one
+// is refused before it is parsed instead of exhausting the stack later.
+constexpr int max_message_depth = 256;
+bool nested_too_deep(std::string_view text) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_message_depth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 std::optional<std::uint64_t> read_id(const Json& obj, const char* name) {
     const Json* f = field(obj, name);
     if (!f || !f->is_number_unsigned()) return std::nullopt;
@@ -400,6 +424,10 @@ void Runtime::page_message(std::string_view message) {
     current_runtime = this;
     current_impl = impl_.get();
     if (!impl_->ready) {
+        ++impl_->dropped;
+        return;
+    }
+    if (nested_too_deep(message)) {
         ++impl_->dropped;
         return;
     }

@@ -640,6 +640,34 @@ TEST(Events, MutatedMessagesNeverEndTheRuntime) {
     EXPECT_EQ(count.peek(), before + 1);
 }
 
+TEST(Events, DeeplyNestedMessagesAreDroppedWithoutExhaustingTheStack) {
+    PageModel page;
+    Runtime rt(&root);
+    auto count = make_signal(0);
+    draw_root = [=] { return button({id("b"), on_click([count] { count.set(count.peek() + 1); })}, {"b"}); };
+    rt.attach(&page);
+    rt.page_ready();
+    const auto b = page.find("id", "b");
+    Eval e = rt.eval("for (;;) kiv.send(await kiv.recv());");
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string bad[] = {
+        R"({"t":"msg","id":1,"value":)" + deep + "}",
+        R"({"t":"done","id":1,"ok":true,"value":)" + deep + "}",
+        page.event(b, "click", {{"data", "x"}}).insert(1, R"("deep":)" + deep + ","),
+    };
+    const auto dropped = rt.dropped_messages();
+    for (const auto& m : bad) rt.page_message(m);
+    EXPECT_EQ(rt.dropped_messages(), dropped + std::size(bad));
+    EXPECT_EQ(count.peek(), 0);
+    EXPECT_FALSE(e.done());
+    // Nesting as deep as real values go is kept.
+    const std::string nested = std::string(100, '[') + std::string(100, ']');
+    rt.page_message(R"({"t":"done","id":1,"ok":true,"value":)" + nested + "}");
+    EXPECT_TRUE(e.done());
+    rt.page_message(page.event(b, "click"));
+    EXPECT_EQ(count.peek(), 1);
+}
+
 TEST(Events, FileInputBytesReachTheHandler) {
     PageModel page;
     Runtime rt(&root);
