@@ -13,22 +13,7 @@ using format::CopyRecord;
 using grade::QuestionOutcome;
 
 std::string normalised_name(std::string_view name) {
-    std::string joined;
-    joined.reserve(name.size());
-    std::size_t pos = 0;
-    bool pending_space = false;
-    while (pos < name.size()) {
-        const std::size_t start = pos;
-        const char32_t cp = format::next_code_point(name, pos);
-        if (cp != format::kInvalidCodePoint && format::is_white_space(cp)) {
-            pending_space = !joined.empty();
-            continue;
-        }
-        if (pending_space) joined.push_back(' ');
-        pending_space = false;
-        joined.append(name.substr(start, pos - start));
-    }
-    return format::to_lower(joined);
+    return format::to_lower(format::collapse_white_space(name));
 }
 
 namespace {

@@ -146,26 +146,8 @@ std::string format_csv_decimal(double value, int decimals, char separator) {
 }
 
 std::string csv_text_cell(std::string_view text) {
-    std::string joined;
-    std::size_t pos = 0;
-    bool pending_space = false;
-    std::size_t chars = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        const char32_t cp = format::next_code_point(text, pos);
-        if (cp != format::kInvalidCodePoint && format::is_white_space(cp)) {
-            pending_space = !joined.empty();
-            continue;
-        }
-        if (pending_space) {
-            joined.push_back(' ');
-            ++chars;
-        }
-        pending_space = false;
-        joined.append(text.substr(start, pos - start));
-        ++chars;
-    }
-    if (chars <= 90) return joined;
+    const std::string joined = format::collapse_white_space(text);
+    if (format::char_count(joined) <= 90) return joined;
     std::size_t cut = 0;
     for (std::size_t i = 0; i < 90; ++i) format::next_code_point(joined, cut);
     return joined.substr(0, cut) + "\u2026";

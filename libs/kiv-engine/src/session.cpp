@@ -31,29 +31,7 @@ bool contains(const std::vector<std::string>& ids, std::string_view id) {
 
 }  // namespace
 
-std::string normalize_name(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t word_start = std::string_view::npos;
-    auto end_word = [&](std::size_t at) {
-        if (word_start == std::string_view::npos) return;
-        if (!out.empty()) out.push_back(' ');
-        out.append(text.substr(word_start, at - word_start));
-        word_start = std::string_view::npos;
-    };
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t at = pos;
-        const char32_t cp = fmt::next_code_point(text, pos);
-        if (cp != fmt::kInvalidCodePoint && fmt::is_white_space(cp)) {
-            end_word(at);
-        } else if (word_start == std::string_view::npos) {
-            word_start = at;
-        }
-    }
-    end_word(text.size());
-    return out;
-}
+std::string normalize_name(std::string_view text) { return fmt::collapse_white_space(text); }
 
 ExamSession start_session(const fmt::Paper& paper, const PackageId& package_id, std::string_view name) {
     ExamSession s;

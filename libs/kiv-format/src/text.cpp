@@ -170,4 +170,23 @@ std::string_view trim_end(std::string_view s) {
 
 std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
+std::string collapse_white_space(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t pos = 0;
+    bool pending_space = false;
+    while (pos < s.size()) {
+        const std::size_t start = pos;
+        const char32_t cp = next_code_point(s, pos);
+        if (cp != kInvalidCodePoint && is_white_space(cp)) {
+            pending_space = !out.empty();
+            continue;
+        }
+        if (pending_space) out.push_back(' ');
+        pending_space = false;
+        out.append(s.substr(start, pos - start));
+    }
+    return out;
+}
+
 }  // namespace kiv::format

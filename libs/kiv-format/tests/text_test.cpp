@@ -37,5 +37,13 @@ TEST(Text, PropertiesAndCounts) {
     EXPECT_EQ(trim("   "), "");
 }
 
+TEST(Text, CollapseWhiteSpaceJoinsWordsWithOneSpace) {
+    EXPECT_EQ(collapse_white_space(" \u00A0Anne \t\u2028 Martin\n"), "Anne Martin");
+    EXPECT_EQ(collapse_white_space("\u3000\t "), "");
+    EXPECT_EQ(collapse_white_space(""), "");
+    EXPECT_EQ(collapse_white_space("a\u200Bb"), "a\u200Bb");  // zero-width space is not White_Space
+    EXPECT_EQ(collapse_white_space(std::string("x\xFF  y")), std::string("x\xFF y"));
+}
+
 }  // namespace
 }  // namespace kiv::format

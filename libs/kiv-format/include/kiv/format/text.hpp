@@ -34,5 +34,8 @@ bool is_numeric(char32_t cp);      // general category Nd, Nl or No
 std::string_view trim(std::string_view s);
 std::string_view trim_start(std::string_view s);
 std::string_view trim_end(std::string_view s);
+// The words between runs of Unicode White_Space, joined with one space; none
+// at either end. Bytes that are not UTF-8 are kept (they are not white space).
+std::string collapse_white_space(std::string_view s);
 
 }  // namespace kiv::format
