@@ -32,15 +32,17 @@ inline std::uint32_t crc_of(const Bytes& data) {
     return static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
 }
 
-inline Bytes raw_deflate(const Bytes& data) {
+// Raw DEFLATE (no zlib header) of `data` in one call; Z_FINISH ends the
+// stream, Z_FULL_FLUSH leaves it open on a byte boundary.
+inline Bytes raw_deflate(const Bytes& data, int flush = Z_FINISH) {
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, data.size()) + 16);
+    Bytes out(deflateBound(&z, data.size()) + 64);
     z.next_in = const_cast<Bytef*>(data.data());
     z.avail_in = static_cast<uInt>(data.size());
     z.next_out = out.data();
     z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
+    deflate(&z, flush);
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;
@@ -61,16 +63,7 @@ inline Entry deflated(std::string name, std::string_view content) {
 // then an empty final block. A few kilobytes whatever the size.
 inline Entry zeros(std::string name, std::uint64_t mib, std::uint64_t extra_bytes = 0) {
     const Bytes chunk(1 << 20, 0);
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes block(deflateBound(&z, chunk.size()) + 64);
-    z.next_in = const_cast<Bytef*>(chunk.data());
-    z.avail_in = static_cast<uInt>(chunk.size());
-    z.next_out = block.data();
-    z.avail_out = static_cast<uInt>(block.size());
-    deflate(&z, Z_FULL_FLUSH);
-    block.resize(z.total_out);
-    deflateEnd(&z);
+    const Bytes block = raw_deflate(chunk, Z_FULL_FLUSH);
 
     Entry e{std::move(name), {}, 8, 0, mib * (1u << 20) + extra_bytes, 0};
     uLong crc = crc32(0, nullptr, 0);
@@ -80,16 +73,7 @@ inline Entry zeros(std::string name, std::uint64_t mib, std::uint64_t extra_byte
     }
     // The tail: extra zero bytes and the final block.
     const Bytes tail_in(extra_bytes, 0);
-    z_stream t{};
-    deflateInit2(&t, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes tail(deflateBound(&t, tail_in.size()) + 64);
-    t.next_in = const_cast<Bytef*>(tail_in.data());
-    t.avail_in = static_cast<uInt>(tail_in.size());
-    t.next_out = tail.data();
-    t.avail_out = static_cast<uInt>(tail.size());
-    deflate(&t, Z_FINISH);
-    tail.resize(t.total_out);
-    deflateEnd(&t);
+    const Bytes tail = raw_deflate(tail_in);
     e.stored.insert(e.stored.end(), tail.begin(), tail.end());
     // crc32 with a null buffer answers the initial value: only feed real bytes.
     if (extra_bytes != 0) crc = crc32(crc, tail_in.data(), static_cast<uInt>(tail_in.size()));
