@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "kiv/format/text.hpp"
+#include "kiv/format/try.hpp"
 
 namespace kiv::format {
 
@@ -15,6 +16,14 @@ namespace {
     std::abort();
 }
 constexpr std::size_t kMaxField = std::numeric_limits<std::uint32_t>::max();
+
+template <std::size_t N>
+std::expected<std::array<std::uint8_t, N>, BinaryError> take_array(BinaryReader& in) {
+    const ByteView b = KIV_TRY(in.take_bytes(N));
+    std::array<std::uint8_t, N> out{};
+    std::memcpy(out.data(), b.data(), N);
+    return out;
+}
 }  // namespace
 
 bool BinaryError::operator==(const BinaryError& o) const {
@@ -86,42 +95,31 @@ std::expected<ByteView, BinaryError> BinaryReader::take_bytes(std::size_t n) {
 }
 
 std::expected<std::array<std::uint8_t, 16>, BinaryError> BinaryReader::take_array16() {
-    auto b = take_bytes(16);
-    if (!b) return std::unexpected(b.error());
-    std::array<std::uint8_t, 16> out{};
-    std::memcpy(out.data(), b->data(), 16);
-    return out;
+    return take_array<16>(*this);
 }
 
 std::expected<std::array<std::uint8_t, 32>, BinaryError> BinaryReader::take_array32() {
-    auto b = take_bytes(32);
-    if (!b) return std::unexpected(b.error());
-    std::array<std::uint8_t, 32> out{};
-    std::memcpy(out.data(), b->data(), 32);
-    return out;
+    return take_array<32>(*this);
 }
 
 std::expected<ByteView, BinaryError> BinaryReader::take_len_bytes() {
-    auto n = take_u32();
-    if (!n) return std::unexpected(n.error());
-    return take_bytes(*n);
+    const std::uint32_t n = KIV_TRY(take_u32());
+    return take_bytes(n);
 }
 
 std::expected<std::string, BinaryError> BinaryReader::take_str() {
-    auto b = take_len_bytes();
-    if (!b) return std::unexpected(b.error());
-    std::string_view s(reinterpret_cast<const char*>(b->data()), b->size());
+    const ByteView b = KIV_TRY(take_len_bytes());
+    std::string_view s(reinterpret_cast<const char*>(b.data()), b.size());
     if (!is_valid_utf8(s)) return std::unexpected(BinaryError::not_utf8());
     return std::string(s);
 }
 
 std::expected<std::uint32_t, BinaryError> BinaryReader::take_count(std::size_t min_element_size) {
-    auto n = take_u32();
-    if (!n) return std::unexpected(n.error());
+    const std::uint32_t n = KIV_TRY(take_u32());
     const std::size_t m = min_element_size == 0 ? 1 : min_element_size;
     // count * m <= remaining, without overflow
-    if (*n != 0 && static_cast<std::size_t>(*n) > remaining() / m) return std::unexpected(BinaryError::truncated());
-    return *n;
+    if (n != 0 && static_cast<std::size_t>(n) > remaining() / m) return std::unexpected(BinaryError::truncated());
+    return n;
 }
 
 std::expected<void, BinaryError> BinaryReader::expect_end() const {
