@@ -214,6 +214,13 @@ std::string language_from_class(std::string_view value) {
 
 void trim_end_in_place(std::string& s) { s.resize(format::trim_end(s).size()); }
 
+// The paper text holds a media block on one line, "![alt](path)", and reads
+// the alt up to the first "](": a line break or that pair inside an
+// alternative would turn the block into text once the paper is read back.
+std::string media_line_alt(std::string_view alt) {
+    return replace_all(squash_whitespace(alt), "](", "] (");
+}
+
 class HtmlConverter {
 public:
     HtmlConverter(bool auto_format, const MediaResolver& resolver) : auto_format_(auto_format), resolver_(resolver) {}
@@ -359,7 +366,7 @@ private:
         end_line();
         close_text_block();
         const auto kind = format::media_kind_of_path(*path).value_or(format::MediaKind::Image);
-        result_.blocks.push_back(format::MediaBlock{std::move(*path), std::move(alt), kind});
+        result_.blocks.push_back(format::MediaBlock{std::move(*path), media_line_alt(alt), kind});
     }
 
     void append_text(std::string_view text) {

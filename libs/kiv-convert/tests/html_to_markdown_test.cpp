@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kiv/format/reader.hpp"
+#include "kiv/format/writer.hpp"
+
 namespace kiv::convert {
 namespace {
 
@@ -145,6 +148,36 @@ TEST(HtmlToMarkdown, MediaFoundAndMissing) {
     const ConvertedText lost_link = html_to_markdown("<a href=\"dog.png\">the dog</a>", false, resolver);
     EXPECT_TRUE(lost_link.notes.empty());
     EXPECT_EQ(std::get<TextBlock>(lost_link.blocks[0]).text, "the dog");
+}
+
+// The paper text writes a media block as one line "![alt](path)" and reads the
+// alt up to the first "](": an alternative must fit that line to come back.
+TEST(HtmlToMarkdown, MediaAlternativesFitTheMediaLine) {
+    const MediaResolver resolver = [](std::string_view) -> std::optional<std::string> { return "media/cat.png"; };
+    const struct {
+        std::string_view html;
+        std::string_view alt;
+    } cases[] = {
+        {"<img src=\"c.png\" alt=\"A&#10;cat\">", "A cat"},
+        {"<img src=\"c.png\" alt=\"A\r\n  cat \">", "A cat"},
+        {"<audio src=\"c.mp3\">Listen\nnow</audio>", "Listen now"},
+        {"<img src=\"c.png\" alt=\"x](y\">", "x] (y"},
+        {"<img src=\"c.png\" alt=\"[a] b\">", "[a] b"},
+    };
+    for (const auto& c : cases) {
+        const ConvertedText converted = html_to_markdown(c.html, false, resolver);
+        ASSERT_EQ(converted.blocks.size(), 1u) << c.html;
+        EXPECT_EQ(std::get<MediaBlock>(converted.blocks[0]).alt, c.alt) << c.html;
+
+        format::Paper paper;
+        paper.questions.push_back(format::Question{});
+        paper.questions[0].id = "q";
+        paper.questions[0].blocks = converted.blocks;
+        paper.questions[0].options = {{"q-o1", "a", "", true}, {"q-o2", "b", "", false}};
+        const format::ParsedPaper back = format::parse_paper(format::serialize_paper(paper));
+        ASSERT_EQ(back.paper.questions.size(), 1u) << c.html;
+        EXPECT_EQ(back.paper.questions[0].blocks, converted.blocks) << c.html;
+    }
 }
 
 TEST(HtmlToMarkdown, AttributesAreForgiving) {
