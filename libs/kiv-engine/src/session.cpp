@@ -31,7 +31,9 @@ bool contains(const std::vector<std::string>& ids, std::string_view id) {
 
 }  // namespace
 
-std::string normalize_name(std::string_view text) { return fmt::collapse_white_space(text); }
+std::string normalize_name(std::string_view text) {
+    return fmt::collapse_white_space(text);
+}
 
 ExamSession start_session(const fmt::Paper& paper, const PackageId& package_id, std::string_view name) {
     ExamSession s;

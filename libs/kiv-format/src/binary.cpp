@@ -118,7 +118,8 @@ std::expected<std::uint32_t, BinaryError> BinaryReader::take_count(std::size_t m
     const std::uint32_t n = KIV_TRY(take_u32());
     const std::size_t m = min_element_size == 0 ? 1 : min_element_size;
     // count * m <= remaining, without overflow
-    if (n != 0 && static_cast<std::size_t>(n) > remaining() / m) return std::unexpected(BinaryError::truncated());
+    if (n != 0 && static_cast<std::size_t>(n) > remaining() / m)
+        return std::unexpected(BinaryError::truncated());
     return n;
 }
 
