@@ -191,6 +191,17 @@ struct P {
     bool operator==(const P&) const = default;
 };
 
+// spawn's copies of the arguments die when it returns: a coroutine taking a
+// reference would read them after its first await.
+Task<void> by_value(std::string, Signal<int>) { co_return; }
+Task<void> by_reference(const std::string&, Signal<int>) { co_return; }
+Task<void> by_rvalue(std::string&&) { co_return; }
+static_assert(detail::params_by_value<decltype(&by_value)>);
+static_assert(!detail::params_by_value<decltype(&by_reference)>);
+static_assert(!detail::params_by_value<decltype(&by_rvalue)>);
+static_assert(detail::params_by_value<decltype([](int) -> Task<void> { co_return; })>);
+static_assert(!detail::params_by_value<decltype([](const int&) -> Task<void> { co_return; })>);
+
 TEST(Tasks, OutliveTheirComponentAndEndWithThePage) {
     auto target = std::make_shared<std::optional<Signal<int>>>();
     auto show = std::make_shared<std::optional<Signal<bool>>>();

@@ -120,6 +120,7 @@ template <class F, class... A>
 void use_task(F fn, A... args) {
     static_assert(!std::is_class_v<F> || std::is_empty_v<F>,
                   "a coroutine lambda given to use_task must not capture");
+    static_assert(detail::params_by_value<F>, "a task's coroutine must take its arguments by value");
     auto& cell = detail::next_hook(typeid(F));
     if (cell) return;
     cell = std::make_shared<int>(0);

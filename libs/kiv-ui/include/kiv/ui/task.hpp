@@ -102,6 +102,28 @@ inline Task<void> Promise<void>::get_return_object() {
 }
 }  // namespace detail
 
+namespace detail {
+// Whether every parameter of a coroutine function is taken by value: a
+// reference parameter would point at spawn's own copy, gone once the task
+// first suspends. Functions whose parameters cannot be seen (generic
+// lambdas) are let through.
+template <class F>
+struct ParamsByValue : std::true_type {};
+template <class R, class... P>
+struct ParamsByValue<R (*)(P...)> : std::bool_constant<(!std::is_reference_v<P> && ...)> {};
+template <class R, class... P>
+struct ParamsByValue<R (*)(P...) noexcept> : ParamsByValue<R (*)(P...)> {};
+template <class R, class C, class... P>
+struct ParamsByValue<R (C::*)(P...) const> : ParamsByValue<R (*)(P...)> {};
+template <class R, class C, class... P>
+struct ParamsByValue<R (C::*)(P...) const noexcept> : ParamsByValue<R (*)(P...)> {};
+template <class F>
+    requires std::is_class_v<F> && requires { &F::operator(); }
+struct ParamsByValue<F> : ParamsByValue<decltype(&F::operator())> {};
+template <class F>
+inline constexpr bool params_by_value = ParamsByValue<std::decay_t<F>>::value;
+}  // namespace detail
+
 // Starts `fn(args...)` on the main loop, running it up to its first await.
 // The arguments are copied into the coroutine frame; `fn` must take them by
 // value and, when it is a lambda, capture nothing (its captures would die
@@ -110,6 +132,7 @@ template <class F, class... A>
 void spawn(F fn, A... args) {
     static_assert(!std::is_class_v<F> || std::is_empty_v<F>,
                   "a coroutine lambda given to spawn must not capture");
+    static_assert(detail::params_by_value<F>, "a spawned coroutine must take its arguments by value");
     detail::adopt_task(std::invoke(fn, std::move(args)...).release());
 }
 
