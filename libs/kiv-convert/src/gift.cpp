@@ -308,6 +308,7 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
 
     std::uint64_t number = 0;
     std::size_t start = 0;
+    std::string scratch;
     while (true) {
         std::size_t end = body.find('\n', start);
         const bool last = end == std::string_view::npos;
@@ -328,7 +329,8 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
             }
             if (t.starts_with("//")) open->comments.emplace_back(t.substr(2));
             else {
-                const std::string p = protect_gift_escapes(t);
+                const bool escapes = t.find('\\') != std::string_view::npos;
+                const std::string_view p = escapes ? std::string_view(scratch = protect_gift_escapes(t)) : t;
                 open->opening += count_char(p, '{');
                 open->closing += count_char(p, '}');
                 open->lines.emplace_back(t);

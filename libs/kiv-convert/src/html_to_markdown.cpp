@@ -518,9 +518,10 @@ ConvertedText html_to_markdown(std::string_view html, bool auto_format, const Me
     ConvertedText result;
     const std::string text = squash_whitespace(html);
     if (text.empty()) return result;
-    const std::string line = escape_inline_markdown(text);
+    std::string line = escape_inline_markdown(text);
     if (line == "-") return result;
-    result.blocks.push_back(format::TextBlock{escape_line_syntax(line)});
+    protect_trimmed_line(line);  // squashed and escaped: nothing to trim
+    result.blocks.push_back(format::TextBlock{std::move(line)});
     return result;
 }
 

@@ -79,19 +79,27 @@ std::string code_span(std::string_view code) { return "`" + squash_whitespace(co
 }  // namespace
 
 std::string escape_line_syntax(std::string_view line) {
-    const std::string_view t = format::trim(line);
-    if (t.empty()) return {};
-    if (is_option_line(t)) return "\\" + std::string(t);
+    std::string out(format::trim(line));
+    protect_trimmed_line(out);
+    return out;
+}
+
+void protect_trimmed_line(std::string& t) {
+    if (t.empty()) return;
+    // Only lines that begin with one of these characters can be protected.
+    const char first = t.front();
+    if (first != '-' && first != '>' && first != '#' && first != '!' && first != '`' && !(first >= 'C' && first <= 'R'))
+        return;
+    if (is_option_line(t) || first == '>' || first == '#' || t.starts_with("![")) {
+        t.insert(t.begin(), '\\');
+        return;
+    }
     for (std::string_view keyword : kKeywords) {
         if (!t.starts_with(keyword)) continue;
-        std::string out(keyword.substr(0, keyword.size() - 1));
-        out += '\\';
-        out.append(t.substr(keyword.size() - 1));
-        return out;
+        t.insert(keyword.size() - 1, 1, '\\');
+        return;
     }
-    if (t.starts_with('>') || t.starts_with('#') || t.starts_with("![")) return "\\" + std::string(t);
-    if (t.starts_with("```")) return "\\`\\`\\`" + std::string(t.substr(3));
-    return std::string(t);
+    if (t.starts_with("```")) t.replace(0, 3, "\\`\\`\\`");
 }
 
 // Every character that some rule of escape_inline_markdown looks at.
@@ -262,6 +270,8 @@ std::vector<Block> markdown_blocks(std::string_view text) {
 }
 
 std::string blocks_to_line(const std::vector<Block>& blocks) {
+    if (blocks.size() == 1)
+        if (const auto* text = std::get_if<TextBlock>(&blocks.front())) return squash_whitespace(text->text);
     std::vector<std::string> pieces;
     for (const Block& block : blocks) {
         std::string piece;
@@ -278,6 +288,13 @@ std::string blocks_to_line(const std::vector<Block>& blocks) {
 }
 
 std::string blocks_to_text(const std::vector<Block>& blocks) {
+    if (blocks.empty()) return {};
+    // One Text block without carriage returns and not ending a line is its
+    // own list of lines joined again.
+    if (blocks.size() == 1)
+        if (const auto* text = std::get_if<TextBlock>(&blocks.front());
+            text && text->text.find('\r') == std::string::npos && !text->text.ends_with('\n'))
+            return text->text;
     std::vector<std::string> lines;
     for (const Block& block : blocks) {
         if (const auto* text = std::get_if<TextBlock>(&block)) {
