@@ -72,14 +72,16 @@ std::string event_types(const NodeData& d) {
     return out;
 }
 
-// Attribute values are text by construction, but two kinds of attribute run
-// code in the page: event handler attributes and script addresses. Neither
-// is ever sent, whatever a value read from a file holds.
+// Attribute values are text by construction, but three kinds of attribute
+// run code in the page: event handler attributes, script addresses and a
+// frame's inline document (markup that would bypass the one raw node).
+// None is ever sent, whatever a value read from a file holds.
 bool allowed_attribute(std::string_view name, std::string_view value) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     if (name.size() >= 2 && lower(name[0]) == 'o' && lower(name[1]) == 'n') return false;
     std::string n;
     for (char c : name) n += lower(c);
+    if (n == "srcdoc") return false;
     if (n != "href" && n != "src" && n != "action" && n != "formaction" && n != "xlink:href" && n != "data" &&
         n != "poster")
         return true;

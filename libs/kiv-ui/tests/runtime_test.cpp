@@ -291,11 +291,13 @@ TEST(Diff, AttributesThatRunCodeAreNeverSent) {
     auto bad = make_signal(std::string("javascript:alert(1)"));
     draw_root = [bad] {
         return div({}, {a({id("l"), href(bad.get())}, {"link"}), img({id("i"), src(bad.get())}),
-                        div({id("d"), attr("onclick", "alert(1)"), attr("ONmouseover", "x"), title(bad.get())})});
+                        div({id("d"), attr("onclick", "alert(1)"), attr("ONmouseover", "x"), title(bad.get())}),
+                        el("iframe", {id("f"), attr("srcDoc", "<img src=x onerror=alert(1)>")})});
     };
     rt.attach(&page);
     rt.page_ready();
-    EXPECT_EQ(page.html(), "<div><a id=\"l\">link</a><img id=\"i\"></img><div id=\"d\" title=\"javascript:alert(1)\"></div></div>");
+    EXPECT_EQ(page.html(), "<div><a id=\"l\">link</a><img id=\"i\"></img><div id=\"d\" title=\"javascript:alert(1)\"></div>"
+                           "<iframe id=\"f\"></iframe></div>");
     for (const char* v : {" JavaScript:x", "java\tscript:x", "\x01vbscript:x"}) {
         bad.set(v);
         rt.flush();
