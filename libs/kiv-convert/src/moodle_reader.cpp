@@ -58,6 +58,44 @@ void drop_prefixes(const pugi::xml_node& root) {
     });
 }
 
+// Whether some element or attribute name of a well-formed document may carry
+// a prefix: a ":" inside a tag, outside its quoted values. Text, comments,
+// CDATA sections and processing instructions are stepped over; anything this
+// scan does not follow (a document type) answers yes, and the full walk runs.
+bool names_may_hold_prefixes(std::string_view s) {
+    std::size_t pos = 0;
+    while ((pos = s.find('<', pos)) != std::string_view::npos) {
+        const std::string_view rest = s.substr(pos);
+        std::string_view close;
+        if (rest.starts_with("<!--")) close = "-->";
+        else if (rest.starts_with("<![CDATA[")) close = "]]>";
+        else if (rest.starts_with("<?")) close = "?>";
+        else if (rest.starts_with("<!")) return true;
+        if (!close.empty()) {
+            const std::size_t end = s.find(close, pos + 2);
+            if (end == std::string_view::npos) return true;
+            pos = end + close.size();
+            continue;
+        }
+        char quote = 0;
+        std::size_t i = pos + 1;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == ':') {
+                return true;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        pos = i;
+    }
+    return false;
+}
+
 pugi::xml_node child(const pugi::xml_node& node, const char* name) { return node.child(name); }
 
 std::optional<std::string> attribute(const pugi::xml_node& node, const char* name) {
@@ -486,7 +524,7 @@ ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) 
                         "Ce fichier XML est illisible : " + std::string(parsed.description()) + ".");
         return finish_import(std::move(reader.builder));
     }
-    drop_prefixes(document);
+    if (names_may_hold_prefixes(body)) drop_prefixes(document);
     const pugi::xml_node root = document.document_element();
     if (!root || std::strcmp(root.name(), "quiz") != 0) {
         note_unreadable(reader.builder, "This XML file is not a Moodle question bank: no <quiz> root.",

@@ -327,6 +327,29 @@ TEST(MoodleReader, TextFormats) {
     EXPECT_EQ(q.options[1].explanation, "*g*");
 }
 
+// Names compare by their local part wherever the prefix stands, also after
+// comments, CDATA and values that hold colons of their own.
+TEST(MoodleReader, PrefixedNamesAreReadByTheirLocalPart) {
+    const std::string tail =
+        "<m:question type=\"multichoice\"><name><m:text>P</m:text></name>"
+        "<questiontext format=\"html\"><text>Stem</text></questiontext>"
+        "<answer m:fraction=\"100\"><text>a</text></answer><m:answer fraction=\"0\"><text>b</text></m:answer>"
+        "</m:question></quiz>";
+    const std::string heads[] = {
+        "<quiz xmlns:m=\"urn:m\">",
+        "<!-- a: b --><quiz><?pi x:y?>" + multichoice("Q", answer("100", "<![CDATA[c:d]]>") + answer("0", "e")),
+        "<quiz>" + multichoice("R", answer("100", "a") + answer("0", "b"), "<generalfeedback><text>f:g</text></generalfeedback>"),
+    };
+    for (const std::string& head : heads) {
+        const ImportResult r = read_moodle_xml(head + tail, kSource);
+        ASSERT_FALSE(r.paper.questions.empty()) << head;
+        const format::Question& q = r.paper.questions.back();
+        EXPECT_EQ(q.id, "p") << head;
+        EXPECT_EQ(first_text(q), "Stem") << head;
+        EXPECT_EQ(marks(q), "x.") << head;
+    }
+}
+
 TEST(MoodleReader, DocumentTypeEntitiesAreNeverExpanded) {
     const std::string bank =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [\n<!ENTITY secret SYSTEM \"file:///etc/hostname\">\n"
