@@ -1,9 +1,9 @@
 #include "kiv/analysis/csv.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "kiv/format/number.hpp"
 #include "kiv/format/text.hpp"
 
 namespace kiv::analysis {
@@ -134,15 +134,7 @@ void write_csv_row(std::string& out, const std::vector<std::string>& cells) {
 }
 
 std::string format_csv_decimal(double value, int decimals, char separator) {
-    if (!std::isfinite(value)) value = 0.0;
-    // The exact binary value rounded to nearest, ties to even, and always with a
-    // point: unlike printf, to_chars ignores the locale the program runs under.
-    char buffer[512];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
-    std::string out(buffer, end);
-    std::replace(out.begin(), out.end(), '.', separator);
-    return out;
+    return format::format_decimal(value, decimals, separator);
 }
 
 std::string csv_text_cell(std::string_view text) {

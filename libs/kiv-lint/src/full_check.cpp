@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "kiv/format/number.hpp"
 #include "kiv/lint/lint.hpp"
 #include "messages.hpp"
 
@@ -11,13 +11,8 @@ namespace kiv::lint {
 
 std::string size_text(std::uint64_t bytes) {
     const double kib = static_cast<double>(bytes) / 1024.0;
-    char buffer[64];
-    if (kib < 1024.0) {
-        std::snprintf(buffer, sizeof buffer, "%.0f KB", std::ceil(kib));
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%.1f MB", kib / 1024.0);
-    }
-    return buffer;
+    if (kib < 1024.0) return format::format_decimal(std::ceil(kib), 0) + " KB";
+    return format::format_decimal(kib / 1024.0, 1) + " MB";
 }
 
 std::string size_text_fr(std::uint64_t bytes) {

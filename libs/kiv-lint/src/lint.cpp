@@ -1,12 +1,12 @@
 #include "kiv/lint/lint.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "kiv/format/number.hpp"
 #include "kiv/format/text.hpp"
 #include "kiv/lint/formulas.hpp"
 #include "kiv/lint/text.hpp"
@@ -202,11 +202,7 @@ void check_themes(const Paper& paper, Findings& out) {
 }
 
 // One decimal, correctly rounded from the float's exact value.
-std::string one_decimal(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(value));
-    return buffer;
-}
+std::string one_decimal(float value) { return format::format_decimal(static_cast<double>(value), 1); }
 
 std::string with_decimal_comma(std::string text) {
     std::replace(text.begin(), text.end(), '.', ',');
