@@ -118,6 +118,16 @@ std::vector<std::size_t> longest_increasing(const std::vector<std::size_t>& seq)
     return out;
 }
 
+#ifndef NDEBUG
+// Keys identify siblings: two alike would make the diff match one drawing
+// to two nodes.
+void assert_unique_keys(const Children& children) {
+    std::unordered_set<std::string_view> seen;
+    for (const Node& c : children)
+        if (c.data().keyed) assert(seen.insert(c.data().key.view()).second && "duplicate sibling key");
+}
+#endif
+
 }  // namespace
 
 NodeId Tree::new_id(MNode& m) {
@@ -198,6 +208,9 @@ std::unique_ptr<MNode> Tree::mount(const Node& v, MNode* parent, bool svg) {
             }
             apply_attrs(*m, nullptr, d);
             const bool child_svg = m->svg && d.tag != "foreignObject";
+#ifndef NDEBUG
+            assert_unique_keys(d.children);
+#endif
             m->kids.reserve(d.children.size());
             for (const auto& c : d.children) m->kids.push_back(mount(c, m.get(), child_svg));
             order(*m);
@@ -205,6 +218,9 @@ std::unique_ptr<MNode> Tree::mount(const Node& v, MNode* parent, bool svg) {
             break;
         }
         case NodeKind::Fragment:
+#ifndef NDEBUG
+            assert_unique_keys(d.children);
+#endif
             m->kids.reserve(d.children.size());
             for (const auto& c : d.children) m->kids.push_back(mount(c, m.get(), svg));
             break;

@@ -221,6 +221,36 @@ TEST(Diff, SameKeyOnAnotherElementIsRemovePlusCreate) {
 
 // --- attributes, properties, raw markup -------------------------------------
 
+#ifndef NDEBUG
+Node two_keyed(const char* k1, const char* k2) {
+    return ul({}, {li({key(k1)}, {"1"}), keyed_fragment(k2, {li({}, {"2"})})});
+}
+
+TEST(DiffDeathTest, DuplicateSiblingKeysAreCaughtAtTheFirstDrawingAndAtRedraws) {
+    EXPECT_DEATH(
+        {
+            PageModel page;
+            Runtime rt(&root);
+            draw_root = [] { return two_keyed("a", "a"); };
+            rt.attach(&page);
+            rt.page_ready();
+        },
+        "duplicate sibling key");
+    EXPECT_DEATH(
+        {
+            PageModel page;
+            Runtime rt(&root);
+            auto same = make_signal(false);
+            draw_root = [same] { return same.get() ? two_keyed("a", "a") : two_keyed("a", "b"); };
+            rt.attach(&page);
+            rt.page_ready();
+            same.set(true);
+            rt.flush();
+        },
+        "duplicate sibling key");
+}
+#endif
+
 TEST(Diff, AttributeTextPropertyAndMarkupChangesSendOnlyTheirOp) {
     auto s = std::make_shared<std::optional<Signal<int>>>();
     PageModel page;
