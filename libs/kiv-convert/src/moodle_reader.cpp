@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -77,19 +78,19 @@ bool names_may_hold_prefixes(std::string_view s) {
             pos = end + close.size();
             continue;
         }
-        char quote = 0;
+        static constexpr auto kStops = [] {
+            std::array<bool, 256> stops{};
+            for (unsigned char c : std::string_view(":>\"'")) stops[c] = true;
+            return stops;
+        }();
         std::size_t i = pos + 1;
-        for (; i < s.size(); ++i) {
-            const char c = s[i];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == ':') {
-                return true;
-            } else if (c == '>') {
-                break;
-            }
+        while (true) {
+            while (i < s.size() && !kStops[static_cast<unsigned char>(s[i])]) ++i;
+            if (i >= s.size() || s[i] == '>') break;
+            if (s[i] == ':') return true;
+            const std::size_t quote_end = s.find(s[i], i + 1);  // a quoted value, whatever it holds
+            if (quote_end == std::string_view::npos) return true;
+            i = quote_end + 1;
         }
         pos = i;
     }
