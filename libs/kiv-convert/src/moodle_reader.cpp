@@ -66,12 +66,16 @@ void drop_prefixes(const pugi::xml_node& root) {
 bool names_may_hold_prefixes(std::string_view s) {
     std::size_t pos = 0;
     while ((pos = s.find('<', pos)) != std::string_view::npos) {
-        const std::string_view rest = s.substr(pos);
         std::string_view close;
-        if (rest.starts_with("<!--")) close = "-->";
-        else if (rest.starts_with("<![CDATA[")) close = "]]>";
-        else if (rest.starts_with("<?")) close = "?>";
-        else if (rest.starts_with("<!")) return true;
+        const char next = pos + 1 < s.size() ? s[pos + 1] : '\0';
+        if (next == '!') {
+            const std::string_view rest = s.substr(pos);
+            if (rest.starts_with("<!--")) close = "-->";
+            else if (rest.starts_with("<![CDATA[")) close = "]]>";
+            else return true;
+        } else if (next == '?') {
+            close = "?>";
+        }
         if (!close.empty()) {
             const std::size_t end = s.find(close, pos + 2);
             if (end == std::string_view::npos) return true;
