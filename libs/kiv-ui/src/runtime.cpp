@@ -324,7 +324,11 @@ Runtime::~Runtime() {
     detail::RuntimeImpl* prev_impl = current_impl;
     current_runtime = this;
     current_impl = impl_.get();
+    // Not ready: tasks that hear PageGone below and write signals must not
+    // schedule a redraw for after this runtime is gone.
+    impl_->ready = false;
     if (impl_->idle_source) g_source_remove(impl_->idle_source);
+    impl_->idle_source = 0;
     impl_->end_page_state();
     auto tasks = std::move(impl_->tasks);
     impl_->tasks.clear();

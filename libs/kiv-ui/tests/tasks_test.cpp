@@ -242,6 +242,22 @@ TEST(Tasks, OutliveTheirComponentAndEndWithThePage) {
     drain();
 }
 
+TEST(Tasks, ARuntimeEndingWhileTasksAwaitLeavesNothingScheduled) {
+    // The tasks hear PageGone from the ending runtime and write a signal
+    // that its drawing reads; no redraw may be left for after its end.
+    auto out = std::make_shared<std::optional<Signal<std::string>>>();
+    {
+        Fixture f([out] {
+            if (!*out) *out = make_signal(std::string());
+            return div({}, {(*out)->get()});
+        });
+        spawn(&ask_once, **out);
+        EXPECT_EQ(f.rt.task_count(), 1u);
+    }
+    EXPECT_EQ((*out)->peek(), "error 2 ");
+    drain();
+}
+
 Task<void> save_twice(Signal<std::string> out) {
     // Named values: g++ 12 mishandles braced temporaries in co_await operands.
     std::string first = "a.txt", second = "b.txt";
