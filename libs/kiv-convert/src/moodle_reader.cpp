@@ -249,8 +249,7 @@ KindWords kind_words(std::string_view type) {
     return {"another kind of question", "un autre genre de question"};
 }
 
-void read_tags(const pugi::xml_node& question, format::Question& q) {
-    const pugi::xml_node tags = child(question, "tags");
+void read_tags(const pugi::xml_node& tags, format::Question& q) {
     if (!tags) return;
     for (pugi::xml_node tag = tags.first_child(); tag; tag = tag.next_sibling()) {
         if (tag.type() != pugi::node_element || std::strcmp(tag.name(), "tag") != 0) continue;
@@ -291,8 +290,8 @@ FeedbackParts read_general_feedback(const pugi::xml_node& feedback, std::string_
     return parts;
 }
 
-std::optional<BilingualText> grade_reason(const pugi::xml_node& question) {
-    const auto grade = parse_f64(element_text(question, "defaultgrade"));
+std::optional<BilingualText> grade_reason(const pugi::xml_node& defaultgrade) {
+    const auto grade = parse_f64(element_text(defaultgrade, ""));
     if (!grade || !(std::fabs(*grade - 1.0) > 0.000001)) return std::nullopt;
     const std::string en = shortest_fixed(*grade);
     const std::string fr = replace_all(en, ".", ",");
@@ -318,11 +317,39 @@ void true_false_options(ImportBuilder& builder, ImportedQuestion& imported, cons
     push_import_option(imported, labels.false_label, !statement_true, f ? f->feedback : std::string());
 }
 
-AnswerMode answer_mode(const pugi::xml_node& question) {
-    const std::string single = element_text(question, "single");
+AnswerMode answer_mode(const pugi::xml_node& single_element) {
+    const std::string single = element_text(single_element, "");
     if (single.empty() || single == "0" || single == "false")
-        return child(question, "single") ? AnswerMode::Multiple : AnswerMode::Single;
+        return single_element ? AnswerMode::Multiple : AnswerMode::Single;
     return AnswerMode::Single;
+}
+
+// The children of a question that its reading looks up, each the first of its
+// name, found in one pass instead of one search of the children per name.
+struct QuestionChildren {
+    pugi::xml_node name, idnumber, questiontext, image, image_base64, generalfeedback, tags, defaultgrade, single,
+        shuffleanswers;
+};
+
+QuestionChildren children_of(const pugi::xml_node& question) {
+    QuestionChildren c;
+    for (pugi::xml_node n = question.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        const std::string_view name = n.name();
+        pugi::xml_node* slot = name == "name"              ? &c.name
+                               : name == "idnumber"        ? &c.idnumber
+                               : name == "questiontext"    ? &c.questiontext
+                               : name == "image"           ? &c.image
+                               : name == "image_base64"    ? &c.image_base64
+                               : name == "generalfeedback" ? &c.generalfeedback
+                               : name == "tags"            ? &c.tags
+                               : name == "defaultgrade"    ? &c.defaultgrade
+                               : name == "single"          ? &c.single
+                               : name == "shuffleanswers"  ? &c.shuffleanswers
+                                                           : nullptr;
+        if (slot && !*slot) *slot = n;
+    }
+    return c;
 }
 
 struct MoodleReader {
@@ -356,14 +383,15 @@ struct MoodleReader {
             theme_id = default_theme_id(builder);
         }
 
-        const std::string name = element_text(question, "name/text");
-        const std::string idnumber = element_text(question, "idnumber");
+        const QuestionChildren c = children_of(question);
+        const std::string name = element_text(c.name, "text");
+        const std::string idnumber = element_text(c.idnumber, "");
         std::vector<BilingualText> reasons;
         ImportedQuestion imported;
         format::Question& q = imported.question;
 
         std::string question_format = "html";
-        if (const pugi::xml_node text = child(question, "questiontext")) {
+        if (const pugi::xml_node text = c.questiontext) {
             question_format = attribute(text, "format").value_or("html");
             const EmbeddedFiles files = collect_embedded_files(text);
             const MediaResolver embedded = [&](std::string_view reference) {
@@ -374,8 +402,8 @@ struct MoodleReader {
             for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
         }
 
-        const std::string picture = element_text(question, "image");
-        if (auto bytes = decode_base64(element_text(question, "image_base64"))) {
+        const std::string picture = element_text(c.image, "");
+        if (auto bytes = decode_base64(element_text(c.image_base64, ""))) {
             const std::string_view file = std::string_view(picture).substr(picture.rfind('/') + 1);
             if (!file.empty()) {
                 if (auto path = add_import_media(builder, file, std::move(*bytes))) {
@@ -385,21 +413,21 @@ struct MoodleReader {
             }
         }
 
-        if (const pugi::xml_node feedback = child(question, "generalfeedback")) {
+        if (const pugi::xml_node feedback = c.generalfeedback) {
             FeedbackParts parts = read_general_feedback(feedback, question_format, reasons);
             q.rule = std::move(parts.rule);
             q.review = std::move(parts.review);
         }
-        read_tags(question, q);
-        if (auto reason = grade_reason(question)) reasons.push_back(std::move(*reason));
+        read_tags(c.tags, q);
+        if (auto reason = grade_reason(c.defaultgrade)) reasons.push_back(std::move(*reason));
         imported.wanted_id = !idnumber.empty() ? idnumber : edit::slugify(name);
 
         const std::vector<ImportedAnswer> answers = read_moodle_answers(question, question_format, reasons);
         if (type == "truefalse") {
             true_false_options(builder, imported, answers);
         } else {
-            const AnswerMode mode = answer_mode(question);
-            const std::string shuffle = element_text(question, "shuffleanswers");
+            const AnswerMode mode = answer_mode(c.single);
+            const std::string shuffle = element_text(c.shuffleanswers, "");
             shuffles.push_back(shuffle == "1" || shuffle == "true");
             add_weighted_answers(imported, answers, mode, reasons);
         }
