@@ -20,9 +20,19 @@ struct Attribute {
     std::string value;
 };
 
+// Text between tags: a view of the input, or the decoded copy when it held a
+// reference (the view is taken at use, so a moved token stays sound).
 struct TextToken {
-    std::string text;
+    std::string_view raw;
+    std::string decoded;
+    bool has_decoded = false;
+    std::string_view text() const { return has_decoded ? std::string_view(decoded) : raw; }
 };
+
+TextToken text_token(std::string_view raw) {
+    if (raw.find('&') == std::string_view::npos) return {raw, {}, false};
+    return {{}, decode_entities(raw), true};
+}
 struct StartTag {
     std::string name;
     std::vector<Attribute> attributes;
@@ -57,13 +67,13 @@ void tokenize(std::string_view s, Sink& sink) {
     while (pos < n) {
         const std::size_t lt = s.find('<', pos);
         if (lt == std::string_view::npos) {
-            sink(HtmlToken{TextToken{decode_entities(s.substr(pos))}});
+            sink(HtmlToken{text_token(s.substr(pos))});
             break;
         }
-        if (lt > pos) sink(HtmlToken{TextToken{decode_entities(s.substr(pos, lt - pos))}});
+        if (lt > pos) sink(HtmlToken{text_token(s.substr(pos, lt - pos))});
         pos = lt;
         if (pos + 1 == n) {
-            sink(HtmlToken{TextToken{"<"}});
+            sink(HtmlToken{TextToken{"<", {}, false}});
             break;
         }
         const char next = s[pos + 1];
@@ -87,7 +97,7 @@ void tokenize(std::string_view s, Sink& sink) {
             continue;
         }
         if (!ascii_alpha(next)) {
-            sink(HtmlToken{TextToken{"<"}});
+            sink(HtmlToken{TextToken{"<", {}, false}});
             pos += 1;
             continue;
         }
@@ -243,7 +253,7 @@ public:
 private:
     void on_token(HtmlToken& token) {
         if (auto* text = std::get_if<TextToken>(&token)) {
-            append_text(text->text);
+            append_text(text->text());
             return;
         }
         if (auto* end = std::get_if<EndTag>(&token)) {
@@ -316,7 +326,7 @@ private:
 
     void on_code_token(const HtmlToken& token) {
         if (const auto* text = std::get_if<TextToken>(&token)) {
-            code_->code += text->text;
+            code_->code += text->text();
         } else if (const auto* start = std::get_if<StartTag>(&token)) {
             if (start->name == "br") code_->code += '\n';
             else if (start->name == "code" && code_->language.empty())
@@ -328,7 +338,7 @@ private:
 
     void on_media_token(const HtmlToken& token) {
         if (const auto* text = std::get_if<TextToken>(&token)) {
-            media_->inner += text->text;
+            media_->inner += text->text();
         } else if (const auto* start = std::get_if<StartTag>(&token)) {
             if (start->name == "source" && media_->source.empty()) media_->source = attribute(*start, "src");
         } else if (std::get<EndTag>(token).name == media_->tag) {
