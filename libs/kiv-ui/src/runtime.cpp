@@ -395,10 +395,14 @@ std::optional<std::string> read_text(const Json& obj, const char* name) {
 }
 // Values of the page are copied and written out by recursive code (and by
 // the program's own handlers), so a message nested deeper than any real one
-// is refused before it is parsed instead of exhausting the stack later.
+// is refused before it is parsed instead of exhausting the stack later. A
+// parsed value costs tens of bytes where its text costs two, so the count
+// of values is bounded too (file bytes travel as one long string).
 constexpr int max_message_depth = 256;
-bool nested_too_deep(std::string_view text) {
+constexpr std::size_t max_message_values = std::size_t(1) << 20;
+bool too_deep_or_too_many(std::string_view text) {
     int depth = 0;
+    std::size_t separators = 0;
     bool in_string = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -413,6 +417,8 @@ bool nested_too_deep(std::string_view text) {
             if (++depth > max_message_depth) return true;
         } else if (c == ']' || c == '}') {
             --depth;
+        } else if (c == ',') {
+            if (++separators > max_message_values) return true;
         }
     }
     return false;
@@ -431,7 +437,7 @@ void Runtime::page_message(std::string_view message) {
         ++impl_->dropped;
         return;
     }
-    if (nested_too_deep(message)) {
+    if (too_deep_or_too_many(message)) {
         ++impl_->dropped;
         return;
     }

@@ -672,7 +672,7 @@ TEST(Events, MutatedMessagesNeverEndTheRuntime) {
     EXPECT_EQ(count.peek(), before + 1);
 }
 
-TEST(Events, DeeplyNestedMessagesAreDroppedWithoutExhaustingTheStack) {
+TEST(Events, DeeplyNestedOrHugeMessagesAreDroppedWithoutExhaustingTheProgram) {
     PageModel page;
     Runtime rt(&root);
     auto count = make_signal(0);
@@ -682,8 +682,12 @@ TEST(Events, DeeplyNestedMessagesAreDroppedWithoutExhaustingTheStack) {
     const auto b = page.find("id", "b");
     Eval e = rt.eval("for (;;) kiv.send(await kiv.recv());");
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    std::string many = "[0";
+    for (int i = 0; i < 1100000; ++i) many += ",0";
+    many += "]";
     const std::string bad[] = {
         R"({"t":"msg","id":1,"value":)" + deep + "}",
+        R"({"t":"msg","id":1,"value":)" + many + "}",
         R"({"t":"done","id":1,"ok":true,"value":)" + deep + "}",
         page.event(b, "click", {{"data", "x"}}).insert(1, R"("deep":)" + deep + ","),
     };
@@ -692,9 +696,15 @@ TEST(Events, DeeplyNestedMessagesAreDroppedWithoutExhaustingTheStack) {
     EXPECT_EQ(rt.dropped_messages(), dropped + std::size(bad));
     EXPECT_EQ(count.peek(), 0);
     EXPECT_FALSE(e.done());
-    // Nesting as deep as real values go is kept.
+    // Values as deep and as long as real ones go are kept; a long text is
+    // one value whatever it holds.
+    many.resize(200000);
+    many += "]";
+    rt.page_message(R"({"t":"msg","id":1,"value":)" + many + "}");
+    rt.page_message(R"({"t":"msg","id":1,"value":")" + std::string(3000000, ',') + "\"}");
     const std::string nested = std::string(100, '[') + std::string(100, ']');
     rt.page_message(R"({"t":"done","id":1,"ok":true,"value":)" + nested + "}");
+    EXPECT_EQ(rt.dropped_messages(), dropped + std::size(bad));
     EXPECT_TRUE(e.done());
     rt.page_message(page.event(b, "click"));
     EXPECT_EQ(count.peek(), 1);
