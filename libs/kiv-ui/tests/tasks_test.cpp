@@ -146,6 +146,28 @@ TEST(EvalChannel, AwaitsWithoutAPageFailOnALaterTurn) {
     EXPECT_EQ(f.rt.task_count(), 0u);
 }
 
+Task<void> retry_forever(Signal<int> tries) {
+    for (;;) {
+        tries.update([](int& t) { ++t; });
+        (void)co_await eval("return 1;").join();
+    }
+}
+
+TEST(EvalChannel, AReloadEndsTheOldPagesAwaitsAndTasks) {
+    Fixture f([] { return div(); });
+    auto tries = make_signal(0);
+    spawn(&retry_forever, tries);  // the page never answers
+    const auto first = f.eval_id();
+    f.rt.page_ready();  // PageGone; the retry fails later; the task ends with the old state
+    EXPECT_EQ(tries.peek(), 2);
+    EXPECT_EQ(f.rt.task_count(), 0u);
+    drain();  // the late failure of the retry finds nobody waiting
+    EXPECT_EQ(tries.peek(), 2);
+    const auto dropped = f.rt.dropped_messages();
+    f.answer(first, R"("ok":true,"value":1)");  // the old page's answer
+    EXPECT_EQ(f.rt.dropped_messages(), dropped + 1);
+}
+
 #ifndef NDEBUG
 Task<void> await_while_writing(Signal<int> s) {
     auto w = s.write();
