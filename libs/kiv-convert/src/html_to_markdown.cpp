@@ -452,13 +452,16 @@ private:
             marks_[i].written = false;
         }
         const std::string_view t = format::trim(line_);
-        if (!t.empty() && t != "-") lines_.push_back(escape_line_syntax(t));
+        if (!t.empty() && t != "-") {
+            std::string& kept = lines_.emplace_back(t);
+            protect_trimmed_line(kept);
+        }
         line_.clear();
     }
 
     void close_text_block() {
         if (lines_.empty()) return;
-        result_.blocks.push_back(format::TextBlock{join(lines_, "\n")});
+        result_.blocks.push_back(format::TextBlock{lines_.size() == 1 ? std::move(lines_.front()) : join(lines_, "\n")});
         lines_.clear();
     }
 
