@@ -11,6 +11,8 @@
 //                    {"t":"msg","id":E,"value":V}              kiv.send(V) of script E
 //                    {"t":"done","id":E,"ok":true,"value":V}   script E returned V
 //                    {"t":"done","id":E,"ok":false,"error":X}  script E threw X
+//   (a message nested more than 256 deep or holding more than 2^20 values is
+//    dropped unread: send long lists in parts; file bytes are one text)
 //   program -> page  {"t":"patch","v":1,"gen":G,"seen":S,"ops":[...]}   (ops: see src/tree.cpp)
 //                    {"t":"eval","id":E,"src":S}               E = 0: fire and forget
 //                    {"t":"send","id":E,"value":V}             to kiv.recv() of script E
