@@ -36,12 +36,6 @@ struct GiftBlock {
     std::size_t opening = 0, closing = 0;
 };
 
-std::size_t count_char(std::string_view s, char c) {
-    std::size_t n = 0;
-    for (char x : s) n += x == c;
-    return n;
-}
-
 std::uint32_t line_of(std::uint64_t line) { return line > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(line); }
 
 // The groups "[...]" of one comment line; "\]" stands for "]" inside a group.
@@ -263,7 +257,9 @@ GiftFormatted gift_text_format(std::string_view text, std::string_view default_f
 
 std::vector<Block> convert_gift_text(std::string_view text, std::string_view text_format,
                                      std::vector<BilingualText>& reasons) {
-    const std::string restored = restore_gift_escapes(text);
+    std::string storage;
+    const std::string_view restored =
+        text.find('\xEE') == std::string_view::npos ? text : std::string_view(storage = restore_gift_escapes(text));
     if (text_format == "markdown") return markdown_blocks(restored);
     if (text_format == "plain") return plain_text_blocks(restored);
     ConvertedText converted = html_to_markdown(restored, text_format == "moodle", null_resolver);
@@ -331,8 +327,10 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
             else {
                 const bool escapes = t.find('\\') != std::string_view::npos;
                 const std::string_view p = escapes ? std::string_view(scratch = protect_gift_escapes(t)) : t;
-                open->opening += count_char(p, '{');
-                open->closing += count_char(p, '}');
+                for (char c : p) {
+                    open->opening += c == '{';
+                    open->closing += c == '}';
+                }
                 open->lines.emplace_back(t);
             }
         }

@@ -308,7 +308,23 @@ std::string blocks_to_text(const std::vector<Block>& blocks) {
     return join(lines, "\n");
 }
 
+// Whether `text` is ASCII already in the squashed form: single spaces only,
+// none at either end (the usual case for a converted line).
+bool already_squashed(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.front() == ' ' || text.back() == ' ') return false;
+    bool space = false;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || (byte >= 0x09 && byte <= 0x0D)) return false;
+        if (byte == ' ' && space) return false;
+        space = byte == ' ';
+    }
+    return true;
+}
+
 std::string squash_whitespace(std::string_view text) {
+    if (already_squashed(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
     bool pending_space = false;
