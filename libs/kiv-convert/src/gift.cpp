@@ -300,7 +300,10 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
 
     std::vector<GiftBlock> blocks;
     std::optional<GiftBlock> open;
-    auto protected_text = [](const GiftBlock& b) { return protect_gift_escapes(join(b.lines, "\n")); };
+    auto protected_text = [](const GiftBlock& b) {
+        std::string joined = join(b.lines, "\n");
+        return joined.find('\\') == std::string::npos ? joined : protect_gift_escapes(joined);
+    };
 
     std::uint64_t number = 0;
     std::size_t start = 0;

@@ -529,7 +529,8 @@ ConvertedText html_to_markdown(std::string_view html, bool auto_format, const Me
     const bool plain = !contains_any(html, auto_format ? "<&\n" : "<&");
     if (!plain) return HtmlConverter(auto_format, resolver).run(html);
     ConvertedText result;
-    const std::string text = squash_whitespace(html);
+    std::string squashed;
+    const std::string_view text = already_squashed(html) ? html : std::string_view(squashed = squash_whitespace(html));
     if (text.empty()) return result;
     std::string line = escape_inline_markdown(text);
     if (line == "-") return result;
