@@ -194,6 +194,73 @@ TEST(Diff, RandomListChangesLeaveThePageEqualToTheDrawing) {
     random_items.reset();
 }
 
+// Keyed items whose own state switches what they draw (an element, a
+// fragment of two, nothing) and so redraw alone, between list changes that
+// move, add and drop them: the page always holds exactly the drawing.
+std::map<std::string, Signal<int>> own_state;
+std::optional<Signal<std::vector<std::string>>> own_keys;
+struct OwnProps {
+    std::string key;
+    bool operator==(const OwnProps&) const = default;
+};
+Node own_item(const OwnProps& p) {
+    const int v = own_state.at(p.key).get();
+    const std::string t = p.key + ":" + std::to_string(v);
+    if (v % 3 == 0) return li({data("k", p.key)}, {t});
+    if (v % 3 == 1) return fragment({li({data("k", p.key)}, {t}), li({}, {"+"})});
+    return empty();
+}
+Node own_list() {
+    Children kids;
+    for (const auto& k : own_keys->get()) {
+        kids.push_back(keyed_component(k, &own_item, OwnProps{k}));
+        if (k.size() % 2) kids.push_back(li({}, {"sep"}));
+    }
+    return ul({}, std::move(kids));
+}
+
+TEST(Diff, ItemsRedrawnAloneWhileTheListMovesThemStayInOrder) {
+    std::mt19937 rng(4242);
+    PageModel page;
+    Runtime rt(&root);
+    own_state.clear();
+    for (int k = 0; k < 10; ++k) own_state.emplace("k" + std::string(k % 2 + 1, 'x') + std::to_string(k), make_signal(0));
+    std::vector<std::string> all;
+    for (auto& [k, s] : own_state) all.push_back(k);
+    own_keys = make_signal(std::vector<std::string>());
+    draw_root = [] { return div({}, {component(&own_list), span({}, {"end"})}); };
+    rt.attach(&page);
+    rt.page_ready();
+    for (int round = 0; round < 300; ++round) {
+        const int what = rng() % 3;
+        if (what != 1) {
+            std::vector<std::string> pool = all;
+            std::shuffle(pool.begin(), pool.end(), rng);
+            pool.resize(rng() % pool.size());
+            own_keys->set(pool);
+        }
+        if (what != 0) {
+            for (int i = 0; i < 3; ++i) {
+                auto& s = own_state.at(all[rng() % all.size()]);
+                s.set(s.peek() + 1 + rng() % 2);
+            }
+        }
+        rt.flush();
+        std::string want = "<div><ul>";
+        for (const auto& k : own_keys->peek()) {
+            const int v = own_state.at(k).peek();
+            const std::string t = k + ":" + std::to_string(v);
+            if (v % 3 == 0) want += "<li data-k=\"" + k + "\">" + t + "</li>";
+            if (v % 3 == 1) want += "<li data-k=\"" + k + "\">" + t + "</li><li>+</li>";
+            if (k.size() % 2) want += "<li>sep</li>";
+        }
+        want += "</ul><span>end</span></div>";
+        ASSERT_EQ(page.html(), want) << "round " << round;
+    }
+    own_keys.reset();
+    own_state.clear();
+}
+
 TEST(Diff, SameKeyOnAnotherElementIsRemovePlusCreate) {
     auto which = std::make_shared<bool>(false);
     draw_root = [which] {
