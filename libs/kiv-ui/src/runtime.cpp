@@ -346,7 +346,12 @@ Runtime::~Runtime() {
 
 Runtime* Runtime::current() { return current_runtime; }
 
-void Runtime::attach(Host* host) { impl_->host = host; }
+void Runtime::attach(Host* host) {
+    // A host that leaves (or is replaced) takes its page with it: the awaits
+    // on that page end, and what they do next finds the new host.
+    Host* old = std::exchange(impl_->host, host);
+    if (old && old != host && impl_->ready) page_gone();
+}
 Host* Runtime::host() const { return impl_->host; }
 
 void Runtime::page_ready() {

@@ -71,6 +71,18 @@ TEST(EvalChannel, AnswersErrorsAndAPageThatGoesAway) {
     }
 }
 
+TEST(EvalChannel, AHostThatLeavesTakesItsPageWithIt) {
+    Fixture f([] { return div(); });
+    auto out = make_signal(std::string());
+    spawn(&ask_once, out);
+    f.rt.attach(nullptr);  // what a host's destructor does
+    EXPECT_EQ(out.peek(), "error 2 ");
+    EXPECT_EQ(f.rt.task_count(), 0u);
+    spawn(&ask_once, out);  // no page now: fails on a later turn
+    drain();
+    EXPECT_EQ(f.rt.task_count(), 0u);
+}
+
 Task<void> stream(Signal<std::vector<int>> got) {
     Eval e = eval("for (;;) kiv.send(await kiv.recv() * 2);");
     e.send(1);

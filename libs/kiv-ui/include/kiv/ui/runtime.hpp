@@ -48,6 +48,7 @@ public:
     static Runtime* current();
 
     // --- for hosts ---
+    // Replacing or removing the host ends the page it showed (see page_gone).
     void attach(Host* host);
     // The page has loaded (first time or again): ends the previous page's
     // state and tasks, and mounts the root afresh.
