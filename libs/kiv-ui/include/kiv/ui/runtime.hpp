@@ -94,6 +94,9 @@ Signal<T> use_signal(T init) {
     return *std::static_pointer_cast<Signal<T>>(cell);
 }
 
+// A memo of the component: fn is the first drawing's and is computed again
+// only when a signal it read changes, so it reads what may change through
+// signals, never through captured props.
 template <class F>
 auto use_memo(F fn) -> Memo<std::invoke_result_t<F&>> {
     using T = std::invoke_result_t<F&>;
