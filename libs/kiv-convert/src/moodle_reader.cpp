@@ -25,8 +25,8 @@ namespace {
 using EmbeddedFiles = std::map<std::string, std::vector<std::uint8_t>>;
 
 // --- XML access: names compare by their local part, namespaces unread ----------
-// Prefixes are dropped from every element and attribute name once, after
-// parsing, so that every lookup below is an exact one.
+// Every lookup below compares the local part of a name, so that a prefixed
+// bank reads like the same bank without prefixes.
 
 std::string_view local_name(std::string_view name) {
     const std::size_t colon = name.rfind(':');
@@ -50,63 +50,20 @@ void for_each_descendant(const pugi::xml_node& root, Visit visit) {
     }
 }
 
-void drop_prefixes(const pugi::xml_node& root) {
-    for_each_descendant(root, [](pugi::xml_node node) {
-        if (node.type() != pugi::node_element) return;
-        if (std::strchr(node.name(), ':')) node.set_name(std::string(local_name(node.name())).c_str());
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-            if (std::strchr(a.name(), ':')) a.set_name(std::string(local_name(a.name())).c_str());
-    });
+bool named(const pugi::xml_node& node, std::string_view name) {
+    return node.type() == pugi::node_element && local_name(node.name()) == name;
 }
 
-// Whether some element or attribute name of a well-formed document may carry
-// a prefix: a ":" inside a tag, outside its quoted values. Text, comments,
-// CDATA sections and processing instructions are stepped over; anything this
-// scan does not follow (a document type) answers yes, and the full walk runs.
-bool names_may_hold_prefixes(std::string_view s) {
-    std::size_t pos = 0;
-    while ((pos = s.find('<', pos)) != std::string_view::npos) {
-        std::string_view close;
-        const char next = pos + 1 < s.size() ? s[pos + 1] : '\0';
-        if (next == '!') {
-            const std::string_view rest = s.substr(pos);
-            if (rest.starts_with("<!--")) close = "-->";
-            else if (rest.starts_with("<![CDATA[")) close = "]]>";
-            else return true;
-        } else if (next == '?') {
-            close = "?>";
-        }
-        if (!close.empty()) {
-            const std::size_t end = s.find(close, pos + 2);
-            if (end == std::string_view::npos) return true;
-            pos = end + close.size();
-            continue;
-        }
-        static constexpr auto kStops = [] {
-            std::array<bool, 256> stops{};
-            for (unsigned char c : std::string_view(":>\"'")) stops[c] = true;
-            return stops;
-        }();
-        std::size_t i = pos + 1;
-        while (true) {
-            while (i < s.size() && !kStops[static_cast<unsigned char>(s[i])]) ++i;
-            if (i >= s.size() || s[i] == '>') break;
-            if (s[i] == ':') return true;
-            const std::size_t quote_end = s.find(s[i], i + 1);  // a quoted value, whatever it holds
-            if (quote_end == std::string_view::npos) return true;
-            i = quote_end + 1;
-        }
-        pos = i;
-    }
-    return false;
+pugi::xml_node child(const pugi::xml_node& node, std::string_view name) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (named(c, name)) return c;
+    return {};
 }
 
-pugi::xml_node child(const pugi::xml_node& node, const char* name) { return node.child(name); }
-
-std::optional<std::string> attribute(const pugi::xml_node& node, const char* name) {
-    const pugi::xml_attribute a = node.attribute(name);
-    if (!a) return std::nullopt;
-    return std::string(a.value());
+std::optional<std::string> attribute(const pugi::xml_node& node, std::string_view name) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        if (local_name(a.name()) == name) return std::string(a.value());
+    return std::nullopt;
 }
 
 void gather_text(const pugi::xml_node& node, std::string& out) {
@@ -118,14 +75,10 @@ void gather_text(const pugi::xml_node& node, std::string& out) {
 // `path` is child names joined by "/"; empty when a step finds no child.
 std::string element_text(pugi::xml_node node, std::string_view path) {
     std::size_t start = 0;
-    char name[32];  // every path of this reader is made of short names
     while (start < path.size()) {
         std::size_t end = path.find('/', start);
         if (end == std::string_view::npos) end = path.size();
-        const std::size_t length = std::min(end - start, sizeof name - 1);
-        path.copy(name, length, start);
-        name[length] = '\0';
-        node = child(node, name);
+        node = child(node, path.substr(start, end - start));
         if (!node) return {};
         start = end + 1;
     }
@@ -166,7 +119,7 @@ std::vector<ImportedAnswer> read_moodle_answers(const pugi::xml_node& question, 
                                                 std::vector<BilingualText>& reasons) {
     std::vector<ImportedAnswer> answers;
     for (pugi::xml_node c = question.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && std::strcmp(c.name(), "answer") == 0)
+        if (named(c, "answer"))
             answers.push_back(read_moodle_answer(c, default_format, reasons));
     return answers;
 }
@@ -176,7 +129,7 @@ std::vector<ImportedAnswer> read_moodle_answers(const pugi::xml_node& question, 
 EmbeddedFiles collect_embedded_files(const pugi::xml_node& element) {
     EmbeddedFiles files;
     for_each_descendant(element, [&](const pugi::xml_node& c) {
-        if (c.type() != pugi::node_element || std::strcmp(c.name(), "file") != 0) return;
+        if (!named(c, "file")) return;
         const auto name = attribute(c, "name");
         if (!name) return;
         std::string data;
@@ -252,7 +205,7 @@ KindWords kind_words(std::string_view type) {
 void read_tags(const pugi::xml_node& tags, format::Question& q) {
     if (!tags) return;
     for (pugi::xml_node tag = tags.first_child(); tag; tag = tag.next_sibling()) {
-        if (tag.type() != pugi::node_element || std::strcmp(tag.name(), "tag") != 0) continue;
+        if (!named(tag, "tag")) continue;
         const std::string text = element_text(tag, "text");
         const std::string_view t = text;
         if (t.starts_with("kiv-level-")) {
@@ -335,7 +288,7 @@ QuestionChildren children_of(const pugi::xml_node& question) {
     QuestionChildren c;
     for (pugi::xml_node n = question.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
-        const std::string_view name = n.name();
+        const std::string_view name = local_name(n.name());
         pugi::xml_node* slot = name == "name"              ? &c.name
                                : name == "idnumber"        ? &c.idnumber
                                : name == "questiontext"    ? &c.questiontext
@@ -443,7 +396,7 @@ struct MoodleReader {
 
     void read(const pugi::xml_node& root) {
         for (pugi::xml_node question = root.first_child(); question; question = question.next_sibling()) {
-            if (question.type() != pugi::node_element || std::strcmp(question.name(), "question") != 0) continue;
+            if (!named(question, "question")) continue;
             const std::string type = attribute(question, "type").value_or("");
             if (type == "category") {
                 read_category(question);
@@ -557,9 +510,8 @@ ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) 
                         "Ce fichier XML est illisible : " + std::string(parsed.description()) + ".");
         return finish_import(std::move(reader.builder));
     }
-    if (names_may_hold_prefixes(body)) drop_prefixes(document);
     const pugi::xml_node root = document.document_element();
-    if (!root || std::strcmp(root.name(), "quiz") != 0) {
+    if (!root || !named(root, "quiz")) {
         note_unreadable(reader.builder, "This XML file is not a Moodle question bank: no <quiz> root.",
                         "Ce fichier XML n'est pas une banque de questions Moodle : pas de racine <quiz>.");
         return finish_import(std::move(reader.builder));
