@@ -7,6 +7,7 @@
 #include "kiv/edit/draft.hpp"
 #include "kiv/format/text.hpp"
 #include "readers.hpp"
+#include "text_steps.hpp"
 #include "util.hpp"
 
 namespace kiv::convert {
@@ -77,7 +78,7 @@ void apply_tag(std::string_view tag, format::Question& q) {
 std::string gift_feedback_text(std::string_view text, std::string_view default_format,
                                std::vector<BilingualText>& reasons) {
     const GiftFormatted f = gift_text_format(text, default_format);
-    return blocks_to_text(convert_gift_text(f.rest, f.format, reasons));
+    return take_blocks_text(convert_gift_text(f.rest, f.format, reasons));
 }
 
 std::vector<ImportedAnswer> parse_gift_answers(std::string_view answers, std::string_view default_format,
@@ -145,7 +146,7 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string>&
     std::string_view inside = t.substr(open + 1, close - open - 1);
     if (const std::size_t feedback = inside.rfind("####"); feedback != std::string_view::npos) {
         const GiftFormatted rule = gift_text_format(inside.substr(feedback + 4), fmt);
-        q.rule = blocks_to_line(convert_gift_text(rule.rest, rule.format, reasons));
+        q.rule = take_blocks_line(convert_gift_text(rule.rest, rule.format, reasons));
         inside = inside.substr(0, feedback);
     }
     const std::string_view answers = format::trim(inside);
@@ -287,9 +288,9 @@ ImportedAnswer parse_gift_answer(std::string_view piece, std::string_view defaul
     const std::string_view text = format::trim(p.substr(0, hash));
     const std::string_view feedback = hash == std::string_view::npos ? std::string_view{} : format::trim(p.substr(hash + 1));
     const GiftFormatted text_format = gift_text_format(text, default_format);
-    answer.text = blocks_to_line(convert_gift_text(text_format.rest, text_format.format, reasons));
+    answer.text = take_blocks_line(convert_gift_text(text_format.rest, text_format.format, reasons));
     const GiftFormatted feedback_format = gift_text_format(feedback, default_format);
-    answer.feedback = blocks_to_text(convert_gift_text(feedback_format.rest, feedback_format.format, reasons));
+    answer.feedback = take_blocks_text(convert_gift_text(feedback_format.rest, feedback_format.format, reasons));
     return answer;
 }
 

@@ -287,6 +287,21 @@ std::string blocks_to_line(const std::vector<Block>& blocks) {
     return join(pieces, " ");
 }
 
+std::string take_blocks_line(std::vector<Block>&& blocks) {
+    if (blocks.size() == 1)
+        if (auto* text = std::get_if<TextBlock>(&blocks.front()); text && already_squashed(text->text))
+            return std::move(text->text);
+    return blocks_to_line(blocks);
+}
+
+std::string take_blocks_text(std::vector<Block>&& blocks) {
+    if (blocks.size() == 1)
+        if (auto* text = std::get_if<TextBlock>(&blocks.front());
+            text && text->text.find('\r') == std::string::npos && !text->text.ends_with('\n'))
+            return std::move(text->text);
+    return blocks_to_text(blocks);
+}
+
 std::string blocks_to_text(const std::vector<Block>& blocks) {
     if (blocks.empty()) return {};
     // One Text block without carriage returns and not ending a line is its

@@ -13,6 +13,7 @@
 #include "kiv/edit/draft.hpp"
 #include "kiv/format/text.hpp"
 #include "readers.hpp"
+#include "text_steps.hpp"
 #include "util.hpp"
 
 namespace kiv::convert {
@@ -108,7 +109,7 @@ ImportedAnswer read_moodle_answer(const pugi::xml_node& answer, std::string_view
         const std::string feedback_format = attribute(feedback, "format").value_or(fmt);
         ConvertedText converted = convert_moodle_text(element_text(feedback, "text"), feedback_format, null_resolver);
         for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
-        result.feedback = blocks_to_text(converted.blocks);
+        result.feedback = take_blocks_text(std::move(converted.blocks));
     }
     result.weight = parse_f64(format::trim(attribute(answer, "fraction").value_or(""))).value_or(0.0);
     result.text = flatten_moodle_text(convert_moodle_text(text, fmt, null_resolver), reasons);
@@ -464,7 +465,7 @@ ConvertedText convert_moodle_text(std::string_view text, std::string_view text_f
 
 std::string flatten_moodle_text(ConvertedText converted, std::vector<BilingualText>& reasons) {
     for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
-    return blocks_to_line(converted.blocks);
+    return take_blocks_line(std::move(converted.blocks));
 }
 
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
