@@ -110,6 +110,10 @@ Observer::Observer(std::shared_ptr<Core> c) : core(std::move(c)) {
 }
 
 Observer::~Observer() {
+    // Off the lists of the cells it read, which may live much longer.
+    for (auto& w : deps) {
+        if (auto s = w.lock()) std::erase(s->observers, oid);
+    }
     if (!core->rt) return;
     auto* rt = core->rt;
     rt->observers.erase(oid);

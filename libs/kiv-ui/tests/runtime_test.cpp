@@ -502,6 +502,37 @@ TEST(Diff, SvgChildrenAreCreatedInTheSvgNamespace) {
 
 // --- signals, coalescing, memos, effects -------------------------------------
 
+struct LangRow {
+    Signal<std::string> lang;
+    bool operator==(const LangRow&) const = default;
+};
+Node lang_row(const LangRow& p) { return li({}, {p.lang.get()}); }
+
+TEST(Signals, ComponentsThatUnmountLeaveNoObserverOnASignalThatNeverChanges) {
+    // Otherwise every mounting of a reader adds to the list that each read
+    // searches: a screen that remounts its rows slows down for ever.
+    PageModel page;
+    Runtime rt(&root);
+    auto slot = std::make_shared<detail::Slot<std::string>>("en");
+    slot->core = detail::current_core();
+    const Signal<std::string> lang(slot);
+    auto shown = make_signal(0);
+    draw_root = [lang, shown] {
+        Children rows;
+        for (int i = 0; i < 10; ++i)
+            rows.push_back(keyed_component(std::to_string(shown.get() * 10 + i), &lang_row, LangRow{lang}));
+        return ul({}, std::move(rows));
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    for (int page_no = 1; page_no <= 50; ++page_no) {
+        shown.set(page_no);
+        rt.flush();
+    }
+    EXPECT_EQ(page.html().substr(0, 15), "<ul><li>en</li>");
+    EXPECT_LE(slot->observers.size(), 10u);
+}
+
 TEST(Signals, WritesInOneHandlerCoalesceIntoOnePatch) {
     PageModel page;
     Runtime rt(&root);
