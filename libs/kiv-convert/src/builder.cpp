@@ -238,6 +238,7 @@ void add_weighted_answers(ImportedQuestion& question, const std::vector<Imported
 
     std::size_t correct = 0;
     bool partial_dropped = false;
+    question.question.options.reserve(question.question.options.size() + answers.size());
     for (const ImportedAnswer& a : answers) {
         const bool is_best = std::fabs(a.weight - best) < kSame;
         const bool right = a.weight > 0 && (!single || is_best);

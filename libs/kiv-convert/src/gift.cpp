@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,24 +47,23 @@ std::vector<std::string> comment_groups(std::string_view line) {
     while (true) {
         const std::size_t open = line.find('[', pos);
         if (open == std::string_view::npos) return groups;
+        // A "]" right after a backslash is an escaped one: the backslash goes.
         std::string content;
-        std::size_t i = open + 1;
-        bool closed = false;
-        while (i < line.size()) {
-            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == ']') {
+        std::size_t from = open + 1;
+        while (true) {
+            const std::size_t close = line.find(']', from);
+            if (close == std::string_view::npos) return groups;
+            if (close > from && line[close - 1] == '\\') {
+                content.append(line.substr(from, close - 1 - from));
                 content += ']';
-                i += 2;
+                from = close + 1;
                 continue;
             }
-            if (line[i] == ']') {
-                closed = true;
-                break;
-            }
-            content += line[i++];
+            content.append(line.substr(from, close - from));
+            pos = close + 1;
+            break;
         }
-        if (!closed) return groups;
         groups.push_back(std::move(content));
-        pos = i + 1;
     }
 }
 
@@ -85,6 +85,7 @@ std::vector<ImportedAnswer> parse_gift_answers(std::string_view answers, std::st
                                                std::vector<BilingualText>& reasons) {
     const std::string split = replace_all(answers, "=", "~=");
     std::vector<ImportedAnswer> out;
+    out.reserve(static_cast<std::size_t>(std::count(split.begin(), split.end(), '~')) + 1);
     std::size_t start = 0;
     while (start <= split.size()) {
         std::size_t end = split.find('~', start);
