@@ -21,6 +21,12 @@ test('malformed and stale messages are dropped; the program and its listeners go
     ];
     // A long-lived script is listening while the junk arrives.
     await page.click('#stream-start');
+    // Values nested too deep to copy safely, sent to every script id the
+    // listening one may have: dropped, the listener hears nothing of them.
+    await page.evaluate(() => {
+      const deep = '['.repeat(300000) + ']'.repeat(300000);
+      for (let id = 1; id <= 20; id++) window.__kivSendRaw(`{"t":"msg","id":${id},"value":${deep}}`);
+    });
     for (const m of bad) await page.evaluate((t) => window.__kivSendRaw(t), m);
     await textIs(page, '#stream', 'stream:1,2,3,4,5,6,7,8,9,10:end');
     // An event for a node that is gone: the child is removed, then clicked by id.
