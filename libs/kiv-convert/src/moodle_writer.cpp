@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kiv/convert/export.hpp"
+#include "kiv/format/base64.hpp"
 #include "kiv/format/text.hpp"
 #include "readers.hpp"
 #include "util.hpp"
@@ -226,27 +227,7 @@ bool has_multiple_right(const format::Paper& paper) {
 
 }  // namespace
 
-std::string encode_base64(const std::vector<std::uint8_t>& bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    if (const std::size_t rest = bytes.size() - i; rest > 0) {
-        const std::uint32_t v = (bytes[i] << 16) | (rest == 2 ? bytes[i + 1] << 8 : 0);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
+std::string encode_base64(const std::vector<std::uint8_t>& bytes) { return format::base64_encode(bytes); }
 
 std::string escape_category_name(std::string_view name) { return replace_all(name, "/", "//"); }
 
