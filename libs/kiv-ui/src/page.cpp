@@ -2,12 +2,19 @@
 
 #include "kiv/ui/node.hpp"
 
-extern "C" const char kiv_ui_page_bundle[];
-extern "C" const unsigned long kiv_ui_page_bundle_size;
+#include <cstdint>
+#include <span>
 
 namespace kiv::ui {
 
-std::string_view page_script() { return {kiv_ui_page_bundle, kiv_ui_page_bundle_size}; }
+namespace embedded {
+std::span<const std::uint8_t> page_bundle();  // generated at build time
+}
+
+std::string_view page_script() {
+    const auto bytes = embedded::page_bundle();
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 std::string page_document(const PageOptions& o) {
     std::string out = "<!doctype html><html lang=\"";

@@ -1,5 +1,5 @@
 #pragma once
-// Files embedded in a library at build time (cmake/KivJsBundle.cmake).
+// Files embedded in a library at build time (cmake/KivEmbed.cmake).
 #include <cstdint>
 #include <span>
 #include <string_view>

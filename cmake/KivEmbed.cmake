@@ -1,4 +1,5 @@
-# Script bundles run by kiv-js and files embedded in a library at build time.
+# Script bundles made by esbuild at build time (the page runtime, the bundles
+# run by kiv-js) and files embedded in a library.
 
 find_program(KIV_ESBUILD esbuild
   HINTS ${PROJECT_SOURCE_DIR}/node_modules/.bin
@@ -7,14 +8,18 @@ if(NOT KIV_ESBUILD)
   message(FATAL_ERROR "esbuild not found in node_modules/.bin: run scripts/setup")
 endif()
 
-# kiv_js_bundle(OUTPUT <file.js> ENTRY <entry.js> GLOBAL <name> [DEPENDS ...])
-# One self-contained script defining the global <name>, bundled by esbuild.
+# kiv_js_bundle(OUTPUT <file.js> ENTRY <entry.js> [GLOBAL <name>] [DEPENDS ...])
+# One self-contained script, defining the global <name> when one is given.
 # JSON imports come in as text, so a bundle parses them only when it uses them.
 function(kiv_js_bundle)
   cmake_parse_arguments(ARG "" "OUTPUT;ENTRY;GLOBAL" "DEPENDS" ${ARGN})
+  set(global_name "")
+  if(ARG_GLOBAL)
+    set(global_name --global-name=${ARG_GLOBAL})
+  endif()
   add_custom_command(
     OUTPUT ${ARG_OUTPUT}
-    COMMAND ${KIV_ESBUILD} ${ARG_ENTRY} --bundle --format=iife --global-name=${ARG_GLOBAL}
+    COMMAND ${KIV_ESBUILD} ${ARG_ENTRY} --bundle --format=iife ${global_name}
             --target=es2020 --minify --charset=ascii --loader:.json=text --log-level=warning
             --outfile=${ARG_OUTPUT}
     DEPENDS ${ARG_ENTRY} ${ARG_DEPENDS} ${PROJECT_SOURCE_DIR}/package-lock.json
@@ -23,16 +28,20 @@ function(kiv_js_bundle)
     VERBATIM)
 endfunction()
 
-# kiv_embed_file(<target> NAME <identifier> FILE <path>)
-# Adds to <target> the function
-#   std::span<const std::uint8_t> kiv::js::embedded::<identifier>();
+# kiv_embed_file(<target> NAME <identifier> FILE <path> [NAMESPACE <ns>])
+# Adds to <target> the function (namespace kiv::js::embedded by default)
+#   std::span<const std::uint8_t> <ns>::<identifier>();
 # returning the file's bytes, followed in memory by one NUL byte that the span
 # does not count (so a text file can be handed to C APIs as is). The bytes are
 # pulled in by the assembler's .incbin: no huge array for the compiler to parse.
 function(kiv_embed_file target)
-  cmake_parse_arguments(ARG "" "NAME;FILE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;FILE;NAMESPACE" "" ${ARGN})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded_${ARG_NAME}.cpp)
   set(KIV_EMBED_NAME ${ARG_NAME})
+  set(KIV_EMBED_NAMESPACE kiv::js::embedded)
+  if(ARG_NAMESPACE)
+    set(KIV_EMBED_NAMESPACE ${ARG_NAMESPACE})
+  endif()
   set(KIV_EMBED_FILE ${ARG_FILE})
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed.cpp.in ${out} @ONLY)
   set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS ${ARG_FILE})
