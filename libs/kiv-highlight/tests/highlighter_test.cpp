@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 namespace kiv::format {
 void PrintTo(const TokenRun& run, std::ostream* os) {
@@ -259,12 +258,11 @@ TEST(HighlightPaperCode, UnresolvedBlocksAreLeftOutButKeepTheirNumber) {
     EXPECT_TRUE(highlight_paper_code(hl(), format::Paper{}).empty());
 }
 
-TEST(LoadHighlighter, SharedOnAThreadAndQuickOnceLoaded) {
-    (void)hl();
-    const auto start = std::chrono::steady_clock::now();
+TEST(LoadHighlighter, SharedOnAThread) {
+    const Highlighter first = hl();
     const Highlighter again = load_highlighter();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
-    EXPECT_EQ(highlight_code(again, "py", "pass"), highlight_code(hl(), "py", "pass"));
+    EXPECT_TRUE(again == first) << "a second load must reuse the thread's engine";
+    EXPECT_EQ(highlight_code(again, "py", "pass"), highlight_code(first, "py", "pass"));
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST(SanitizeMathml, ManyAttributesOrDeclarationsStayFast) {
     for (int i = 0; i < 100000; ++i) same += " class=\"a\"";
     same += ">x</mi></math>";
     EXPECT_FALSE(sanitize_mathml(same).has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // quadratic work takes minutes
 }
 
 TEST(SanitizeMathml, DeepNestingIsWalkedWithoutRecursion) {

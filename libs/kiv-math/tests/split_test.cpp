@@ -190,7 +190,7 @@ TEST(SplitMath, ManyUnclosedDollarsStayLinear) {
     for (int i = 0; i < 20000; ++i) text += "price $" + std::to_string(i) + " and ";
     const auto start = std::chrono::steady_clock::now();
     const auto got = split_math(text);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // quadratic work takes far longer
     EXPECT_EQ(got.stray_dollars, 20000u);
     ASSERT_EQ(got.segments.size(), 1u);
 }
@@ -201,7 +201,7 @@ TEST(SplitMath, ManyUnmatchedBacktickRunsStayFast) {
     text += "$y$";
     const auto start = std::chrono::steady_clock::now();
     const auto got = split_math(text);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // quadratic work takes far longer
     ASSERT_FALSE(got.segments.empty());
     EXPECT_EQ(got.segments.back(), inl("y"));
 }

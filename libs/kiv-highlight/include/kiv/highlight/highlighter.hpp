@@ -45,6 +45,8 @@ class Highlighter {
   public:
     Highlighter(const Highlighter&) = default;
     Highlighter& operator=(const Highlighter&) = default;
+    // Equal when both use the same engine (one per thread).
+    bool operator==(const Highlighter&) const = default;
 
   private:
     explicit Highlighter(std::shared_ptr<detail::Engine> engine) : engine_(std::move(engine)) {}
