@@ -4,10 +4,10 @@
 // the first highlighted line (the Python grammar loads then).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include "../common/node_time.hpp"
+
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -47,32 +47,7 @@ void BM_Highlight1000PythonLines(benchmark::State& state) {
 BENCHMARK(BM_Highlight1000PythonLines)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_NodeTextmate1000PythonLines(benchmark::State& state) {
-    if (std::string(KIV_NODE).empty()) {
-        state.SkipWithError("node not found");
-        return;
-    }
-    char path[] = "/tmp/kiv-bench-python-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        state.SkipWithError("cannot write the code for node");
-        return;
-    }
-    close(fd);
-    std::ofstream(path) << python_code();
-    const std::string cmd =
-        std::string(KIV_NODE) + " " + KIV_NODE_SCRIPT + " " + KIV_NODE_MODULES + " " + path + " 30";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    double ms = -1;
-    if (pipe) {
-        if (std::fscanf(pipe, "%lf", &ms) != 1) ms = -1;
-        pclose(pipe);
-    }
-    std::remove(path);
-    if (ms < 0) {
-        state.SkipWithError("node did not run");
-        return;
-    }
-    for (auto _ : state) state.SetIterationTime(ms / 1000.0);
+    kiv::bench::report_node_time(state, KIV_NODE, KIV_NODE_SCRIPT, python_code(), KIV_NODE_MODULES, "30");
 }
 BENCHMARK(BM_NodeTextmate1000PythonLines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

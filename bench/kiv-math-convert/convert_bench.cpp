@@ -4,9 +4,9 @@
 // the manual time of its benchmark.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include "../common/node_time.hpp"
+
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -88,31 +88,7 @@ BENCHMARK(BM_TemmlScriptOnly200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_NodeTemml200(benchmark::State& state) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& [latex, display] : formulas()) list.push_back({{"latex", latex}, {"display", display}});
-    if (std::string(KIV_NODE).empty()) {
-        state.SkipWithError("node not found");
-        return;
-    }
-    char path[] = "/tmp/kiv-bench-formulas-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        state.SkipWithError("cannot write the formulas for node");
-        return;
-    }
-    close(fd);
-    std::ofstream(path) << list.dump();
-    const std::string cmd = std::string(KIV_NODE) + " " + KIV_NODE_SCRIPT + " " + path + " 200";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    double ms = -1;
-    if (pipe) {
-        if (std::fscanf(pipe, "%lf", &ms) != 1) ms = -1;
-        pclose(pipe);
-    }
-    std::remove(path);
-    if (ms < 0) {
-        state.SkipWithError("node did not run");
-        return;
-    }
-    for (auto _ : state) state.SetIterationTime(ms / 1000.0);
+    kiv::bench::report_node_time(state, KIV_NODE, KIV_NODE_SCRIPT, list.dump(), "", "200");
 }
 BENCHMARK(BM_NodeTemml200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
