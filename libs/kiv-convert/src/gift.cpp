@@ -30,8 +30,9 @@ constexpr GiftEscape kGiftEscapes[] = {
 };
 
 struct GiftBlock {
-    std::vector<std::string> comments;
-    std::vector<std::string> lines;
+    std::vector<std::string_view> comments;  // views into the bank text
+    std::string text;                        // the other lines, trimmed, joined by line feeds
+    bool escapes = false;                    // whether any of those lines holds a backslash
     std::uint64_t start = 0;
     // Braces of the protected text so far. No escape spans a line break, so
     // protecting line by line counts what protecting the joined text would.
@@ -107,7 +108,7 @@ void note_refused(ImportBuilder& builder, std::uint32_t line, const std::string&
                      "import\u00E9es.");
 }
 
-void parse_gift_question(ImportBuilder& builder, const std::vector<std::string>& comments, std::string_view text,
+void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_view>& comments, std::string_view text,
                          const std::string& theme_id, std::uint32_t line) {
     std::string_view t = text;
     std::string title;
@@ -152,7 +153,7 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string>&
     }
     const std::string_view answers = format::trim(inside);
 
-    for (const std::string& comment : comments) {
+    for (const std::string_view comment : comments) {
         for (const std::string& group : comment_groups(comment)) {
             const std::string_view g = group;
             if (g.starts_with("id:")) {
@@ -297,16 +298,35 @@ ImportedAnswer parse_gift_answer(std::string_view piece, std::string_view defaul
 
 ImportResult read_gift(std::string_view text, const ImportSource& source) {
     ImportBuilder builder = import_builder_new(source);
-    const std::string normalized = replace_all(skip_boms(text), "\r\n", "\n");
-    const std::string_view body = normalized;
+    const std::string_view unmarked = skip_boms(text);
+    // A bank without carriage returns is read where it lies.
+    std::string normalized;
+    const std::string_view body = unmarked.find('\r') == std::string_view::npos
+                                      ? unmarked
+                                      : std::string_view(normalized = replace_all(unmarked, "\r\n", "\n"));
 
-    std::vector<GiftBlock> blocks;
-    std::optional<GiftBlock> open;
-    auto protected_text = [](const GiftBlock& b) {
-        std::string joined = join(b.lines, "\n");
-        return joined.find('\\') == std::string::npos ? joined : protect_gift_escapes(joined);
+    // Each block is taken as soon as it ends, in bank order, and its buffers
+    // are kept for the next one.
+    std::string category_theme;
+    std::string protected_storage;
+    auto take_block = [&](GiftBlock& block) {
+        const std::string_view t = block.escapes ? std::string_view(protected_storage = protect_gift_escapes(block.text))
+                                                 : std::string_view(block.text);
+        if (t.starts_with("$CATEGORY:")) {
+            const std::vector<std::string> names = split_category_path(restore_gift_escapes(t.substr(10)));
+            category_theme = names.empty() ? std::string() : theme_for_category(builder, names.back(), "");
+        } else {
+            const std::string theme = category_theme.empty() ? default_theme_id(builder) : category_theme;
+            parse_gift_question(builder, block.comments, t, theme, line_of(block.start));
+        }
+        block.comments.clear();
+        block.text.clear();
+        block.escapes = false;
+        block.opening = block.closing = 0;
     };
 
+    GiftBlock open;
+    bool is_open = false;
     std::uint64_t number = 0;
     std::size_t start = 0;
     std::string scratch;
@@ -317,44 +337,30 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
         ++number;
         const std::string_view t = format::trim(body.substr(start, end - start));
         if (t.empty()) {
-            if (open) {
-                if (open->closing >= open->opening) {
-                    blocks.push_back(std::move(*open));
-                    open.reset();
-                }
+            if (is_open && open.closing >= open.opening) {
+                take_block(open);
+                is_open = false;
             }
         } else {
-            if (!open) {
-                open = GiftBlock{};
-                open->start = number;
+            if (!is_open) {
+                is_open = true;
+                open.start = number;
             }
-            if (t.starts_with("//")) open->comments.emplace_back(t.substr(2));
+            if (t.starts_with("//")) open.comments.push_back(t.substr(2));
             else {
                 const bool escapes = t.find('\\') != std::string_view::npos;
                 const std::string_view p = escapes ? std::string_view(scratch = protect_gift_escapes(t)) : t;
-                for (char c : p) {
-                    open->opening += c == '{';
-                    open->closing += c == '}';
-                }
-                open->lines.emplace_back(t);
+                open.opening += static_cast<std::size_t>(std::count(p.begin(), p.end(), '{'));
+                open.closing += static_cast<std::size_t>(std::count(p.begin(), p.end(), '}'));
+                if (!open.text.empty()) open.text += '\n';
+                open.text.append(t);
+                open.escapes = open.escapes || escapes;
             }
         }
         if (last) break;
         start = end + 1;
     }
-    if (open) blocks.push_back(std::move(*open));
-
-    std::string category_theme;
-    for (const GiftBlock& block : blocks) {
-        const std::string t = protected_text(block);
-        if (t.starts_with("$CATEGORY:")) {
-            const std::vector<std::string> names = split_category_path(restore_gift_escapes(std::string_view(t).substr(10)));
-            category_theme = names.empty() ? std::string() : theme_for_category(builder, names.back(), "");
-            continue;
-        }
-        const std::string theme = category_theme.empty() ? default_theme_id(builder) : category_theme;
-        parse_gift_question(builder, block.comments, t, theme, line_of(block.start));
-    }
+    if (is_open) take_block(open);
     return finish_import(std::move(builder));
 }
 
