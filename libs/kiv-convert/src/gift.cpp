@@ -84,18 +84,22 @@ std::string gift_feedback_text(std::string_view text, std::string_view default_f
 
 std::vector<ImportedAnswer> parse_gift_answers(std::string_view answers, std::string_view default_format,
                                                std::vector<BilingualText>& reasons) {
-    const std::string split = replace_all(answers, "=", "~=");
+    // Each "~" ends an answer and each "=" starts one (it stays in the piece).
     std::vector<ImportedAnswer> out;
-    out.reserve(static_cast<std::size_t>(std::count(split.begin(), split.end(), '~')) + 1);
-    std::size_t start = 0;
-    while (start <= split.size()) {
-        std::size_t end = split.find('~', start);
-        if (end == std::string::npos) end = split.size();
-        const std::string_view piece = format::trim(std::string_view(split).substr(start, end - start));
+    out.reserve(static_cast<std::size_t>(std::count_if(answers.begin(), answers.end(),
+                                                       [](char c) { return c == '~' || c == '='; })) +
+                1);
+    std::size_t start = 0;  // where the piece begins
+    std::size_t from = 0;   // where the search for its end begins
+    while (true) {
+        const std::size_t end = answers.find_first_of("~=", from);
+        const std::size_t stop = end == std::string_view::npos ? answers.size() : end;
+        const std::string_view piece = format::trim(answers.substr(start, stop - start));
         if (!piece.empty()) out.push_back(parse_gift_answer(piece, default_format, reasons));
-        start = end + 1;
+        if (end == std::string_view::npos) return out;
+        start = answers[end] == '=' ? end : end + 1;
+        from = end + 1;
     }
-    return out;
 }
 
 void note_refused(ImportBuilder& builder, std::uint32_t line, const std::string& label, std::string_view kind_en,
@@ -140,7 +144,12 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
 
     const std::string_view head = format::trim_end(t.substr(0, open));
     const std::string_view tail = format::trim(t.substr(close + 1));
-    const std::string statement = tail.empty() ? std::string(head) : std::string(head) + " _____ " + std::string(tail);
+    std::string joined;
+    if (!tail.empty()) {
+        joined.reserve(head.size() + 7 + tail.size());
+        joined.append(head).append(" _____ ").append(tail);
+    }
+    const std::string_view statement = tail.empty() ? head : std::string_view(joined);
     const GiftFormatted statement_format = gift_text_format(statement, "moodle");
     const std::string fmt = statement_format.format;
     q.blocks = convert_gift_text(statement_format.rest, fmt, reasons);
