@@ -39,6 +39,22 @@ struct GiftBlock {
     std::size_t opening = 0, closing = 0;
 };
 
+bool ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// format::trim and trim_end, the ASCII white space at either end cut here:
+// Unicode is only asked about an end that is not ASCII, which in a bank's
+// lines and answers is rare.
+std::string_view trim_end_text(std::string_view s) {
+    while (!s.empty() && ascii_white_space(s.back())) s.remove_suffix(1);
+    return !s.empty() && non_ascii(s.back()) ? format::trim_end(s) : s;
+}
+std::string_view trim_text(std::string_view s) {
+    while (!s.empty() && ascii_white_space(s.front())) s.remove_prefix(1);
+    if (!s.empty() && non_ascii(s.front())) return format::trim(s);
+    return trim_end_text(s);
+}
+
 std::uint32_t line_of(std::uint64_t line) { return line > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(line); }
 
 // The groups "[...]" of one comment line; "\]" stands for "]" inside a group.
@@ -94,7 +110,7 @@ std::vector<ImportedAnswer> parse_gift_answers(std::string_view answers, std::st
     while (true) {
         const std::size_t end = answers.find_first_of("~=", from);
         const std::size_t stop = end == std::string_view::npos ? answers.size() : end;
-        const std::string_view piece = format::trim(answers.substr(start, stop - start));
+        const std::string_view piece = trim_text(answers.substr(start, stop - start));
         if (!piece.empty()) out.push_back(parse_gift_answer(piece, default_format, reasons));
         if (end == std::string_view::npos) return out;
         start = answers[end] == '=' ? end : end + 1;
@@ -120,7 +136,7 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
         const std::size_t close = t.find("::", 2);
         if (close != std::string_view::npos) {
             title = trimmed(restore_gift_escapes(t.substr(2, close - 2)));
-            t = format::trim(t.substr(close + 2));
+            t = trim_text(t.substr(close + 2));
         }
     }
     const std::string label = !title.empty() ? title : squash_whitespace(first_chars(restore_gift_escapes(t), 40));
@@ -142,8 +158,8 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
     ImportedQuestion imported;
     format::Question& q = imported.question;
 
-    const std::string_view head = format::trim_end(t.substr(0, open));
-    const std::string_view tail = format::trim(t.substr(close + 1));
+    const std::string_view head = trim_end_text(t.substr(0, open));
+    const std::string_view tail = trim_text(t.substr(close + 1));
     std::string joined;
     if (!tail.empty()) {
         joined.reserve(head.size() + 7 + tail.size());
@@ -160,7 +176,7 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
         q.rule = take_blocks_line(convert_gift_text(rule.rest, rule.format, reasons));
         inside = inside.substr(0, feedback);
     }
-    const std::string_view answers = format::trim(inside);
+    const std::string_view answers = trim_text(inside);
 
     for (const std::string_view comment : comments) {
         for (const std::string& group : comment_groups(comment)) {
@@ -168,7 +184,7 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
             if (g.starts_with("id:")) {
                 if (imported.wanted_id.empty()) imported.wanted_id = trimmed(g.substr(3));
             } else if (g.starts_with("tag:")) {
-                apply_tag(format::trim(g.substr(4)), q);
+                apply_tag(trim_text(g.substr(4)), q);
             }
         }
     }
@@ -195,7 +211,7 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
         note_refused(builder, line, label, "a matching question", "une question d'appariement");
         return;
     } else {
-        const std::string_view word = format::trim(answers.substr(0, answers.find('#')));
+        const std::string_view word = trim_text(answers.substr(0, answers.find('#')));
         if (word != "TRUE" && word != "FALSE" && word != "T" && word != "F") {
             note_skipped(builder, AtLine{line},
                          "`" + label +
@@ -289,15 +305,15 @@ ImportedAnswer parse_gift_answer(std::string_view piece, std::string_view defaul
     } else if (p.starts_with('%')) {
         const std::size_t second = p.find('%', 1);
         if (second != std::string_view::npos) {
-            if (const auto weight = parse_f64(format::trim(p.substr(1, second - 1)))) {
+            if (const auto weight = parse_f64(trim_text(p.substr(1, second - 1)))) {
                 answer.weight = *weight;
                 p = p.substr(second + 1);
             }
         }
     }
     const std::size_t hash = p.find('#');
-    const std::string_view text = format::trim(p.substr(0, hash));
-    const std::string_view feedback = hash == std::string_view::npos ? std::string_view{} : format::trim(p.substr(hash + 1));
+    const std::string_view text = trim_text(p.substr(0, hash));
+    const std::string_view feedback = hash == std::string_view::npos ? std::string_view{} : trim_text(p.substr(hash + 1));
     const GiftFormatted text_format = gift_text_format(text, default_format);
     answer.text = take_blocks_line(convert_gift_text(text_format.rest, text_format.format, reasons));
     const GiftFormatted feedback_format = gift_text_format(feedback, default_format);
@@ -344,7 +360,7 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
         const bool last = end == std::string_view::npos;
         if (last) end = body.size();
         ++number;
-        const std::string_view t = format::trim(body.substr(start, end - start));
+        const std::string_view t = trim_text(body.substr(start, end - start));
         if (t.empty()) {
             if (is_open && open.closing >= open.opening) {
                 take_block(open);
