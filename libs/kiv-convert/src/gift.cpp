@@ -55,6 +55,13 @@ std::string_view trim_text(std::string_view s) {
     return trim_end_text(s);
 }
 
+// Braces are few in a line: one memchr per brace beats a test per byte.
+std::size_t count_of(std::string_view s, char c) {
+    std::size_t n = 0;
+    for (std::size_t at = s.find(c); at != std::string_view::npos; at = s.find(c, at + 1)) ++n;
+    return n;
+}
+
 std::uint32_t line_of(std::uint64_t line) { return line > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(line); }
 
 // The groups "[...]" of one comment line; "\]" stands for "]" inside a group.
@@ -375,8 +382,8 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
             else {
                 const bool escapes = t.find('\\') != std::string_view::npos;
                 const std::string_view p = escapes ? std::string_view(scratch = protect_gift_escapes(t)) : t;
-                open.opening += static_cast<std::size_t>(std::count(p.begin(), p.end(), '{'));
-                open.closing += static_cast<std::size_t>(std::count(p.begin(), p.end(), '}'));
+                open.opening += count_of(p, '{');
+                open.closing += count_of(p, '}');
                 if (!open.text.empty()) open.text += '\n';
                 open.text.append(t);
                 open.escapes = open.escapes || escapes;
