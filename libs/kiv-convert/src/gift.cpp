@@ -115,11 +115,11 @@ std::vector<ImportedAnswer> parse_gift_answers(std::string_view answers, std::st
     std::size_t start = 0;  // where the piece begins
     std::size_t from = 0;   // where the search for its end begins
     while (true) {
-        const std::size_t end = answers.find_first_of("~=", from);
-        const std::size_t stop = end == std::string_view::npos ? answers.size() : end;
-        const std::string_view piece = trim_text(answers.substr(start, stop - start));
+        std::size_t end = from;
+        while (end < answers.size() && answers[end] != '~' && answers[end] != '=') ++end;
+        const std::string_view piece = trim_text(answers.substr(start, end - start));
         if (!piece.empty()) out.push_back(parse_gift_answer(piece, default_format, reasons));
-        if (end == std::string_view::npos) return out;
+        if (end == answers.size()) return out;
         start = answers[end] == '=' ? end : end + 1;
         from = end + 1;
     }
