@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,9 +108,7 @@ std::vector<ImportedAnswer> parse_gift_answers(std::string_view answers, std::st
                                                std::vector<BilingualText>& reasons) {
     // Each "~" ends an answer and each "=" starts one (it stays in the piece).
     std::vector<ImportedAnswer> out;
-    out.reserve(static_cast<std::size_t>(std::count_if(answers.begin(), answers.end(),
-                                                       [](char c) { return c == '~' || c == '='; })) +
-                1);
+    out.reserve(count_of(answers, '~') + count_of(answers, '=') + 1);
     std::size_t start = 0;  // where the piece begins
     std::size_t from = 0;   // where the search for its end begins
     while (true) {
