@@ -166,27 +166,28 @@ Attr inner_html(const SafeMarkup& m) {
     return a;
 }
 
-Attr value(SharedText v) {
+namespace {
+Attr property(PropName prop, const char* name) {
     Attr a;
     a.kind = Attr::Kind::Property;
-    a.prop = PropName::Value;
-    a.name = "value";
+    a.prop = prop;
+    a.name = name;
+    return a;
+}
+}  // namespace
+
+Attr value(SharedText v) {
+    Attr a = property(PropName::Value, "value");
     a.text = std::move(v);
     return a;
 }
 Attr checked(bool on) {
-    Attr a;
-    a.kind = Attr::Kind::Property;
-    a.prop = PropName::Checked;
-    a.name = "checked";
+    Attr a = property(PropName::Checked, "checked");
     a.flag = on;
     return a;
 }
 Attr selected(bool on) {
-    Attr a;
-    a.kind = Attr::Kind::Property;
-    a.prop = PropName::Selected;
-    a.name = "selected";
+    Attr a = property(PropName::Selected, "selected");
     a.flag = on;
     return a;
 }
