@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { withApp, textIs } from './lib/testapp.mjs';
+import { withApp, startHost, textIs } from './lib/testapp.mjs';
 
 test('clicks while the timer redraws every 100 ms are never lost', () => withApp('clicks', async ({ page }) => {
   const before = Number(await page.textContent('#ticks'));
@@ -103,7 +103,34 @@ test('saving writes into the folder the test named; a name outside it fails', ()
   assert.equal(readFileSync(join(host.saveDir, 'saved.txt'), 'utf8'), 'file body');
   await page.click('#save-bad');
   await textIs(page, '#save-status', 'failed');
+  // A test can make the next dialog answer as a user or a full disk would.
+  for (const answer of ['cancelled', 'failed']) {
+    await page.fill('#typed', `not ${answer}`);
+    await textIs(page, '#typed-echo', `not ${answer}`);
+    host.nextSave(answer);
+    await page.click('#save');
+    await textIs(page, '#save-status', answer);
+    assert.equal(readFileSync(join(host.saveDir, 'saved.txt'), 'utf8'), 'file body', 'nothing written');
+  }
+  await page.click('#save');
+  await textIs(page, '#save-status', 'saved');
+  assert.equal(readFileSync(join(host.saveDir, 'saved.txt'), 'utf8'), 'not failed', 'only the next save answered so');
 }));
+
+test('fixture files are served to the page under /files/, plain names only', async () => {
+  const host = await startHost({ files: { 'paper.bin': Buffer.from([0, 1, 2, 255]) } });
+  try {
+    const origin = new URL(host.url).origin;
+    const ok = await fetch(`${origin}/files/paper.bin`);
+    assert.equal(ok.status, 200);
+    assert.deepEqual([...new Uint8Array(await ok.arrayBuffer())], [0, 1, 2, 255]);
+    // Refused one way or another (libsoup answers some of them itself).
+    for (const bad of ['/files/missing.bin', '/files/..%2F..%2Fetc%2Fpasswd', '/files/', '/files/%2Fetc%2Fpasswd'])
+      assert.notEqual((await fetch(`${origin}${bad}`)).status, 200, bad);
+  } finally {
+    host.stop();
+  }
+});
 
 test('signals of any type: enums, optionals, shared records; children props', () => withApp('values', async ({ page }) => {
   await page.click('#mode');

@@ -4,8 +4,13 @@
 #include <sys/random.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
+#include "kiv/ui/desktop_host.hpp"
 #include "kiv/ui/runtime.hpp"
 #include "random_token.hpp"
 
@@ -72,6 +77,42 @@ struct TestHost::Impl {
         g_object_unref(conn);
         conn = nullptr;
         page_up = false;
+    }
+
+    // Fixture files for the page's own fetches; plain names only.
+    static void on_file(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const std::string_view prefix = "/files/";
+        const std::string_view p(path);
+        const std::string name(p.starts_with(prefix) ? p.substr(prefix.size()) : std::string_view());
+        std::ifstream in;
+        if (soup_server_message_get_method(msg) == std::string_view("GET") && plain_file_name(name) &&
+            !self->options.files_dir.empty())
+            in.open(self->options.files_dir / name, std::ios::binary);
+        if (!in.is_open()) {
+            soup_server_message_set_status(msg, SOUP_STATUS_NOT_FOUND, nullptr);
+            return;
+        }
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+        soup_server_message_set_response(msg, "application/octet-stream", SOUP_MEMORY_COPY, bytes.data(),
+                                         bytes.size());
+    }
+
+    // The answer a test asked the next save dialog to give, if any.
+    std::optional<SaveOutcome> scripted_save_answer() const {
+        if (options.save_dir.empty()) return std::nullopt;
+        const auto file = options.save_dir / ".next-save";
+        std::ifstream in(file);
+        if (!in) return std::nullopt;
+        std::string word;
+        in >> word;
+        in.close();
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        if (word == "cancelled") return SaveOutcome::Cancelled;
+        if (word == "failed") return SaveOutcome::Failed;
+        return std::nullopt;
     }
 
     static void on_page(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
@@ -179,6 +220,7 @@ std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt,
     impl->url = impl->origin + "/?t=" + impl->token;
 
     soup_server_add_handler(impl->server, "/", &Impl::on_page, impl.get(), nullptr);
+    soup_server_add_handler(impl->server, "/files", &Impl::on_file, impl.get(), nullptr);
     soup_server_add_early_handler(impl->server, "/ws", &Impl::on_early, impl.get(), nullptr);
     soup_server_add_websocket_handler(impl->server, "/ws", impl->origin.c_str(), nullptr, &Impl::on_socket,
                                       impl.get(), nullptr);
@@ -209,7 +251,9 @@ void TestHost::send_to_page(const std::string& message) {
 void TestHost::save_file(const std::string& name, std::vector<std::uint8_t> bytes,
                          std::function<void(SaveOutcome)> done) {
     SaveOutcome outcome = SaveOutcome::Failed;
-    if (plain_file_name(name) && !impl_->options.save_dir.empty()) {
+    if (auto scripted = impl_->scripted_save_answer()) {
+        outcome = *scripted;
+    } else if (plain_file_name(name) && !impl_->options.save_dir.empty()) {
         std::ofstream out(impl_->options.save_dir / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         outcome = out.good() ? SaveOutcome::Saved : SaveOutcome::Failed;
@@ -223,6 +267,28 @@ void TestHost::save_file(const std::string& name, std::vector<std::uint8_t> byte
             return G_SOURCE_REMOVE;
         },
         pending);
+}
+
+int run_test_program(Node (*root)(), const TestProgram& program, int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--test-host" && argc > 2 && argc < 5) {
+        TestHost::Options options{.page = program.page, .save_dir = argv[2]};
+        if (argc > 3) options.files_dir = argv[3];
+        return serve_for_tests(root, std::move(options));
+    }
+    if (mode == "--desktop") {
+        bool automation = false;
+        for (int i = 2; i < argc; ++i) automation |= std::strcmp(argv[i], "--automation") == 0;
+        // The window is captured by screenshots under Xvfb.
+        setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+        return run_in_window(root, DesktopHost::Options{.page = program.page,
+                                                        .title = program.title,
+                                                        .data_folder = program.data_folder,
+                                                        .automation = automation});
+    }
+    std::fprintf(stderr, "usage: %s --test-host <save folder> [<files folder>] | --desktop [--automation]\n",
+                 argc > 0 ? argv[0] : "test-program");
+    return 2;
 }
 
 }  // namespace kiv::ui

@@ -2,7 +2,9 @@
 // The program served to a real browser for tests: libsoup's server on
 // 127.0.0.1 with the page messages over a WebSocket. The page address holds a
 // random token; the socket also requires the page's own Origin. Save dialogs
-// write into a folder the test names.
+// write into a folder the test names; a file ".next-save" there holding
+// "cancelled" or "failed" makes the next save answer so (and is removed).
+// Fixture files can be served to the page's own fetches under /files/.
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -20,7 +22,8 @@ class TestHost final : public Host {
 public:
     struct Options {
         PageOptions page;
-        std::filesystem::path save_dir;  // where save dialogs write
+        std::filesystem::path save_dir;   // where save dialogs write
+        std::filesystem::path files_dir;  // served as /files/<name>; empty: nothing served
     };
     // Listens on a free port of 127.0.0.1; the runtime is driven from the
     // default main context.
@@ -45,5 +48,16 @@ private:
 // "KIV_URL <address>" on its own line of the standard output, and runs the
 // main loop until the process is ended. Returns 1 when it cannot listen.
 int serve_for_tests(Node (*root)(), TestHost::Options options);
+
+// The test executable of a program, from its command line:
+//   --test-host <save folder> [<files folder>]   serve_for_tests
+//   --desktop [--automation]                      the real window (for WebKitWebDriver)
+// Returns 2 with a usage line for anything else.
+struct TestProgram {
+    PageOptions page;
+    std::string title;        // the window's title
+    std::string data_folder;  // the window's storage folder
+};
+int run_test_program(Node (*root)(), const TestProgram& program, int argc, char** argv);
 
 }  // namespace kiv::ui

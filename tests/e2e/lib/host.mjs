@@ -1,0 +1,126 @@
+// Starts a program's test executable behind its test host and opens it in
+// Debian's Chromium through playwright-core. Shared by the browser tests of
+// every program.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import AxeBuilder from '@axe-core/playwright';
+
+export const CHROMIUM_ARGS = [
+  '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+];
+
+// The test executable named by an environment variable that ctest sets.
+export function programBinary(variable) {
+  const bin = process.env[variable];
+  if (!bin) throw new Error(`${variable} is not set (run through ctest)`);
+  return bin;
+}
+
+// Runs `binary --test-host <save folder> [<files folder>]`; resolves once it
+// has printed its address. `files` maps fixture names to bytes served under
+// /files/ to the page's own fetches.
+export function startHost(binary, { files } = {}) {
+  const saveDir = mkdtempSync(join(tmpdir(), 'kiv-save-'));
+  const args = ['--test-host', saveDir];
+  let filesDir = null;
+  if (files) {
+    filesDir = mkdtempSync(join(tmpdir(), 'kiv-files-'));
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(filesDir, name), bytes);
+    args.push(filesDir);
+  }
+  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('the test host did not start')), 20000);
+    child.on('exit', (code) => reject(new Error(`the test host ended (${code})`)));
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /KIV_URL (\S+)/.exec(out);
+      if (!m) return;
+      clearTimeout(timer);
+      resolve({
+        url: m[1],
+        saveDir,
+        filesDir,
+        // The next save dialog answers 'cancelled' or 'failed' instead of writing.
+        nextSave(answer) { writeFileSync(join(saveDir, '.next-save'), answer); },
+        // The page address with extra query keys (the token is kept).
+        urlWith(query) {
+          const u = new URL(m[1]);
+          for (const [k, v] of Object.entries(query)) u.searchParams.set(k, v);
+          return u.toString();
+        },
+        stop() {
+          child.kill('SIGTERM');
+          rmSync(saveDir, { recursive: true, force: true });
+          if (filesDir) rmSync(filesDir, { recursive: true, force: true });
+        },
+      });
+    });
+  });
+}
+
+export async function launch() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+}
+
+// Keeps a full-page screenshot of a failing test under KIV_E2E_OUT.
+export async function keepScreenshot(page, name) {
+  const dir = process.env.KIV_E2E_OUT || join(tmpdir(), 'kiv-e2e-failures');
+  mkdirSync(dir, { recursive: true });
+  const file = join(dir, `${name.replace(/[^a-z0-9]+/gi, '-')}.png`);
+  await page.screenshot({ path: file, fullPage: true }).catch(() => {});
+  console.error(`screenshot kept: ${file}`);
+}
+
+// Runs body({ page, host, context, browser }) against a fresh host and browser.
+// `ready` is a selector waited for after the first load; `query` adds keys to
+// the page address; `locale` sets the browser language.
+export async function withProgram(binary, name, body,
+  { permissions = [], ready = 'body', query = {}, files, locale = 'en-US' } = {}) {
+  const host = await startHost(binary, { files });
+  const browser = await launch();
+  try {
+    const context = await browser.newContext({ locale });
+    if (permissions.length) await context.grantPermissions(permissions, { origin: new URL(host.url).origin });
+    const page = await context.newPage();
+    page.on('pageerror', (e) => console.error('page error:', e.message));
+    await page.goto(host.urlWith(query));
+    await page.waitForSelector(ready);
+    try {
+      await body({ page, host, context, browser });
+    } catch (err) {
+      await keepScreenshot(page, name);
+      throw err;
+    }
+  } finally {
+    await browser.close();
+    host.stop();
+  }
+}
+
+// Fails with the findings when axe-core finds anything serious or critical on
+// the page as it is now.
+export async function expectAccessible(page, label) {
+  const result = await new AxeBuilder({ page }).analyze();
+  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  if (bad.length) {
+    const lines = bad.map((v) => `${v.impact} ${v.id}: ${v.help} — ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+    throw new Error(`${label}: accessibility findings\n${lines.join('\n')}`);
+  }
+}
+
+// Waits until the element's text is exactly `want`.
+export async function textIs(page, selector, want) {
+  await page.waitForFunction(
+    ([s, w]) => document.querySelector(s) && document.querySelector(s).textContent === w,
+    [selector, want], { timeout: 15000 },
+  ).catch(async () => {
+    const got = await page.textContent(selector).catch(() => '(missing)');
+    throw new Error(`${selector}: wanted ${JSON.stringify(want)}, got ${JSON.stringify(got)}`);
+  });
+}
