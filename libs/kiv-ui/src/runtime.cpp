@@ -406,28 +406,49 @@ std::optional<std::string> read_text(const Json& obj, const char* name) {
 // the program's own handlers), so a message nested deeper than any real one
 // is refused before it is parsed instead of exhausting the stack later. A
 // parsed value costs tens of bytes where its text costs two, so the count
-// of values is bounded too (file bytes travel as one long string).
+// of values is bounded too (file bytes travel as one long string). Values
+// are counted as the parser makes them: every array and object, every text
+// that is not a member name, every number, true, false and null.
 constexpr int max_message_depth = 256;
 constexpr std::size_t max_message_values = std::size_t(1) << 20;
+bool json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool scalar_byte(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '+' ||
+           c == '.';
+}
+// The position of the quote that closes the text opened at `open`, or the
+// end of the message.
+std::size_t text_end(std::string_view text, std::size_t open) {
+    for (std::size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i;
+    }
+    return text.size();
+}
 bool too_deep_or_too_many(std::string_view text) {
     int depth = 0;
-    std::size_t separators = 0;
-    bool in_string = false;
+    std::size_t values = 0;
+    bool in_scalar = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
+        if (scalar_byte(c)) {
+            if (!in_scalar && ++values > max_message_values) return true;
+            in_scalar = true;
+            continue;
+        }
+        in_scalar = false;
+        if (c == '"') {
+            i = text_end(text, i);
+            std::size_t next = i + 1;
+            while (next < text.size() && json_space(text[next])) ++next;
+            if (next < text.size() && text[next] == ':') continue;  // a member name
+            if (++values > max_message_values) return true;
         } else if (c == '[' || c == '{') {
-            if (++depth > max_message_depth) return true;
+            if (++depth > max_message_depth || ++values > max_message_values) return true;
         } else if (c == ']' || c == '}') {
             --depth;
-        } else if (c == ',') {
-            if (++separators > max_message_values) return true;
         }
     }
     return false;

@@ -783,9 +783,23 @@ TEST(Events, DeeplyNestedOrHugeMessagesAreDroppedWithoutExhaustingTheProgram) {
     std::string many = "[0";
     for (int i = 0; i < 1100000; ++i) many += ",0";
     many += "]";
+    // Around a list of n numbers the message holds n + 4 values (itself, "msg",
+    // 1 and the list); member names are no values.
+    const auto numbers = [](std::size_t n) {
+        std::string list = R"({"t" : "msg", "id":1,"value":[)";
+        for (std::size_t i = 0; i < n; ++i) list += i ? ", -1.5e3" : "true";
+        return list + "]}";
+    };
+    constexpr std::size_t limit = std::size_t(1) << 20;
+    // Two values per comma: [[0],[0],...] with half the limit in commas.
+    std::string pairs = "[[0]";
+    for (std::size_t i = 0; i < limit / 2; ++i) pairs += ",[0]";
+    pairs += "]";
     const std::string bad[] = {
         R"({"t":"msg","id":1,"value":)" + deep + "}",
         R"({"t":"msg","id":1,"value":)" + many + "}",
+        numbers(limit - 3),
+        R"({"t":"msg","id":1,"value":)" + pairs + "}",
         R"({"t":"done","id":1,"ok":true,"value":)" + deep + "}",
         page.event(b, "click", {{"data", "x"}}).insert(1, R"("deep":)" + deep + ","),
     };
@@ -799,6 +813,7 @@ TEST(Events, DeeplyNestedOrHugeMessagesAreDroppedWithoutExhaustingTheProgram) {
     many.resize(200000);
     many += "]";
     rt.page_message(R"({"t":"msg","id":1,"value":)" + many + "}");
+    rt.page_message(numbers(limit - 4));
     rt.page_message(R"({"t":"msg","id":1,"value":")" + std::string(3000000, ',') + "\"}");
     const std::string nested = std::string(100, '[') + std::string(100, ']');
     rt.page_message(R"({"t":"done","id":1,"ok":true,"value":)" + nested + "}");
