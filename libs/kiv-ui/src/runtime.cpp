@@ -411,10 +411,12 @@ std::optional<std::string> read_text(const Json& obj, const char* name) {
 // that is not a member name, every number, true, false and null.
 constexpr int max_message_depth = 256;
 constexpr std::size_t max_message_values = std::size_t(1) << 20;
-bool json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool json_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 bool scalar_byte(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '+' ||
-           c == '.';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           c == '+' || c == '.';
 }
 // The position of the quote that closes the text opened at `open`, or the
 // end of the message.
