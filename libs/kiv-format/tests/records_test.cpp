@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 
+#include "kiv/testing/growth.hpp"
 #include "test_bytes.hpp"
 
 namespace kiv::format {
@@ -94,19 +94,20 @@ TEST(MediaBundle, PathsDifferingOnlyInCaseAreDistinct) {
 // A package may hold a great many small entries: looking each path up among
 // all the earlier ones made such a bundle cost minutes to read.
 TEST(MediaBundle, ManyEntriesReadInLinearTime) {
-    std::vector<MediaEntry> entries;
-    for (int i = 0; i < 100000; ++i) entries.push_back({"m/" + std::to_string(i), {}});
-    Bytes bytes = write_media_bundle(entries);
-    const auto start = std::chrono::steady_clock::now();
-    const auto read = read_media_bundle(bytes);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->entries.size(), entries.size());
-    EXPECT_LT(took.count(), 5.0);
+    const auto entries = [](std::size_t n) {
+        std::vector<MediaEntry> list;
+        for (std::size_t i = 0; i < n; ++i) list.push_back({"m/" + std::to_string(i), {}});
+        return list;
+    };
+    const auto bundle = [&](std::size_t n) { return write_media_bundle(entries(n)); };
+    const auto read = [](const Bytes& bytes) { return read_media_bundle(bytes).value().entries.size(); };
+    EXPECT_LT(kiv::testing::growth(bundle, read, 1000, 64000), kiv::testing::linear_growth_bound(64));
+    EXPECT_EQ(read(bundle(100000)), 100000u);
 
     // The repeat is still found, here at the very end of the list.
-    entries.push_back({"m/0", {}});
-    EXPECT_EQ(read_media_bundle(write_media_bundle(entries)).error(), BinaryError::invalid("repeated file path"));
+    auto repeated = entries(100000);
+    repeated.push_back({"m/0", {}});
+    EXPECT_EQ(read_media_bundle(write_media_bundle(repeated)).error(), BinaryError::invalid("repeated file path"));
 }
 
 // ---- copy record ------------------------------------------------------------

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
+
+#include "kiv/testing/growth.hpp"
 
 namespace {
 
@@ -114,14 +115,15 @@ TEST(ScoreQuestion, Table) {
 // scored in linear time, with its repeats still counted once.
 TEST(ScoreQuestion, LongListsOfChosenIds) {
     const Question three = question("q", "", "xxx.");
-    std::vector<std::string> distinct;
-    for (int i = 0; i < 150000; ++i) distinct.push_back("forged-" + std::to_string(i));
-    distinct.push_back("q-o1");
-    const auto start = std::chrono::steady_clock::now();
-    const QuestionScore forged = score_question(three, distinct, true);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(forged, (QuestionScore{QuestionOutcome::Wrong, 0.0f}));
-    EXPECT_LT(took.count(), 5.0);
+    const auto forged = [](std::size_t n) {
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < n; ++i) ids.push_back("forged-" + std::to_string(i));
+        ids.push_back("q-o1");
+        return ids;
+    };
+    const auto score = [&](const std::vector<std::string>& ids) { return score_question(three, ids, true); };
+    EXPECT_LT(kiv::testing::growth(forged, score, 2000, 128000), kiv::testing::linear_growth_bound(64));
+    EXPECT_EQ(score(forged(150000)), (QuestionScore{QuestionOutcome::Wrong, 0.0f}));
 
     std::vector<std::string> repeats;
     for (int i = 0; i < 1000; ++i) repeats.push_back(i % 2 ? "q-o1" : "q-o2");

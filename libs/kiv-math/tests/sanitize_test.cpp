@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 
+#include "kiv/testing/growth.hpp"
 #include "kiv/format/text.hpp"
 
 namespace kiv::math {
@@ -152,17 +152,22 @@ TEST(SanitizeMathml, CharacterReferencesMustNameXmlCharacters) {
     }
 }
 
-TEST(SanitizeMathml, ManyAttributesOrDeclarationsStayFast) {
-    std::string attrs = "<math><mi";
-    for (int i = 0; i < 100000; ++i) attrs += " xmlns:p" + std::to_string(i) + "=\"u\"";
-    attrs += " class=\"a\" class=\"b\">x</mi></math>";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(sanitize_mathml(attrs).has_value());
-    std::string same = "<math><mi";
-    for (int i = 0; i < 100000; ++i) same += " class=\"a\"";
-    same += ">x</mi></math>";
-    EXPECT_FALSE(sanitize_mathml(same).has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // quadratic work takes minutes
+TEST(SanitizeMathml, ManyAttributesOrDeclarationsStayLinear) {
+    const auto declarations = [](std::size_t n) {
+        std::string in = "<math><mi";
+        for (std::size_t i = 0; i < n; ++i) in += " xmlns:p" + std::to_string(i) + "=\"u\"";
+        return in + " class=\"a\" class=\"b\">x</mi></math>";
+    };
+    const auto repeats = [](std::size_t n) {
+        std::string in = "<math><mi";
+        for (std::size_t i = 0; i < n; ++i) in += " class=\"a\"";
+        return in + ">x</mi></math>";
+    };
+    const auto refused = [](const std::string& in) { return !sanitize_mathml(in).has_value(); };
+    EXPECT_TRUE(refused(declarations(100000)));
+    EXPECT_TRUE(refused(repeats(100000)));
+    EXPECT_LT(kiv::testing::growth(declarations, refused, 1500, 96000), kiv::testing::linear_growth_bound(64));
+    EXPECT_LT(kiv::testing::growth(repeats, refused, 1500, 96000), kiv::testing::linear_growth_bound(64));
 }
 
 TEST(SanitizeMathml, DeepNestingIsWalkedWithoutRecursion) {

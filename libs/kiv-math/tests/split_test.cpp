@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 
+#include "kiv/testing/growth.hpp"
 #include "kiv/format/text.hpp"
 
 namespace kiv::math {
@@ -186,22 +186,31 @@ TEST(SplitMath, RandomTextsAreCoveredExactlyAndNeverCrash) {
 }
 
 TEST(SplitMath, ManyUnclosedDollarsStayLinear) {
-    std::string text;
-    for (int i = 0; i < 20000; ++i) text += "price $" + std::to_string(i) + " and ";
-    const auto start = std::chrono::steady_clock::now();
-    const auto got = split_math(text);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // quadratic work takes far longer
+    const auto prices = [](std::size_t n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text += "price $" + std::to_string(i) + " and ";
+        return text;
+    };
+    const auto split = [](const std::string& text) { return split_math(text).segments.size(); };
+    EXPECT_LT(kiv::testing::growth(prices, split, 300, 19200), kiv::testing::linear_growth_bound(64));
+    const auto got = split_math(prices(20000));
     EXPECT_EQ(got.stray_dollars, 20000u);
     ASSERT_EQ(got.segments.size(), 1u);
 }
 
-TEST(SplitMath, ManyUnmatchedBacktickRunsStayFast) {
-    std::string text;
-    for (int k = 1; k <= 1500; ++k) text += std::string(static_cast<std::size_t>(k), '`') + " x ";
-    text += "$y$";
-    const auto start = std::chrono::steady_clock::now();
+// Runs of 1, 2, ... k backticks, none closed: the text grows as k squared,
+// so from k to 64k linear work grows 4096 times and a search to the end of
+// the text from every run 262144 times.
+TEST(SplitMath, ManyUnmatchedBacktickRunsStayLinear) {
+    const auto runs = [](std::size_t k) {
+        std::string text;
+        for (std::size_t i = 1; i <= k; ++i) text += std::string(i, '`') + " x ";
+        return text + "$y$";
+    };
+    const auto split = [](const std::string& text) { return split_math(text).segments.size(); };
+    EXPECT_LT(kiv::testing::growth(runs, split, 25, 1600), kiv::testing::linear_growth_bound(64 * 64));
+    const std::string text = runs(1500);
     const auto got = split_math(text);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // quadratic work takes far longer
     ASSERT_FALSE(got.segments.empty());
     EXPECT_EQ(got.segments.back(), inl("y"));
 }
