@@ -11,8 +11,30 @@ import "./polyfills.js";
 import * as oniguruma from "vscode-oniguruma";
 import { INITIAL, Registry } from "vscode-textmate";
 
-// A line that takes longer than this is given up as the grammar's failure.
-const LINE_TIME_LIMIT_MS = 1000;
+// A runaway grammar is stopped by the work it does on a line, never by the
+// time it takes, so that the same code gives the same runs on any machine.
+// Each search of a line by the grammar's regular expressions counts; a line
+// may take a fixed allowance plus some per UTF-16 unit (honest grammars search
+// a few times per token), and a line past that is given up as the grammar's
+// failure. Compiling the expressions costs nothing from this allowance.
+const SEARCHES_PER_LINE = 20000;
+const SEARCHES_PER_UNIT = 200;
+let searchesLeft = Infinity;
+
+class LineWorkExceeded extends Error {}
+
+function countedScanner(patterns) {
+  const scanner = new oniguruma.OnigScanner(patterns);
+  return {
+    findNextMatchSync(string, start, options) {
+      if (--searchesLeft < 0) throw new LineWorkExceeded("too much work on one line");
+      return scanner.findNextMatchSync(string, start, options);
+    },
+    dispose() {
+      scanner.dispose();
+    },
+  };
+}
 
 let registry = null;
 let setupError = null;
@@ -36,7 +58,7 @@ export function setup() {
         },
       })
       .then(() => ({
-        createOnigScanner: (patterns) => new oniguruma.OnigScanner(patterns),
+        createOnigScanner: countedScanner,
         createOnigString: (s) => new oniguruma.OnigString(s),
       }));
     onigLib.catch((e) => {
@@ -75,8 +97,8 @@ export function grammar(scope) {
 }
 
 // Each line without its line break, parsed from the state the previous one
-// left. A line that throws or stops early is null, and the next one starts
-// afresh. Tokens come as flat [utf16Start, scopesIndex, ...] with the scope
+// left. A line that throws or uses up its searches is null, and the next one
+// starts afresh. Tokens come as flat [utf16Start, scopesIndex, ...] with the scope
 // lists shared in `scopes`.
 export function tokenize(request) {
   const g = grammars.get(request.scope);
@@ -87,11 +109,13 @@ export function tokenize(request) {
   let state = INITIAL;
   for (const line of request.lines) {
     let result;
+    searchesLeft = SEARCHES_PER_LINE + SEARCHES_PER_UNIT * line.length;
     try {
-      result = g.tokenizeLine(line, state, LINE_TIME_LIMIT_MS);
+      result = g.tokenizeLine(line, state, 0); // 0: no time limit
     } catch (e) {
       result = null;
     }
+    searchesLeft = Infinity;
     if (!result || result.stoppedEarly) {
       lines.push(null);
       state = INITIAL;

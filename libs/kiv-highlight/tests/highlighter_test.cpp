@@ -227,6 +227,25 @@ TEST(HighlightCode, EveryGrammarOfTheSetLoadsAndHighlights) {
     }
 }
 
+// Runs depend on the code alone, never on the machine's speed: a line that
+// costs seconds on any machine is highlighted all the same.
+TEST(HighlightCode, LongLinesAreHighlightedWhateverTheyCost) {
+    std::string line = "x = 0";
+    TokenLine want = {{TokenKind::Plain, "x "}, {TokenKind::Operator, "="}, {TokenKind::Plain, " "},
+                      {TokenKind::Number, "0"}};
+    for (int i = 1; i <= 100000; ++i) {
+        line += " + " + std::to_string(i % 10);
+        want.push_back({TokenKind::Plain, " "});
+        want.push_back({TokenKind::Operator, "+"});
+        want.push_back({TokenKind::Plain, " "});
+        want.push_back({TokenKind::Number, std::to_string(i % 10)});
+    }
+    const auto lines = highlight_code(hl(), "py", line + "\ny = 1");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], want);
+    EXPECT_EQ(lines[1].back(), (TokenRun{TokenKind::Number, "1"}));
+}
+
 format::Paper paper_with_code() {
     format::Paper p;
     format::Question q1;
