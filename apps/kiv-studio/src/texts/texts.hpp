@@ -1,0 +1,79 @@
+#pragma once
+// The studio's interface texts: one static record per language, read by
+// index (`texts[52]` is "Saved on this computer"), with the correction
+// screen's texts (`texts.correct()[n]`) and the sample class's
+// (`texts.tour()[n]`) in two sub-records, and `fill_text`, the formatter
+// of their "{name}" placeholders and "{name:singular|plural}" forms.
+//
+// Components keep a `const Texts*` among their props: the records are
+// static, so two pointers are equal exactly when the records are.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace kiv::studio {
+
+enum class Lang : std::uint8_t { En = 0, Fr = 1 };
+
+// Entries 0 to 254 are the tables' own; the studio adds:
+//   255 the stored draft could not be read (kept as it was),
+//   256 the button that saves that draft as a file,
+//   257 a media file refused because the bundle could not hold it.
+inline constexpr std::size_t TEXT_COUNT = 258;
+inline constexpr std::size_t CORRECT_TEXT_COUNT = 114;
+inline constexpr std::size_t TOUR_TEXT_COUNT = 27;
+
+// Runs of entries read as arrays, by their first entry.
+inline constexpr std::size_t LEVEL_NAMES = 106;         // 106 + level, levels 0 to 5
+inline constexpr std::size_t HOW_STUDENTS_STEPS = 221;  // the four steps of the Publish screen
+inline constexpr std::size_t ROOM_SHEET_STEPS = 247;    // the four steps of the room sheet
+
+struct CorrectTexts {
+    std::array<std::string_view, CORRECT_TEXT_COUNT> entries;
+    std::string_view operator[](std::size_t i) const { return entries[i]; }
+};
+
+struct TourTexts {
+    std::array<std::string_view, TOUR_TEXT_COUNT> entries;
+    std::string_view operator[](std::size_t i) const { return entries[i]; }
+};
+
+struct Texts {
+    std::array<std::string_view, TEXT_COUNT> entries;
+    const CorrectTexts* correct_texts;
+    const TourTexts* tour_texts;
+    Lang lang;
+
+    std::string_view operator[](std::size_t i) const { return entries[i]; }
+    const CorrectTexts& correct() const { return *correct_texts; }
+    const TourTexts& tour() const { return *tour_texts; }
+    bool french() const { return lang == Lang::Fr; }
+};
+
+// The record of a language.
+const Texts& texts_for(Lang lang);
+inline const Texts& texts_for_french(bool french) {
+    return texts_for(french ? Lang::Fr : Lang::En);
+}
+
+// Every entry of both records and of their sub-records, and the language.
+bool texts_equal(const Texts& a, const Texts& b);
+
+// The address of the program's web site, without a trailing slash; empty
+// when there is none (the help links are then not drawn).
+std::string_view site_address();
+
+using TextPair = std::pair<std::string_view, std::string_view>;
+
+// For each (name, value) in order: every "{name}" becomes the value, then each
+// "{name:singular|plural}" becomes the singular when the value, trimmed, is
+// the unsigned integer 1 ("+1" and "01" too), else the plural (everything after
+// the first "|"; a form without "|" gives its inner text either way). Marks
+// that cannot be resolved stay as they are; never fails.
+std::string fill_text(std::string_view tmpl, std::initializer_list<TextPair> pairs);
+
+}  // namespace kiv::studio
