@@ -82,12 +82,50 @@ bool is_allowed_style(std::string_view value) {
     return true;
 }
 
-// XML 1.0 allows no C0 control character but tab, line feed and carriage return.
-bool has_forbidden_control(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 && c != '\t' && c != '\n' && c != '\r';
-    });
+// XML 1.0 allows no C0 control character but tab, line feed and carriage
+// return, and neither U+FFFE nor U+FFFF (in UTF-8: EF BF BE and EF BF BF).
+bool has_forbidden_character(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto u = static_cast<unsigned char>(text[at]);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') return true;
+        if (u == 0xEF && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[at + 2]) | 1) == 0xBF)
+            return true;
+    }
+    return false;
+}
+
+// XML's name characters (NameStartChar and NameChar), the colon left out:
+// with namespaces a colon only ever parts a prefix from a local name.
+bool is_name_start(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+bool is_name_char(char32_t c) {
+    return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// A name without a colon (NCName).
+bool is_ncname(std::string_view name) {
+    std::size_t at = 0;
+    bool first = true;
+    while (at < name.size()) {
+        const char32_t c = format::next_code_point(name, at);
+        if (!(first ? is_name_start(c) : is_name_char(c))) return false;
+        first = false;
+    }
+    return !first;
+}
+
+// A qualified name: a local name, or a prefix, a colon and a local name.
+bool is_qname(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos) return is_ncname(name);
+    return is_ncname(name.substr(0, colon)) && is_ncname(name.substr(colon + 1));
 }
 
 void append_escaped(std::string& out, std::string_view text) {
@@ -135,8 +173,9 @@ constexpr std::array<std::pair<std::string_view, char>, 5> kXmlEntities = {{
 enum class Reference : std::uint8_t { None, Resolved, Refused };
 
 // The reference at the start of `text` ("&lt;", "&#65;", "&#x41;"), appended
-// to `out` as its character. None when the "&" starts no reference: it then
-// stays text, as an XML parser that tolerates a bare ampersand keeps it.
+// to `out` as its character. None when the "&" starts no reference XML
+// knows: a bare ampersand, an entity no document declares, a reference
+// without its ";". Refused when it names no XML character.
 Reference append_reference(std::string& out, std::string_view text, std::size_t& length) {
     for (const auto& [entity, c] : kXmlEntities) {
         if (!text.starts_with(entity)) continue;
@@ -169,8 +208,8 @@ Reference append_reference(std::string& out, std::string_view text, std::size_t&
 }
 
 // Text or an attribute value as the parser left it, references unresolved,
-// with its references replaced by their characters; none when one names no
-// XML character.
+// with its references replaced by their characters; none when an "&" starts
+// no well-formed reference or one names no XML character.
 std::optional<std::string> resolve_references(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
@@ -178,15 +217,7 @@ std::optional<std::string> resolve_references(std::string_view raw) {
     for (std::size_t at = raw.find('&'); at != std::string_view::npos; at = raw.find('&', at)) {
         out.append(raw, done, at - done);
         std::size_t length = 1;
-        switch (append_reference(out, raw.substr(at), length)) {
-            case Reference::Refused:
-                return std::nullopt;
-            case Reference::None:
-                out += '&';
-                break;
-            case Reference::Resolved:
-                break;
-        }
+        if (append_reference(out, raw.substr(at), length) != Reference::Resolved) return std::nullopt;
         at += length;
         done = at;
     }
@@ -194,9 +225,11 @@ std::optional<std::string> resolve_references(std::string_view raw) {
     return out;
 }
 
-// Appends the parsed text escaped; false when a reference in it names no XML
-// character.
+// Appends the parsed text escaped; false when it is not well-formed
+// character data: a reference that is not one or names no XML character,
+// or "]]>", which only ever ends a CDATA section.
 bool append_text(std::string& out, std::string_view raw) {
+    if (raw.find("]]>") != std::string_view::npos) return false;
     if (raw.find('&') == std::string_view::npos) {
         append_escaped(out, raw);
         return true;
@@ -209,6 +242,64 @@ bool append_text(std::string& out, std::string_view raw) {
 
 bool is_namespace_declaration(std::string_view name) {
     return name == "xmlns" || name.starts_with("xmlns:");
+}
+
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+// Element and attribute names are qualified names, and no attribute value
+// holds a "<".
+bool is_well_formed_tag(const pugi::xml_node& element) {
+    if (!is_qname(element.name())) return false;
+    for (const auto& attr : element.attributes()) {
+        if (!is_qname(attr.name())) return false;
+        if (std::string_view(attr.value()).find('<') != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+// A comment may hold no "--" and may not end with "-" (which would make
+// "--->").
+bool is_well_formed_comment(std::string_view text) {
+    return text.find("--") == std::string_view::npos && !text.ends_with('-');
+}
+
+// A processing instruction's target is a name without a colon, and "xml" in
+// any case is reserved for the declaration.
+bool is_well_formed_pi(std::string_view target) {
+    return is_ncname(target) && format::ascii_lower(target) != "xml";
+}
+
+bool is_version_number(std::string_view v) {
+    return v.size() > 2 && v.starts_with("1.") &&
+           std::all_of(v.begin() + 2, v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_encoding_name(std::string_view v) {
+    if (v.empty() || !((v[0] >= 'a' && v[0] <= 'z') || (v[0] >= 'A' && v[0] <= 'Z'))) return false;
+    return std::all_of(v.begin(), v.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+               c == '_' || c == '-';
+    });
+}
+
+// The XML declaration: "xml" in lower case, a version, then an encoding and
+// a standalone flag, each optional, in that order and nothing else.
+bool is_well_formed_declaration(const pugi::xml_node& declaration) {
+    if (std::string_view(declaration.name()) != "xml") return false;
+    auto attr = declaration.first_attribute();
+    if (!attr || std::string_view(attr.name()) != "version" || !is_version_number(attr.value())) return false;
+    attr = attr.next_attribute();
+    if (attr && std::string_view(attr.name()) == "encoding") {
+        if (!is_encoding_name(attr.value())) return false;
+        attr = attr.next_attribute();
+    }
+    if (attr && std::string_view(attr.name()) == "standalone") {
+        const std::string_view v = attr.value();
+        if (v != "yes" && v != "no") return false;
+        attr = attr.next_attribute();
+    }
+    return !attr;
 }
 
 // Namespaces in scope while walking the tree: per prefix ("" for the default
@@ -228,6 +319,14 @@ class NamespaceScope {
             std::string prefix(name == "xmlns" ? std::string_view() : name.substr(6));
             const std::string_view uri = attr.value();
             if (!prefix.empty() && uri.empty()) return false;
+            // xml is bound for good to its own namespace, and xmlns to none;
+            // no other name may take either namespace.
+            if (prefix == "xmlns") return false;
+            if (prefix == "xml") {
+                if (uri != kXmlNamespace) return false;
+                continue;
+            }
+            if (uri == kXmlNamespace || uri == kXmlnsNamespace) return false;
             auto& stack = bindings_[prefix];
             if (!stack.empty() && stack.back().depth == depth) return false;
             stack.push_back({std::string(uri), depth});
@@ -248,7 +347,7 @@ class NamespaceScope {
 
     // The URI bound to the prefix; "" for no namespace; none for an unbound prefix.
     std::optional<std::string_view> lookup(std::string_view prefix) const {
-        if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
+        if (prefix == "xml") return kXmlNamespace;
         const auto it = bindings_.find(prefix);
         if (it == bindings_.end() || it->second.empty()) {
             if (prefix.empty()) return std::string_view();
@@ -316,11 +415,22 @@ bool write_start_tag(std::string& out, const pugi::xml_node& element, std::strin
 
 // The document's one element, when nothing but comments, processing
 // instructions and white space stand beside it, and no document type
-// declaration is present.
-std::optional<pugi::xml_node> single_root(const pugi::xml_document& doc) {
+// declaration is present. An XML declaration may only open the text.
+std::optional<pugi::xml_node> single_root(const pugi::xml_document& doc, std::string_view text) {
     std::optional<pugi::xml_node> root;
     for (const auto& node : doc.children()) {
         switch (node.type()) {
+            case pugi::node_declaration:
+                if (node != doc.first_child() || !text.starts_with("<?xml") ||
+                    !is_well_formed_declaration(node))
+                    return std::nullopt;
+                break;
+            case pugi::node_comment:
+                if (!is_well_formed_comment(node.value())) return std::nullopt;
+                break;
+            case pugi::node_pi:
+                if (!is_well_formed_pi(node.name())) return std::nullopt;
+                break;
             case pugi::node_element:
                 if (root) return std::nullopt;
                 root = node;
@@ -345,7 +455,7 @@ std::optional<pugi::xml_node> single_root(const pugi::xml_document& doc) {
 std::optional<std::string> sanitize_mathml(std::string_view mathml) {
     const bool ascii = std::all_of(mathml.begin(), mathml.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if ((!ascii && !format::is_valid_utf8(mathml)) || has_forbidden_control(mathml)) return std::nullopt;
+    if ((!ascii && !format::is_valid_utf8(mathml)) || has_forbidden_character(mathml)) return std::nullopt;
     std::string text(mathml);
     if (text.find('&') != std::string::npos)
         for (const auto& [entity, reference] : kEntities)
@@ -356,10 +466,13 @@ std::optional<std::string> sanitize_mathml(std::string_view mathml) {
     // References are resolved here rather than by the parser, which would
     // turn one naming NUL into the end of the text and one naming a
     // surrogate into bytes that are not UTF-8.
+    // Comments, processing instructions and the declaration are kept so that
+    // their own rules can be checked; none of them is written.
     const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata |
-                             pugi::parse_doctype | pugi::parse_fragment;
+                             pugi::parse_doctype | pugi::parse_fragment | pugi::parse_comments |
+                             pugi::parse_pi | pugi::parse_declaration;
     if (!doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8)) return std::nullopt;
-    const auto root = single_root(doc);
+    const auto root = single_root(doc, text);
     if (!root) return std::nullopt;
 
     NamespaceScope scope;
@@ -368,7 +481,7 @@ std::optional<std::string> sanitize_mathml(std::string_view mathml) {
     std::vector<std::pair<pugi::xml_node, std::string_view>> open;  // element, local name
 
     auto enter = [&](const pugi::xml_node& element) {
-        if (!scope.enter(element)) return false;
+        if (!is_well_formed_tag(element) || !scope.enter(element)) return false;
         const auto local = allowed_element_name(element, scope);
         if (!local || !write_start_tag(out, element, *local)) return false;
         open.emplace_back(element, *local);
@@ -403,10 +516,14 @@ std::optional<std::string> sanitize_mathml(std::string_view mathml) {
             case pugi::node_cdata:
                 append_escaped(out, node.value());  // no references inside a CDATA section
                 break;
-            case pugi::node_doctype:
-                return std::nullopt;
+            case pugi::node_comment:
+                if (!is_well_formed_comment(node.value())) return std::nullopt;
+                break;  // dropped
+            case pugi::node_pi:
+                if (!is_well_formed_pi(node.name())) return std::nullopt;
+                break;  // dropped
             default:
-                break;  // comments and processing instructions
+                return std::nullopt;  // a document type or XML declaration inside the root
         }
     }
     return out;

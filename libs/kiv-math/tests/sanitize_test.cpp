@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "kiv/testing/growth.hpp"
 #include "kiv/format/text.hpp"
+#include "kiv/testing/growth.hpp"
 
 namespace kiv::math {
 namespace {
@@ -44,7 +44,6 @@ TEST(SanitizeMathml, AcceptedFormulasAreRewritten) {
          "<?xml version=\"1.0\"?><math><!-- c --><?pi x?><mn>1</mn></math>", "<math><mn>1</mn></math>"},
         {"cdata is text", "<math><mtext><![CDATA[a<b]]></mtext></math>",
          "<math><mtext>a&lt;b</mtext></math>"},
-        {"a bare ampersand is text", "<math><mi>&bogus</mi></math>", "<math><mi>&amp;bogus</mi></math>"},
         {"white space text kept", "<math><mtext> </mtext>\n</math>", "<math><mtext> </mtext>\n</math>"},
         {"XML white space around the root", " \r\n\t<math></math>\n", "<math></math>"},
         {"temml display output",
@@ -127,15 +126,13 @@ TEST(SanitizeMathml, RefusedAsAWhole) {
 // them): not well-formed XML, refused like any other.
 TEST(SanitizeMathml, CharacterReferencesMustNameXmlCharacters) {
     const std::vector<PassCase> accepted = {
-        {"decimal and hex", "<math><mi>&#65;&#x42;&#X43;</mi></math>", "<math><mi>AB&amp;#X43;</mi></math>"},
+        {"decimal and hex", "<math><mi>&#65;&#x42;&#x4a;</mi></math>", "<math><mi>ABJ</mi></math>"},
         {"tab, line feed, carriage return", "<math><mi>&#9;&#xA;&#13;</mi></math>",
          "<math><mi>\t\n\r</mi></math>"},
         {"edges of the ranges", "<math><mi>&#x20;&#xD7FF;&#xE000;&#xFFFD;&#x10000;&#x10FFFF;</mi></math>",
          "<math><mi> \ud7ff\ue000\ufffd\U00010000\U0010ffff</mi></math>"},
         {"in an attribute", "<math><mi class=\"a&#x26;b\">x</mi></math>",
          "<math><mi class=\"a&amp;b\">x</mi></math>"},
-        {"no reference without its semicolon", "<math><mi>&#65 &#x; &#;</mi></math>",
-         "<math><mi>&amp;#65 &amp;#x; &amp;#;</mi></math>"},
         {"a CDATA section holds no reference", "<math><mi><![CDATA[&#0;]]></mi></math>",
          "<math><mi>&amp;#0;</mi></math>"},
     };
@@ -149,6 +146,78 @@ TEST(SanitizeMathml, CharacterReferencesMustNameXmlCharacters) {
         EXPECT_EQ(sanitize_mathml(std::string("<math><mi class=\"a") + ref + "\">x</mi></math>"),
                   std::nullopt)
             << ref;
+    }
+}
+
+// Text that is not well-formed XML is refused, whatever a tolerant parser
+// makes of it.
+TEST(SanitizeMathml, NotWellFormedIsRefused) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"bare ampersand in text", "<math><mi>a & b</mi></math>"},
+        {"bare ampersand in an attribute", R"~(<math><mi class="a&b">x</mi></math>)~"},
+        {"undeclared entity in text", "<math><mi>&bogus;</mi></math>"},
+        {"undeclared entity in an attribute", R"~(<math><mi class="&bogus;">x</mi></math>)~"},
+        {"named reference without its semicolon", "<math><mi>&amp b</mi></math>"},
+        {"decimal reference without its semicolon", "<math><mi>&#65 b</mi></math>"},
+        {"reference without digits", "<math><mi>&#x; &#;</mi></math>"},
+        {"hexadecimal reference with a capital X", "<math><mi>&#X43;</mi></math>"},
+        {"reference without its semicolon in an attribute", R"~(<math><mi class="&#65">x</mi></math>)~"},
+        {"< inside an attribute value", R"~(<math><mi class="a<b">x</mi></math>)~"},
+        {"-- inside a comment", "<math><!-- a -- b --></math>"},
+        {"comment ending in --->", "<math><!-- a ---></math>"},
+        {"-- inside a comment beside the root", "<!-- a -- b --><math></math>"},
+        {"U+FFFE", "<math><mi>\xEF\xBF\xBE</mi></math>"},
+        {"U+FFFF in an attribute", "<math><mi class=\"\xEF\xBF\xBF\">x</mi></math>"},
+        {"declaration after white space", " <?xml version=\"1.0\"?><math></math>"},
+        {"declaration after a comment", "<!-- c --><?xml version=\"1.0\"?><math></math>"},
+        {"declaration inside the root", "<math><?xml version=\"1.0\"?></math>"},
+        {"declaration in capitals", "<?XML version=\"1.0\"?><math></math>"},
+        {"reserved target in mixed case", "<math><?XmL x?></math>"},
+        {"declaration without a version", "<?xml?><math></math>"},
+        {"declaration with only an encoding", "<?xml encoding=\"UTF-8\"?><math></math>"},
+        {"declaration with the encoding first", "<?xml encoding=\"UTF-8\" version=\"1.0\"?><math></math>"},
+        {"declaration of another version", "<?xml version=\"2.0\"?><math></math>"},
+        {"declaration with an unknown part", "<?xml version=\"1.0\" lang=\"en\"?><math></math>"},
+        {"]]> in text", "<math><mi>a]]>b</mi></math>"},
+        {"empty prefix", "<:math></:math>"},
+        {"prefix starting with a character names cannot start with",
+         "<\u00d7:math xmlns:\u00d7=\"http://www.w3.org/1998/Math/MathML\"></\u00d7:math>"},
+        {"xml bound to another namespace", R"~(<math xmlns:xml="http://example.org/"></math>)~"},
+        {"xmlns declared as a prefix", R"~(<math xmlns:xmlns="http://example.org/"></math>)~"},
+        {"another prefix bound to the xml namespace",
+         R"~(<math xmlns:x="http://www.w3.org/XML/1998/namespace"></math>)~"},
+        {"default namespace bound to the xmlns namespace",
+         R"~(<math xmlns="http://www.w3.org/2000/xmlns/"></math>)~"},
+    };
+    for (const auto& [name, in] : cases) EXPECT_EQ(sanitize_mathml(in), std::nullopt) << name;
+}
+
+TEST(SanitizeMathml, WellFormedFormsStillAccepted) {
+    const std::vector<PassCase> cases = {
+        {"full declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><math></math>",
+         "<math></math>"},
+        {"declaration of version 1.1 in single quotes", "<?xml version='1.1'?>\n<math></math>",
+         "<math></math>"},
+        {"the five entities and references in text and attributes",
+         R"~(<math><mi class="&amp;&lt;&gt;&quot;&apos;&#65;&#x42;">&amp;&lt;&gt;&quot;&apos;&#65;&#x42;</mi></math>)~",
+         R"~(<math><mi class="&amp;&lt;&gt;&quot;'AB">&amp;&lt;&gt;&quot;'AB</mi></math>)~"},
+        {"> in text and attributes, ]] in text", R"~(<math><mi class="a>b">a]]b > c</mi></math>)~",
+         R"~(<math><mi class="a&gt;b">a]]b &gt; c</mi></math>)~"},
+        {"single dashes in a comment", "<math><!-- a - b --><mn>1</mn></math>", "<math><mn>1</mn></math>"},
+        {"processing instructions of other targets",
+         "<?xml-stylesheet href=\"a\"?><math><?pi-x data?></math>", "<math></math>"},
+        {"xml bound to its own namespace",
+         R"~(<math xmlns:xml="http://www.w3.org/XML/1998/namespace"><mi>x</mi></math>)~",
+         "<math><mi>x</mi></math>"},
+        {"prefix with name characters beyond ASCII",
+         "<m.é:math xmlns:m.é=\"http://www.w3.org/1998/Math/MathML\"><m.é:mi>x</m.é:mi></m.é:math>",
+         "<math><mi>x</mi></math>"},
+        {"]]> inside a CDATA section's end only", "<math><mtext><![CDATA[a]]b]]></mtext></math>",
+         "<math><mtext>a]]b</mtext></math>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sanitize_mathml(c.in), c.out);
     }
 }
 
@@ -166,7 +235,8 @@ TEST(SanitizeMathml, ManyAttributesOrDeclarationsStayLinear) {
     const auto refused = [](const std::string& in) { return !sanitize_mathml(in).has_value(); };
     EXPECT_TRUE(refused(declarations(100000)));
     EXPECT_TRUE(refused(repeats(100000)));
-    EXPECT_LT(kiv::testing::growth(declarations, refused, 1500, 96000), kiv::testing::linear_growth_bound(64));
+    EXPECT_LT(kiv::testing::growth(declarations, refused, 1500, 96000),
+              kiv::testing::linear_growth_bound(64));
     EXPECT_LT(kiv::testing::growth(repeats, refused, 1500, 96000), kiv::testing::linear_growth_bound(64));
 }
 

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "kiv/testing/growth.hpp"
 #include "kiv/format/text.hpp"
+#include "kiv/testing/growth.hpp"
 
 namespace kiv::math {
 namespace {

@@ -12,7 +12,11 @@ inline constexpr std::string_view kMathmlNamespace = "http://www.w3.org/1998/Mat
 // The MathML rewritten from its parsed tree: namespace prefixes and
 // declarations dropped, comments and processing instructions dropped, empty
 // elements with an explicit end tag, text and attribute values escaped.
-// None when the text is not well-formed UTF-8 XML, holds a document type
+// None when the text is not well-formed UTF-8 XML with namespaces (a bare
+// "&", an entity no document declares, "<" in an attribute value, "--" in a
+// comment, "]]>" in text, an XML declaration anywhere but at the very start
+// or without a version, a name that is no qualified name, a reserved prefix
+// or namespace bound, U+FFFE or U+FFFF ...), holds a document type
 // declaration, its root is not `math`, or any element, attribute or style
 // value is outside the allow-lists. Nothing is ever stripped piecemeal.
 std::optional<std::string> sanitize_mathml(std::string_view mathml);
