@@ -117,13 +117,6 @@ std::vector<CopyAnswer> class_answers(const Paper& decided, std::span<const Copy
     return out;
 }
 
-float mark_out_of_20(const grade::CopyGrade& grade) {
-    if (grade.answers_seen == 0) return 0.0f;
-    float ratio = grade.points / static_cast<float>(grade.answers_seen);
-    if (!(ratio > 0.0f)) ratio = 0.0f;
-    return ratio * 20.0f;
-}
-
 CandidateRow candidate_row(const CopyView& copy, const Paper& decided,
                            const std::vector<TeacherDecision>& applied) {
     const QuestionLookup lookup(decided);

@@ -230,6 +230,13 @@ CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup,
     return grade_answers(paper, lookup, answers, elapsed, extension);
 }
 
+float mark_out_of_20(const CopyGrade& grade) {
+    if (grade.answers_seen == 0) return 0.0f;
+    float ratio = grade.points / static_cast<float>(grade.answers_seen);
+    if (!(ratio > 0.0f)) ratio = 0.0f;
+    return ratio * 20.0f;
+}
+
 std::string format_duration(std::uint32_t seconds) {
     if (seconds < 60) return std::to_string(seconds) + " s";
     const std::uint32_t rest = seconds % 60;

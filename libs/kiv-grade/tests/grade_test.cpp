@@ -247,4 +247,19 @@ TEST(FormatDuration, Table) {
     for (const Case& c : cases) EXPECT_EQ(format_duration(c.s), c.text);
 }
 
+TEST(MarkOutOf20, PointsOverAnswersNeverBelowZero) {
+    struct Case {
+        float points;
+        std::uint32_t answers;
+        float mark;
+    } cases[] = {{0.0f, 0, 0.0f},   {5.0f, 0, 0.0f},  {7.0f, 9, 7.0f / 9.0f * 20.0f}, {10.0f, 10, 20.0f},
+                 {-3.0f, 10, 0.0f}, {0.0f, 10, 0.0f}, {__builtin_nanf(""), 4, 0.0f}};
+    for (const Case& c : cases) {
+        CopyGrade g;
+        g.points = c.points;
+        g.answers_seen = c.answers;
+        EXPECT_FLOAT_EQ(mark_out_of_20(g), c.mark) << c.points << "/" << c.answers;
+    }
+}
+
 }  // namespace

@@ -226,8 +226,8 @@ std::vector<format::CopyAnswer> class_answers(const format::Paper& decided,
                                               std::span<const format::CopyAnswer> answers,
                                               const std::vector<TeacherDecision>& applied);
 
-// mark = 20 x max(points / answers seen, 0) in single precision; 0 without answers.
-float mark_out_of_20(const grade::CopyGrade& grade);
+// The class's marks and the candidate's own come from one function.
+using grade::mark_out_of_20;
 
 // The row of one copy: `class_answers` of it graded against the paper after
 // decisions, with the copy's elapsed seconds and time extension.

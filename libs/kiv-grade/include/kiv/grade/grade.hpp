@@ -105,6 +105,11 @@ CopyGrade grade_copy(const format::Paper& paper, const QuestionLookup& lookup,
                      std::span<const format::CopyAnswer* const> answers, std::uint32_t elapsed,
                      format::TimeExtension extension);
 
+// mark = 20 x max(points / answers seen, 0) in single precision; 0 without
+// answers (also when the points are not a number). Unrounded: each screen
+// rounds it as it shows it.
+float mark_out_of_20(const CopyGrade& grade);
+
 // "3 min 05 s" from 60 seconds on (no hours: 3600 gives "60 min 00 s"), else "45 s".
 std::string format_duration(std::uint32_t seconds);
 
