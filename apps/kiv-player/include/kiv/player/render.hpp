@@ -1,0 +1,42 @@
+#pragma once
+// Rich text of a paper: Markdown (CommonMark with strikethrough only) with
+// formulas between dollar signs, turned into markup for the page. Nothing a
+// paper holds becomes markup of its own: raw HTML is shown as text, links keep
+// only http, https and mailto addresses, images show only the package's own
+// media (a picture from anywhere else is its alternative text), and formulas
+// come from the formula map's sanitised MathML or are shown as their source.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "kiv/math/formula_map.hpp"
+#include "kiv/ui/node.hpp"
+
+namespace kiv::player {
+
+// Media entry name (media/figure.png) to its data address.
+using MediaMap = std::map<std::string, std::string, std::less<>>;
+
+// The writer's HTML of the text, made safe as above (no media: no image shows).
+std::string markdown_to_html(std::string_view text, const MediaMap* media = nullptr);
+// The same, trimmed, without one enclosing <p>...</p>.
+std::string render_inline(std::string_view text, const MediaMap* media = nullptr);
+// & < > as entities; quotes kept.
+std::string escape_html(std::string_view text);
+
+// Block content (paragraphs, lists...) with every formula in place. The
+// Markdown parser never sees a formula's LaTeX. Never fails.
+std::string render_rich_text(std::string_view text, const math::FormulaMap& formulas,
+                             const MediaMap* media = nullptr);
+// Inline places (an option's text): without the enclosing paragraph.
+std::string render_rich_inline(std::string_view text, const math::FormulaMap& formulas,
+                               const MediaMap* media = nullptr);
+
+// The two above as markup for an element's inner HTML.
+ui::SafeMarkup rich_text(std::string_view text, const math::FormulaMap& formulas,
+                         const MediaMap* media = nullptr);
+ui::SafeMarkup rich_inline(std::string_view text, const math::FormulaMap& formulas,
+                           const MediaMap* media = nullptr);
+
+}  // namespace kiv::player

@@ -1,0 +1,52 @@
+#pragma once
+// The player's interface texts: one static table per language, read by entry
+// number, and the small language helpers (which language a tag names, which
+// one to use for an opened paper, and the filling of "{name}" placeholders).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kiv::player {
+
+enum class Lang : std::uint8_t { English = 0, French = 1 };
+
+// Entry 0 is the decimal separator; 169 is the notice of a refused autosave.
+inline constexpr std::size_t kPlayerTextCount = 170;
+using PlayerTexts = std::array<std::string_view, kPlayerTextCount>;
+
+// Static for the program's life: a view taken from it never dangles.
+const PlayerTexts& player_texts(Lang lang);
+
+// "en" or "fr".
+std::string_view lang_code(Lang lang);
+
+// The tag, trimmed and ASCII-lower-cased, is at least two bytes and begins
+// with "fr" (fr, FR-be, fra, french).
+bool tag_is_french(std::string_view tag);
+
+// The primary subtag, exactly two letters in any case: "fr" or "en"; none for
+// anything else (fra, fr_FR, de, the empty text).
+std::optional<Lang> lang_of_tag(std::string_view tag);
+
+struct PaperLanguage {
+    Lang lang = Lang::English;
+    std::vector<Lang> offered;  // distinct, in the paper's order
+    bool operator==(const PaperLanguage&) const = default;
+};
+// The current language when the paper offers it, else the paper's own `lang`
+// when offered, else the first offered; with nothing offered, the paper's
+// `lang` when recognised, else the current language.
+PaperLanguage choose_paper_language(std::string_view paper_lang, const std::vector<std::string>& languages,
+                                    Lang current);
+
+using TemplateValues = std::vector<std::pair<std::string_view, std::string>>;
+// Every "{name}" replaced by its value, pair after pair; no plural forms and no
+// escaping. A placeholder without a pair stays as written.
+std::string fill_template(std::string_view text, const TemplateValues& values);
+
+}  // namespace kiv::player

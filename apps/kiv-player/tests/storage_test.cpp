@@ -1,0 +1,125 @@
+#include "kiv/player/storage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kiv/ui/task.hpp"
+#include "test_page.hpp"
+
+namespace {
+
+using namespace kiv::player;
+using kiv::player::testing::TestPage;
+
+TEST(FileNameForm, FoldsAndReplacesOneCharacterPerCharacter) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Élodie Dupré.kivres", "Elodie_Dupre.kivres"},
+        {"Zoë O'Neil", "Zoe_O_Neil"},
+        {"Łukasz", "_ukasz"},
+        {"e\xCC\x81", "e_"},  // e and a combining acute accent
+        {"Éva Noël.kivres", "Eva_Noel.kivres"},
+        {"Ÿves Šimon Žak ýÿšž", "Yves_Simon_Zak_yysz"},
+        {"a/b\\c:d\"e", "a_b_c_d_e"},
+        {"Straße æœ", "Stra_e___"},
+        {"ÀÅĂçČÈĘìĪñŃòØōùŮ", "AAAcCEEiInNoOouU"},
+        {"", ""},
+        {"  .x_y-z", "__.x_y-z"},
+        {"\xFF", "_"},  // a byte that is no character
+    };
+    for (const Case& c : cases) EXPECT_EQ(file_name_form(c.in), c.out) << c.in;
+}
+
+TEST(MimeForExtension, Table) {
+    struct Case {
+        const char* name;
+        const char* type;
+    } cases[] = {{"media/Photo.JPG", "image/jpeg"},
+                 {"media/clip.webm", "video/webm"},
+                 {"media/voice.weba", "audio/webm"},
+                 {"media/readme", "application/octet-stream"},
+                 {"media/x.", "application/octet-stream"},
+                 {"a.svg", "image/svg+xml"},
+                 {"a.OPUS", "audio/ogg"},
+                 {"a.mov", "video/quicktime"},
+                 {"a.tar.gz", "application/octet-stream"},
+                 {"a.png.exe", "application/octet-stream"},
+                 {"b.m4a", "audio/mp4"},
+                 {"c.avif", "image/avif"}};
+    for (const Case& c : cases) EXPECT_EQ(mime_for_extension(c.name), c.type) << c.name;
+    const std::uint8_t bytes[] = {1, 2, 3};
+    EXPECT_EQ(data_address("m/a.png", bytes), "data:image/png;base64,AQID");
+}
+
+TEST(StorageKeys, HexAndSessionKey) {
+    EXPECT_EQ(hex_encode({}), "");
+    const std::uint8_t b[] = {0x00, 0x0f, 0xab, 0xff};
+    EXPECT_EQ(hex_encode(b), "000fabff");
+    kiv::format::PackageId id{};
+    for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i);
+    EXPECT_EQ(session_storage_key(id, "Ana"), "kiv-session-000102030405060708090a0b0c0d0e0f-414e41");
+    EXPECT_EQ(session_storage_key(id, "ana"), session_storage_key(id, "ANA"));
+    EXPECT_EQ(session_storage_key(id, "Straße"), session_storage_key(id, "STRASSE"));
+    EXPECT_TRUE(storable(session_storage_key(id, "Émile O'Brien \"x\"")));
+}
+
+TEST(Storage, WritersSendOnlyStorableKeysAndValues) {
+    TestPage p([] { return kiv::ui::div(); });
+    {
+        local_storage_set("kiv-theme", "dark");
+        local_storage_set("kiv-x", "a value");        // a space: refused
+        local_storage_set("kiv-x", "it's");           // a quote: refused
+        local_storage_set("kiv-x", "back\\slash");    // refused
+        local_storage_set("kiv-x", "é");              // non-ASCII: refused
+        local_storage_set("k'); alert(1); ('", "v");  // refused
+        local_storage_set("kiv-b64", "ab+/09=_.-");   // every allowed sign
+        local_storage_stamp("kiv-b64");
+        local_storage_remove("kiv-b64");
+        local_storage_remove("no way");
+        mark_in_progress("kiv-session-ab-cd", "");
+        mark_in_progress("bad key", "t");
+    }
+    const auto s = p.scripts();
+    ASSERT_EQ(s.size(), 5u);
+    EXPECT_EQ(s[0], "try { localStorage.setItem('kiv-theme', 'dark'); } catch (e) {}");
+    EXPECT_EQ(s[1], "try { localStorage.setItem('kiv-b64', 'ab+/09=_.-'); } catch (e) {}");
+    EXPECT_EQ(
+        s[2],
+        "try { localStorage.setItem('kiv-b64-at', String(Math.floor(Date.now() / 1000))); } catch (e) {}");
+    EXPECT_EQ(
+        s[3],
+        "try { localStorage.removeItem('kiv-b64'); localStorage.removeItem('kiv-b64-at'); } catch (e) {}");
+    // An empty title leaves the marker ending with its dot.
+    EXPECT_EQ(s[4], "try { localStorage.setItem('kiv-in-progress', 'kiv-session-ab-cd.'); } catch (e) {}");
+}
+
+kiv::ui::Task<void> save_and_note(std::string name, std::string base64,
+                                  std::vector<kiv::ui::SaveOutcome>* out) {
+    out->push_back(co_await save_file_as(std::move(name), std::move(base64)));
+}
+
+TEST(SaveFileAs, ProposesTheSafeNameAndReportsTheOutcome) {
+    std::vector<kiv::ui::SaveOutcome> outcomes;
+    TestPage p([] { return kiv::ui::div(); });
+    kiv::ui::spawn(&save_and_note, std::string("Éva Noël.kivres"), std::string("AQID"), &outcomes);
+    kiv::ui::spawn(&save_and_note, std::string("empty"), std::string(""), &outcomes);
+    kiv::ui::spawn(&save_and_note, std::string("bad"), std::string("not base64!"), &outcomes);
+    p.page.save_answer = kiv::ui::SaveOutcome::Failed;
+    kiv::ui::spawn(&save_and_note, std::string("x.md"), std::string("AA=="), &outcomes);
+    p.page.save_answer = kiv::ui::SaveOutcome::Cancelled;
+    kiv::ui::spawn(&save_and_note, std::string("y.md"), std::string("AA=="), &outcomes);
+    kiv::ui::testing::drain();
+    ASSERT_EQ(p.page.saved.size(), 4u);  // no dialog for what is not Base64
+    EXPECT_EQ(p.page.saved[0].first, "Eva_Noel.kivres");
+    EXPECT_EQ(p.page.saved[0].second, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(p.page.saved[1].second.empty());
+    using O = kiv::ui::SaveOutcome;
+    EXPECT_EQ(outcomes, (std::vector<O>{O::Saved, O::Saved, O::Failed, O::Failed, O::Cancelled}));
+    const auto s = p.scripts();
+    ASSERT_EQ(std::count(s.begin(), s.end(), "window.alert('The file could not be written there.');"), 1);
+}
+
+}  // namespace
