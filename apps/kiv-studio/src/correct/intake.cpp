@@ -1,0 +1,132 @@
+#include "correct/intake.hpp"
+
+#include <algorithm>
+#include <span>
+
+#include <kiv/crypto/package.hpp>
+
+namespace kiv::studio {
+
+namespace {
+
+enum class FileKind : std::uint8_t { Unknown, Package, Copy };
+
+constexpr std::string_view kPackageMagic = "KIVP";
+constexpr std::string_view kCopyMagic = "KIVR";
+constexpr std::size_t kMagicBytes = 4;
+// Where a copy names the teacher's seal key: after the magic, the version and
+// the package id.
+constexpr std::size_t kCopySealKeyOffset = 21;
+
+bool starts_with(std::span<const std::uint8_t> bytes, std::string_view magic) {
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+FileKind kind_of(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kMagicBytes) return FileKind::Unknown;
+    if (starts_with(bytes, kPackageMagic)) return FileKind::Package;
+    if (starts_with(bytes, kCopyMagic)) return FileKind::Copy;
+    return FileKind::Unknown;
+}
+
+KeysMatch package_keys(const crypto::PackageHeader& header, const crypto::TeacherIdentity& identity) {
+    return header.signing_public_key == identity.signing_public_key &&
+                   header.seal_public_key == identity.seal_public_key
+               ? KeysMatch::Yes
+               : KeysMatch::No;
+}
+
+KeysMatch copy_keys(std::span<const std::uint8_t> bytes, const crypto::TeacherIdentity& identity) {
+    const auto& key = identity.seal_public_key.bytes;
+    if (bytes.size() < kCopySealKeyOffset + key.size()) return KeysMatch::No;
+    return std::equal(key.begin(), key.end(), bytes.begin() + kCopySealKeyOffset) ? KeysMatch::Yes
+                                                                                  : KeysMatch::No;
+}
+
+void refuse(CorrectionSet& set, std::string_view name, NotTakenReason reason) {
+    set.refused.push_back(RefusedFile{std::string(name), reason});
+}
+
+void take_package(CorrectionSet& set, std::string_view name, std::span<const std::uint8_t> bytes,
+                  const crypto::TeacherIdentity& identity) {
+    const auto header = crypto::read_package_header(bytes);
+    if (!header) return refuse(set, name, reason_of(header.error(), KeysMatch::No));
+    auto paper = crypto::open_answer_paper(bytes, crypto::AnswerUnlock::with_identity(identity));
+    if (!paper) return refuse(set, name, reason_of(paper.error(), package_keys(*header, identity)));
+    set.package = CorrectionPackage{std::string(name), std::move(*paper), header->package_id};
+}
+
+void take_copy(CorrectionSet& set, std::string_view name, std::span<const std::uint8_t> bytes,
+               const crypto::TeacherIdentity& identity) {
+    auto copy = crypto::open_copy(bytes, identity);
+    if (!copy) return refuse(set, name, reason_of(copy.error(), copy_keys(bytes, identity)));
+    const bool already_in =
+        std::any_of(set.copies.begin(), set.copies.end(),
+                    [&](const crypto::OpenedCopy& c) { return c.receipt == copy->receipt; });
+    if (already_in) return refuse(set, name, NotTakenReason::AlreadyIn);
+    set.copies.push_back(std::move(*copy));
+}
+
+}  // namespace
+
+bool CorrectionSet::operator==(const CorrectionSet& o) const {
+    auto same_copy = [](const crypto::OpenedCopy& a, const crypto::OpenedCopy& b) {
+        return a.receipt == b.receipt && a.record == b.record;
+    };
+    return std::equal(copies.begin(), copies.end(), o.copies.begin(), o.copies.end(), same_copy) &&
+           waiting == o.waiting && refused == o.refused && decisions == o.decisions && package == o.package;
+}
+
+NotTakenReason reason_of(const crypto::CryptoError& error, KeysMatch keys) {
+    switch (error.kind) {
+        case crypto::CryptoErrorKind::WrongKind:
+            return NotTakenReason::NotSealed;
+        case crypto::CryptoErrorKind::WrongSecret:
+            return keys == KeysMatch::Yes ? NotTakenReason::Damaged : NotTakenReason::OtherIdentity;
+        default:
+            return NotTakenReason::Damaged;
+    }
+}
+
+std::string_view reason_text(NotTakenReason reason, const Texts& texts) {
+    return texts.correct()[9 + static_cast<std::size_t>(reason)];
+}
+
+void take_correction_file(CorrectionSet& set, std::string_view name, std::vector<std::uint8_t> bytes,
+                          const crypto::TeacherIdentity& identity) {
+    switch (kind_of(bytes)) {
+        case FileKind::Unknown:
+            return refuse(set, name, NotTakenReason::NotSealed);
+        case FileKind::Package:
+            return take_package(set, name, bytes, identity);
+        case FileKind::Copy:
+            return take_copy(set, name, bytes, identity);
+    }
+}
+
+void add_correction_file(CorrectionSet& set, std::string_view name, std::vector<std::uint8_t> bytes,
+                         const crypto::TeacherIdentity* identity) {
+    if (identity != nullptr) return take_correction_file(set, name, std::move(bytes), *identity);
+    if (kind_of(bytes) == FileKind::Unknown) return refuse(set, name, NotTakenReason::NotSealed);
+    set.waiting.push_back(WaitingFile{std::string(name), std::move(bytes)});
+}
+
+void take_waiting_files(CorrectionSet& set, const crypto::TeacherIdentity& identity) {
+    std::vector<WaitingFile> waiting = std::move(set.waiting);
+    set.waiting.clear();
+    for (WaitingFile& file : waiting) take_correction_file(set, file.name, std::move(file.bytes), identity);
+}
+
+void use_last_published(CorrectionSet& set, const PublishedRecord& record,
+                        const crypto::TeacherIdentity* identity) {
+    const bool refused_before = std::any_of(set.refused.begin(), set.refused.end(),
+                                            [&](const RefusedFile& f) { return f.name == record.name; });
+    if (set.package) return;
+    const bool package_waits = std::any_of(set.waiting.begin(), set.waiting.end(), [](const WaitingFile& f) {
+        return kind_of(f.bytes) == FileKind::Package;
+    });
+    if (package_waits || refused_before) return;
+    add_correction_file(set, record.name, record.bytes, identity);
+}
+
+}  // namespace kiv::studio
