@@ -1,0 +1,78 @@
+#include "settings/theme_rows.hpp"
+
+#include <algorithm>
+
+#include "kiv/player/icon.hpp"
+#include "settings/settings_updates.hpp"
+#include "write/question_summary.hpp"
+
+namespace kiv::studio {
+
+using namespace kiv::ui;
+using player::Icon;
+
+namespace {
+
+std::string str(std::string_view s) {
+    return std::string(s);
+}
+
+Node theme_row(Signal<WorkState> work, const format::Paper& paper, std::size_t i, const std::string& row_key,
+               const Texts& t) {
+    const format::Theme& th = paper.themes[i];
+    const bool used = std::any_of(paper.questions.begin(), paper.questions.end(),
+                                  [&](const auto& q) { return q.theme_id == th.id; });
+    const auto field = [work, i](ThemeField f, Typing typing) {
+        return [work, i, f, typing](const Event& e) {
+            work.update([&](WorkState& w) { set_theme_field(w, i, f, e.value, typing); });
+        };
+    };
+    const auto text_input = [&](ThemeField f, const std::string& current) {
+        return input({type("text"), value(current), on_input(field(f, Typing::InProgress)),
+                      on_change(field(f, Typing::Settled))});
+    };
+    const auto click = [work, id = th.id](auto fn) {
+        return Callback<>([work, id, fn] { work.update([&](WorkState& w) { fn(w, id); }); });
+    };
+    return div({key(row_key), class_("theme-row")},
+               {label({}, {str(t[194]), text_input(ThemeField::Title, th.title)}),
+                label({}, {str(t[195]), text_input(ThemeField::Course, th.course)}),
+                div({class_("block-actions")},
+                    {player::IconButton({.label = str(t[117]),
+                                         .icon = Icon::ArrowUp,
+                                         .tip = str(t[80]),
+                                         .onclick = click([](WorkState& w, const std::string& id) {
+                                             move_theme(w, id, edit::Direction::Up);
+                                         })}),
+                     player::IconButton({.label = str(t[118]),
+                                         .icon = Icon::ArrowDown,
+                                         .tip = str(t[81]),
+                                         .onclick = click([](WorkState& w, const std::string& id) {
+                                             move_theme(w, id, edit::Direction::Down);
+                                         })}),
+                     player::IconButton(
+                         {.label = str(t[120]),
+                          .icon = Icon::Trash,
+                          .tip = str(t[198]),
+                          .onclick = click([](WorkState& w, const std::string& id) { remove_theme(w, id); }),
+                          .attributes = used ? std::vector<player::ExtraAttr>{{"disabled", "true"}}
+                                             : std::vector<player::ExtraAttr>{}})})});
+}
+
+}  // namespace
+
+Node themes_card(Signal<WorkState> work, const format::Paper& paper, const Texts& texts) {
+    Children body{el("legend", {}, {str(texts[193])})};
+    ListKeys keys;
+    for (std::size_t i = 0; i < paper.themes.size(); ++i)
+        body.push_back(theme_row(work, paper, i, keys.next(paper.themes[i].id), texts));
+    body.push_back(player::IconButton({.label = str(texts[196]),
+                                       .icon = Icon::Plus,
+                                       .tip = str(texts[66]),
+                                       .onclick = [work, title = str(texts[197])] {
+                                           work.update([&](WorkState& w) { add_new_theme(w, title); });
+                                       }}));
+    return fieldset({class_("card")}, std::move(body));
+}
+
+}  // namespace kiv::studio

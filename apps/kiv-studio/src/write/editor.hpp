@@ -1,0 +1,56 @@
+#pragma once
+// The Write view: the question list beside the editor card of the selected
+// question, its statement blocks, answers, id field, findings, the class's
+// results and the student preview.
+#include <optional>
+#include <span>
+#include <string>
+
+#include "kiv/format/paper.hpp"
+#include "kiv/ui/node.hpp"
+#include "kiv/ui/signal.hpp"
+#include "state/work_state.hpp"
+#include "texts/texts.hpp"
+#include "write/class_figures.hpp"
+
+namespace kiv::studio {
+
+// What the Write view hands down to the card and its parts.
+struct EditorContext {
+    ui::Signal<WorkState> work;
+    const WorkState& state;
+    const Texts& texts;
+    ui::Signal<bool> recording;
+    ui::Signal<std::optional<std::string>> notice;
+    ui::Signal<bool> phone_preview;
+    ui::Signal<bool> dark_preview;
+    const AnalysedClass* analysis;  // none while no class is open
+};
+
+ui::Node EditorWorkspace(ui::Signal<WorkState> work, const Texts& texts, ui::Signal<bool> recording,
+                         ui::Signal<std::optional<std::string>> notice, ui::Signal<bool> phone_preview,
+                         ui::Signal<bool> dark_preview, const AnalysedClass* analysis);
+
+// The card of one question and the preview under it.
+ui::Node QuestionEditor(const EditorContext& c, const format::Question& q,
+                        std::span<const format::Diagnostic> issues);
+
+// Parts of the card.
+ui::Node statement_section(const EditorContext& c, const format::Question& q);
+ui::Node answers_section(const EditorContext& c, const format::Question& q, edit::QuestionKind kind);
+ui::Node class_results_section(const EditorContext& c, const format::Question& q);
+ui::Node PreviewPane(const EditorContext& c, const format::Question& q, std::size_t position);
+
+struct IdFieldProps {
+    std::string id;
+    ui::Signal<WorkState> work;
+    std::string label, empty_message, bad_character_message, taken_message;
+    bool operator==(const IdFieldProps&) const = default;
+};
+// Holds the message of the last refused change of the id.
+ui::Node IdField(const IdFieldProps& p);
+
+// Rows of the code text area: its lines plus one, at least 3.
+std::size_t code_rows(std::string_view code);
+
+}  // namespace kiv::studio

@@ -1,0 +1,186 @@
+// The statement section of the editor card: its toolbar and one row per block.
+#include "kiv/player/icon.hpp"
+#include "write/editor.hpp"
+#include "write/paper_changes.hpp"
+
+namespace kiv::studio {
+
+using namespace kiv::ui;
+using player::Icon;
+
+namespace {
+
+std::string str(std::string_view s) {
+    return std::string(s);
+}
+
+using PaperChange = std::function<void(format::Paper&)>;
+
+void edit(Signal<WorkState> work, const PaperChange& change) {
+    work.update([&](WorkState& w) { w.edit_paper(change); });
+}
+
+Node text_block_editor(Signal<WorkState> work, const std::string& qid, std::size_t i,
+                       const format::TextBlock& b, const Texts& t) {
+    const std::string field = "b-" + std::to_string(i);
+    return div(
+        {class_("block-body")},
+        {label({class_("block-label"), for_(field)}, {str(t[130])}),
+         textarea({id(field), attr("rows", "3"), value(b.text), on_input([work, qid, i](const Event& e) {
+                       edit(work, [&](format::Paper& p) { set_block_text(p, qid, i, e.value); });
+                   })})});
+}
+
+std::string line_list_text(const std::vector<std::uint32_t>& lines) {
+    std::string s;
+    for (auto n : lines) {
+        if (!s.empty()) s += ',';
+        s += std::to_string(n);
+    }
+    return s;
+}
+
+Node code_block_editor(Signal<WorkState> work, const std::string& qid, std::size_t i,
+                       const format::CodeBlock& b, const Texts& t) {
+    // Typed text is stored as typed; it is trimmed and tidied once the field
+    // is left, so Enter at the end of the code and spaces inside a language
+    // name ("objective c") are never undone under the typist.
+    const auto language = [work, qid, i](Typing typing) {
+        return [work, qid, i, typing](const Event& e) {
+            edit(work, [&](format::Paper& p) { set_code_language(p, qid, i, e.value, typing); });
+        };
+    };
+    const auto code = [work, qid, i](Typing typing) {
+        return [work, qid, i, typing](const Event& e) {
+            edit(work, [&](format::Paper& p) { set_code_text(p, qid, i, e.value, typing); });
+        };
+    };
+    return div(
+        {class_("block-body")},
+        {span({class_("block-label")}, {str(t[131])}),
+         div({class_("code-meta")},
+             {label({}, {str(t[132]), input({type("text"), class_("mono"), value(b.language),
+                                             attr("placeholder", "cs, cpp, python..."),
+                                             on_input(language(Typing::InProgress)),
+                                             on_change(language(Typing::Settled))})}),
+              label({}, {str(t[133]),
+                         input({type("text"), class_("mono"), value(line_list_text(b.lines)),
+                                attr("placeholder", "3,5-6"), on_change([work, qid, i](const Event& e) {
+                                    edit(work, [&](format::Paper& p) { set_code_lines(p, qid, i, e.value); });
+                                })})})}),
+         textarea({class_("mono code-text"), attr("rows", std::to_string(code_rows(b.code))),
+                   attr("spellcheck", "false"), aria("label", str(t[131])), value(b.code),
+                   on_input(code(Typing::InProgress)), on_change(code(Typing::Settled))})});
+}
+
+Node media_block_editor(Signal<WorkState> work, const WorkState& state, const std::string& qid, std::size_t i,
+                        const format::MediaBlock& b, const Texts& t) {
+    const auto url = state.media_urls.find(b.path);
+    const std::string source = url == state.media_urls.end() ? std::string() : url->second;
+    Node thumb = b.kind == format::MediaKind::Sound ? el("audio", {attr("controls", ""), src(source)})
+                 : b.kind == format::MediaKind::Video
+                     ? el("video", {class_("thumb"), attr("controls", ""), src(source)})
+                     : img({class_("thumb"), src(source), alt(b.alt)});
+    const std::string field = "alt-" + std::to_string(i);
+    return div({class_("block-body media-block")},
+               {thumb, div({class_("media-meta")},
+                           {span({class_("mono muted")}, {b.path}), label({for_(field)}, {str(t[134])}),
+                            input({id(field), type("text"), value(b.alt), attr("placeholder", str(t[135])),
+                                   on_input([work, qid, i](const Event& e) {
+                                       edit(work,
+                                            [&](format::Paper& p) { set_media_alt(p, qid, i, e.value); });
+                                   })})})});
+}
+
+Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, const format::Block& block) {
+    const Texts& t = c.texts;
+    auto work = c.work;
+    Node body = std::visit(
+        [&](const auto& b) -> Node {
+            using B = std::decay_t<decltype(b)>;
+            if constexpr (std::is_same_v<B, format::TextBlock>)
+                return text_block_editor(work, qid, i, b, t);
+            else if constexpr (std::is_same_v<B, format::CodeBlock>)
+                return code_block_editor(work, qid, i, b, t);
+            else
+                return media_block_editor(work, c.state, qid, i, b, t);
+        },
+        block);
+    const auto button = [&](std::string_view label, std::string_view tip, Icon icon,
+                            std::function<void(WorkState&)> fn) {
+        return player::IconButton({.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, fn] {
+                                       work.update([&](WorkState& w) { fn(w); });
+                                   }});
+    };
+    return div(
+        {key(std::to_string(i)), class_("block")},
+        {body,
+         div({class_("block-actions")},
+             {button(t[117], t[136], Icon::ArrowUp,
+                     [qid, i](WorkState& w) {
+                         w.edit_paper([&](format::Paper& p) { move_block(p, qid, i, edit::Direction::Up); });
+                     }),
+              button(t[118], t[137], Icon::ArrowDown,
+                     [qid, i](WorkState& w) {
+                         w.edit_paper(
+                             [&](format::Paper& p) { move_block(p, qid, i, edit::Direction::Down); });
+                     }),
+              button(t[78], t[138], Icon::Close, [qid, i](WorkState& w) { w.remove_block(qid, i); })})});
+}
+
+// The files come with the event, read by the page; one that could not be read
+// arrives empty and is skipped. Each goes to the question the picker belongs
+// to, even when another one is selected by then.
+void add_chosen_media(Signal<WorkState> work, Signal<std::optional<std::string>> notice, const Texts& texts,
+                      const std::string& qid, const std::vector<FileData>& files) {
+    for (const auto& f : files) {
+        if (f.bytes.empty()) continue;
+        std::optional<std::string> path;
+        work.update([&](WorkState& w) { path = w.add_media_to_selected(qid, f.name, f.bytes); });
+        if (!path) notice.set(str(texts[49]));
+    }
+}
+
+}  // namespace
+
+std::size_t code_rows(std::string_view code) {
+    std::size_t lines = 0;
+    for (std::size_t pos = 0; pos < code.size(); ++lines) {
+        const auto nl = code.find('\n', pos);
+        pos = nl == std::string_view::npos ? code.size() : nl + 1;
+    }
+    return std::max<std::size_t>(lines + 1, 3);
+}
+
+Node statement_section(const EditorContext& c, const format::Question& q) {
+    const Texts& t = c.texts;
+    auto work = c.work;
+    const std::string qid = q.id;
+    const auto add = [&](std::string_view label, std::string_view tip, Icon icon,
+                         std::function<void(WorkState&)> fn) {
+        return player::IconButton({.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, fn] {
+                                       work.update([&](WorkState& w) { fn(w); });
+                                   }});
+    };
+    Children tools{
+        add(t[122], t[67], Icon::Text, [qid](WorkState& w) { w.add_text_block(qid); }),
+        add(t[123], t[68], Icon::Braces,
+            [qid](WorkState& w) { w.add_code_block(qid, last_code_language(w.draft.paper)); }),
+        add(t[124], t[69], Icon::Sigma, [qid](WorkState& w) { w.add_formula_block(qid); }),
+        player::IconFile(
+            {.label = str(t[126]),
+             .accept = "image/*,audio/*,video/*",
+             .tip = str(t[70]),
+             .onchange = [work, notice = c.notice, texts = &t,
+                          qid](const Event& e) { add_chosen_media(work, notice, *texts, qid, e.files); },
+             .multiple = true,
+             .icon = Icon::Image}),
+    };
+    Children body{div({class_("statement-bar")}, {h2({id("statement-title")}, {str(t[121])}),
+                                                  div({class_("toolbar")}, std::move(tools))}),
+                  p({class_("muted hint")}, {str(t[129])}), p({class_("muted hint")}, {str(t[125])})};
+    for (std::size_t i = 0; i < q.blocks.size(); ++i) body.push_back(block_row(c, qid, i, q.blocks[i]));
+    return section({class_("statement"), aria("labelledby", "statement-title")}, std::move(body));
+}
+
+}  // namespace kiv::studio
