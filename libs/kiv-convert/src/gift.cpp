@@ -36,10 +36,28 @@ struct GiftBlock {
     // Braces of the protected text so far. No escape spans a line break, so
     // protecting line by line counts what protecting the joined text would.
     std::size_t opening = 0, closing = 0;
+    // Comments up to the last text line; those after it (from trailing_start
+    // on) belong to a question that starts in the same block.
+    std::size_t comments_with_text = 0;
+    std::uint64_t trailing_start = 0;
+    bool after_category = false;  // opened by the line after a category line
+
+    // A line that plainly starts something else ends the block before it,
+    // blank line or not: a category line, or a title once the block holds a
+    // whole question (answer braces that all pair).
+    bool ends_before(std::string_view line) const {
+        if (text.empty()) return false;
+        return line.starts_with("$CATEGORY:") ||
+               (line.starts_with("::") && opening > 0 && closing >= opening);
+    }
 };
 
-bool ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool ascii_white_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool non_ascii(char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+}
 
 // format::trim and trim_end, the ASCII white space at either end cut here:
 // Unicode is only asked about an end that is not ASCII, which in a bank's
@@ -61,7 +79,9 @@ std::size_t count_of(std::string_view s, char c) {
     return n;
 }
 
-std::uint32_t line_of(std::uint64_t line) { return line > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(line); }
+std::uint32_t line_of(std::uint64_t line) {
+    return line > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(line);
+}
 
 // The groups "[...]" of one comment line; "\]" stands for "]" inside a group.
 std::vector<std::string> comment_groups(std::string_view line) {
@@ -122,18 +142,19 @@ std::vector<ImportedAnswer> parse_gift_answers(std::string_view answers, std::st
     }
 }
 
-void note_refused(ImportBuilder& builder, std::uint32_t line, const std::string& label, std::string_view kind_en,
-                  std::string_view kind_fr) {
-    note_skipped(builder, AtLine{line},
-                 "`" + label + "` is " + std::string(kind_en) +
-                     ": only single, multiple and true or false questions come in.",
-                 "`" + label + "` est " + std::string(kind_fr) +
-                     " : seules les questions \u00E0 choix unique, \u00E0 choix multiples et vrai ou faux sont "
-                     "import\u00E9es.");
+void note_refused(ImportBuilder& builder, std::uint32_t line, const std::string& label,
+                  std::string_view kind_en, std::string_view kind_fr) {
+    note_skipped(
+        builder, AtLine{line},
+        "`" + label + "` is " + std::string(kind_en) +
+            ": only single, multiple and true or false questions come in.",
+        "`" + label + "` est " + std::string(kind_fr) +
+            " : seules les questions \u00E0 choix unique, \u00E0 choix multiples et vrai ou faux sont "
+            "import\u00E9es.");
 }
 
-void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_view>& comments, std::string_view text,
-                         const std::string& theme_id, std::uint32_t line) {
+void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_view>& comments,
+                         std::string_view text, const std::string& theme_id, std::uint32_t line) {
     std::string_view t = text;
     std::string title;
     if (t.starts_with("::")) {
@@ -143,7 +164,8 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
             t = trim_text(t.substr(close + 2));
         }
     }
-    const std::string label = !title.empty() ? title : squash_whitespace(first_chars(restore_gift_escapes(t), 40));
+    const std::string label =
+        !title.empty() ? title : squash_whitespace(first_chars(restore_gift_escapes(t), 40));
 
     const std::size_t open = t.find('{');
     const std::size_t close = t.find('}');
@@ -157,6 +179,17 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
                      "`" + label + "` : les accolades de r\u00E9ponses `{ }` ne correspondent pas.");
         return;
     }
+    // A second "{" opens another question's answers, run into this block
+    // without a blank line or taken in by braces that never paired: it stays
+    // text (in the statement or in an answer), and the teacher is told.
+    if (t.find('{', open + 1) != std::string_view::npos)
+        note_skipped(builder, AtLine{line},
+                     "`" + label +
+                         "` holds a second answer block `{ }`: it is kept as text. Leave a blank line "
+                         "between two questions.",
+                     "`" + label +
+                         "` contient un second bloc de réponses `{ }` : il est gardé comme texte. Laissez "
+                         "une ligne vide entre deux questions.");
 
     std::vector<BilingualText> reasons;
     ImportedQuestion imported;
@@ -203,7 +236,8 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
         return;
     }
     if (answers.find('~') != std::string_view::npos) {
-        const AnswerMode mode = answers.find('=') != std::string_view::npos ? AnswerMode::Single : AnswerMode::Multiple;
+        const AnswerMode mode =
+            answers.find('=') != std::string_view::npos ? AnswerMode::Single : AnswerMode::Multiple;
         const std::vector<ImportedAnswer> parsed = parse_gift_answers(answers, fmt, reasons);
         if (parsed.size() < 2) {
             note_skipped(builder, AtLine{line}, "`" + label + "` has fewer than two answers.",
@@ -217,12 +251,14 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
     } else {
         const std::string_view word = trim_text(answers.substr(0, answers.find('#')));
         if (word != "TRUE" && word != "FALSE" && word != "T" && word != "F") {
-            note_skipped(builder, AtLine{line},
-                         "`" + label +
-                             "` is a short answer question: only single, multiple and true or false questions come in.",
-                         "`" + label +
-                             "` est une question \u00E0 r\u00E9ponse courte : seules les questions \u00E0 choix "
-                             "unique, \u00E0 choix multiples et vrai ou faux sont import\u00E9es.");
+            note_skipped(
+                builder, AtLine{line},
+                "`" + label +
+                    "` is a short answer question: only single, multiple and true or false questions come "
+                    "in.",
+                "`" + label +
+                    "` est une question \u00E0 r\u00E9ponse courte : seules les questions \u00E0 choix "
+                    "unique, \u00E0 choix multiples et vrai ou faux sont import\u00E9es.");
             return;
         }
         std::string_view parts[3];
@@ -267,7 +303,8 @@ std::string restore_gift_escapes(std::string_view text) {
     while (pos < text.size()) {
         // U+E000..U+E007 are EE 80 80..87 in UTF-8.
         if (pos + 2 < text.size() && text[pos] == '\xEE' && text[pos + 1] == '\x80' &&
-            static_cast<unsigned char>(text[pos + 2]) >= 0x80 && static_cast<unsigned char>(text[pos + 2]) <= 0x87) {
+            static_cast<unsigned char>(text[pos + 2]) >= 0x80 &&
+            static_cast<unsigned char>(text[pos + 2]) <= 0x87) {
             out.append(kGiftEscapes[static_cast<unsigned char>(text[pos + 2]) - 0x80].restored);
             pos += 3;
             continue;
@@ -280,7 +317,8 @@ std::string restore_gift_escapes(std::string_view text) {
 GiftFormatted gift_text_format(std::string_view text, std::string_view default_format) {
     static constexpr std::string_view kFormats[] = {"moodle", "html", "plain", "markdown"};
     for (std::string_view f : kFormats) {
-        if (text.size() < f.size() + 2 || text[0] != '[' || text.substr(1, f.size()) != f || text[f.size() + 1] != ']')
+        if (text.size() < f.size() + 2 || text[0] != '[' || text.substr(1, f.size()) != f ||
+            text[f.size() + 1] != ']')
             continue;
         return {std::string(f), text.substr(f.size() + 2)};
     }
@@ -290,8 +328,9 @@ GiftFormatted gift_text_format(std::string_view text, std::string_view default_f
 std::vector<Block> convert_gift_text(std::string_view text, std::string_view text_format,
                                      std::vector<BilingualText>& reasons) {
     std::string storage;
-    const std::string_view restored =
-        text.find('\xEE') == std::string_view::npos ? text : std::string_view(storage = restore_gift_escapes(text));
+    const std::string_view restored = text.find('\xEE') == std::string_view::npos
+                                          ? text
+                                          : std::string_view(storage = restore_gift_escapes(text));
     if (text_format == "markdown") return markdown_blocks(restored);
     if (text_format == "plain") return plain_text_blocks(restored);
     ConvertedText converted = html_to_markdown(restored, text_format == "moodle", null_resolver);
@@ -317,11 +356,13 @@ ImportedAnswer parse_gift_answer(std::string_view piece, std::string_view defaul
     }
     const std::size_t hash = p.find('#');
     const std::string_view text = trim_text(p.substr(0, hash));
-    const std::string_view feedback = hash == std::string_view::npos ? std::string_view{} : trim_text(p.substr(hash + 1));
+    const std::string_view feedback =
+        hash == std::string_view::npos ? std::string_view{} : trim_text(p.substr(hash + 1));
     const GiftFormatted text_format = gift_text_format(text, default_format);
     answer.text = take_blocks_line(convert_gift_text(text_format.rest, text_format.format, reasons));
     const GiftFormatted feedback_format = gift_text_format(feedback, default_format);
-    answer.feedback = take_blocks_text(convert_gift_text(feedback_format.rest, feedback_format.format, reasons));
+    answer.feedback =
+        take_blocks_text(convert_gift_text(feedback_format.rest, feedback_format.format, reasons));
     return answer;
 }
 
@@ -339,12 +380,13 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
     std::string category_theme;
     std::string protected_storage;
     auto take_block = [&](GiftBlock& block) {
-        const std::string_view t = block.escapes ? std::string_view(protected_storage = protect_gift_escapes(block.text))
-                                                 : std::string_view(block.text);
+        const std::string_view t =
+            block.escapes ? std::string_view(protected_storage = protect_gift_escapes(block.text))
+                          : std::string_view(block.text);
         if (t.starts_with("$CATEGORY:")) {
             const std::vector<std::string> names = split_category_path(restore_gift_escapes(t.substr(10)));
             category_theme = names.empty() ? std::string() : theme_for_category(builder, names.back(), "");
-        } else {
+        } else if (!block.after_category || !t.empty()) {  // comments after a category line go with it
             const std::string theme = category_theme.empty() ? default_theme_id(builder) : category_theme;
             parse_gift_question(builder, block.comments, t, theme, line_of(block.start));
         }
@@ -352,10 +394,14 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
         block.text.clear();
         block.escapes = false;
         block.opening = block.closing = 0;
+        block.comments_with_text = 0;
+        block.trailing_start = 0;
+        block.after_category = false;
     };
 
     GiftBlock open;
     bool is_open = false;
+    bool follows_category = false;  // a category line was the last line read
     std::uint64_t number = 0;
     std::size_t start = 0;
     std::string scratch;
@@ -366,17 +412,33 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
         ++number;
         const std::string_view t = trim_text(body.substr(start, end - start));
         if (t.empty()) {
+            follows_category = false;
             if (is_open && open.closing >= open.opening) {
                 take_block(open);
                 is_open = false;
             }
         } else {
+            const bool comment = t.starts_with("//");
+            if (is_open && !comment && open.ends_before(t)) {
+                // The comments after the last text line open the next block.
+                std::vector<std::string_view> trailing(open.comments.begin() + open.comments_with_text,
+                                                       open.comments.end());
+                const std::uint64_t next_start = open.trailing_start != 0 ? open.trailing_start : number;
+                open.comments.resize(open.comments_with_text);
+                take_block(open);
+                open.comments = std::move(trailing);
+                open.start = next_start;
+            }
             if (!is_open) {
                 is_open = true;
                 open.start = number;
+                open.after_category = follows_category;
             }
-            if (t.starts_with("//")) open.comments.push_back(t.substr(2));
-            else {
+            follows_category = false;
+            if (comment) {
+                if (!open.text.empty() && open.trailing_start == 0) open.trailing_start = number;
+                open.comments.push_back(t.substr(2));
+            } else {
                 const bool escapes = t.find('\\') != std::string_view::npos;
                 const std::string_view p = escapes ? std::string_view(scratch = protect_gift_escapes(t)) : t;
                 open.opening += count_of(p, '{');
@@ -384,6 +446,15 @@ ImportResult read_gift(std::string_view text, const ImportSource& source) {
                 if (!open.text.empty()) open.text += '\n';
                 open.text.append(t);
                 open.escapes = open.escapes || escapes;
+                open.comments_with_text = open.comments.size();
+                open.trailing_start = 0;
+                // A category path ends at its line end: what follows in the
+                // block is the next question.
+                if (t.starts_with("$CATEGORY:")) {
+                    take_block(open);
+                    is_open = false;
+                    follows_category = true;
+                }
             }
         }
         if (last) break;

@@ -19,18 +19,31 @@ struct KindCase {
 
 TEST(GiftReader, KindsTakenAndRefused) {
     const KindCase cases[] = {
-        {"Essay {}", "", "`Essay {}` is an essay: only single, multiple and true or false questions come in."},
-        {"Pi {#3.14:0.01}", "", "`Pi {#3.14:0.01}` is a numerical question: only single, multiple and true or false questions come in."},
+        {"Essay {}", "",
+         "`Essay {}` is an essay: only single, multiple and true or false questions come in."},
+        {"Pi {#3.14:0.01}", "",
+         "`Pi {#3.14:0.01}` is a numerical question: only single, multiple and true or false questions come "
+         "in."},
         {"Pick {=a ~b}", "x.", "1 question(s) imported in 1 theme(s)."},
-        {"Two {~%50%a ~%50%b ~%-100%c}", "xx.", "`Two {~%50%a ~%50%b ~%-100%c}`: the points it gave each answer are replaced by an equal share for each right answer."},
-        {"Match {=a -> 1 =b -> 2}", "", "`Match {=a -> 1 =b -> 2}` is a matching question: only single, multiple and true or false questions come in."},
-        {"Match {a -> 1 b -> 2}", "", "`Match {a -> 1 b -> 2}` is a matching question: only single, multiple and true or false questions come in."},
-        {"Capital {=Paris =paris}", "", "`Capital {=Paris =paris}` is a short answer question: only single, multiple and true or false questions come in."},
+        {"Two {~%50%a ~%50%b ~%-100%c}", "xx.",
+         "`Two {~%50%a ~%50%b ~%-100%c}`: the points it gave each answer are replaced by an equal share for "
+         "each right answer."},
+        {"Match {=a -> 1 =b -> 2}", "",
+         "`Match {=a -> 1 =b -> 2}` is a matching question: only single, multiple and true or false "
+         "questions come in."},
+        {"Match {a -> 1 b -> 2}", "",
+         "`Match {a -> 1 b -> 2}` is a matching question: only single, multiple and true or false questions "
+         "come in."},
+        {"Capital {=Paris =paris}", "",
+         "`Capital {=Paris =paris}` is a short answer question: only single, multiple and true or false "
+         "questions come in."},
         {"Sky is blue {T}", "x.", "1 question(s) imported in 1 theme(s)."},
         {"Sky is blue {TRUE}", "x.", "1 question(s) imported in 1 theme(s)."},
         {"Sky is green {F}", ".x", "1 question(s) imported in 1 theme(s)."},
         {"Sky is green {FALSE#no}", ".x", "1 question(s) imported in 1 theme(s)."},
-        {"Lower {true}", "", "`Lower {true}` is a short answer question: only single, multiple and true or false questions come in."},
+        {"Lower {true}", "",
+         "`Lower {true}` is a short answer question: only single, multiple and true or false questions come "
+         "in."},
         {"Only {=one ~}", "", "`Only {=one ~}` has fewer than two answers."},
         {"Just text", "", "`Just text` has no answers: a description, not a question."},
         {"Bad } order {", "", "`Bad } order {`: the answer braces `{ }` do not match."},
@@ -55,10 +68,12 @@ TEST(GiftReader, KindsTakenAndRefused) {
 TEST(GiftReader, RefusedKindsInFrench) {
     const ImportResult r = read_gift("Essay {}\n\nShort {=a}\n\n::T::x\n\nx } {\n\nFew {~a}", kSource);
     ASSERT_EQ(r.notes.size(), 6u);
-    EXPECT_EQ(r.notes[0].fr, "`Essay {}` est une question ouverte : seules les questions \u00E0 choix unique, \u00E0 choix "
-                             "multiples et vrai ou faux sont import\u00E9es.");
-    EXPECT_EQ(r.notes[1].fr, "`Short {=a}` est une question \u00E0 r\u00E9ponse courte : seules les questions \u00E0 choix "
-                             "unique, \u00E0 choix multiples et vrai ou faux sont import\u00E9es.");
+    EXPECT_EQ(r.notes[0].fr,
+              "`Essay {}` est une question ouverte : seules les questions \u00E0 choix unique, \u00E0 choix "
+              "multiples et vrai ou faux sont import\u00E9es.");
+    EXPECT_EQ(r.notes[1].fr,
+              "`Short {=a}` est une question \u00E0 r\u00E9ponse courte : seules les questions \u00E0 choix "
+              "unique, \u00E0 choix multiples et vrai ou faux sont import\u00E9es.");
     EXPECT_EQ(r.notes[2].fr, "`T` n'a pas de r\u00E9ponses : une description, pas une question.");
     EXPECT_EQ(r.notes[3].fr, "`x } {` : les accolades de r\u00E9ponses `{ }` ne correspondent pas.");
     EXPECT_EQ(r.notes[4].fr, "`Few {~a}` a moins de deux r\u00E9ponses.");
@@ -84,7 +99,8 @@ TEST(GiftReader, TrueFalseFeedback) {
 
 TEST(GiftReader, StatementTitleFeedbackAndComments) {
     const ImportResult r = read_gift(
-        "// [id:q\\]1] [tag:kiv-level-3] [tag:kiv-time-+90]\n// [tag:kiv-level-7\n::My Title::Capital of France {\n"
+        "// [id:q\\]1] [tag:kiv-level-3] [tag:kiv-time-+90]\n// [tag:kiv-level-7\n::My Title::Capital of "
+        "France {\n"
         "=Paris#Yes ~Lyon#No ####General #one ####the **rule**\n} is nice.",
         kSource);
     ASSERT_EQ(r.paper.questions.size(), 1u);
@@ -131,7 +147,8 @@ TEST(GiftReader, AnswersAndWeights) {
 
 TEST(GiftReader, EscapesAndFormats) {
     const ImportResult r = read_gift(
-        "Brace \\{ here {\n=[markdown]**md** ~[plain]a\\nb ~[html]<b>x</b> ~\\=sign\\~ ~C\\:\\\\d\\#\n}", kSource);
+        "Brace \\{ here {\n=[markdown]**md** ~[plain]a\\nb ~[html]<b>x</b> ~\\=sign\\~ ~C\\:\\\\d\\#\n}",
+        kSource);
     ASSERT_EQ(r.paper.questions.size(), 1u) << english_notes(r)[0];
     const auto& q = r.paper.questions[0];
     EXPECT_EQ(first_text(q), "Brace { here");
@@ -150,7 +167,8 @@ TEST(GiftReader, EscapesAndFormats) {
 
 TEST(GiftReader, BlocksCategoriesAndUnbalancedBraces) {
     const ImportResult r = read_gift(
-        "$CATEGORY: $course$/top/Algebra\n\nA {=x ~y}\n\n$CATEGORY: $course$\n\nB {\n=x\n\n~y}\n\nC {=x ~y}", kSource);
+        "$CATEGORY: $course$/top/Algebra\n\nA {=x ~y}\n\n$CATEGORY: $course$\n\nB {\n=x\n\n~y}\n\nC {=x ~y}",
+        kSource);
     ASSERT_EQ(r.paper.questions.size(), 3u);
     EXPECT_EQ(r.paper.questions[0].theme_id, "algebra");
     EXPECT_EQ(r.paper.themes[0].title, "Algebra");
@@ -160,6 +178,74 @@ TEST(GiftReader, BlocksCategoriesAndUnbalancedBraces) {
     const ImportResult absorbed = read_gift("A {=x\n\nB {=y ~z}\n\nC {=p ~q}", kSource);
     ASSERT_EQ(absorbed.paper.questions.size(), 1u);
     EXPECT_EQ(absorbed.paper.questions[0].options.size(), 3u);
+}
+
+// Shapes of real banks: questions without blank lines between them, a
+// category line glued to the question after it. What the reader can cut
+// (a category line ends at its line end, a title after a whole question
+// starts the next one) it cuts; what it cannot, it names in a note.
+TEST(GiftReader, QuestionsRunTogetherAreCutOrNoted) {
+    const ImportResult glued = read_gift(
+        "$CATEGORY: $course$/top/Algebra\n::Q1::One {=a ~b}\n\n"
+        "$CATEGORY: $course$/top/Geometry\n// [id:g1]\n::Q2::Two {=c ~d}\n::Q3::Three {T}",
+        kSource);
+    ASSERT_EQ(glued.paper.questions.size(), 3u);
+    ASSERT_EQ(glued.paper.themes.size(), 2u);
+    EXPECT_EQ(glued.paper.themes[0].title, "Algebra");
+    EXPECT_EQ(glued.paper.themes[1].title, "Geometry");
+    const std::vector<std::pair<std::string, std::string>> where = {
+        {"q1", "algebra"}, {"g1", "geometry"}, {"q3", "geometry"}};
+    for (std::size_t i = 0; i < where.size(); ++i) {
+        EXPECT_EQ(glued.paper.questions[i].id, where[i].first);
+        EXPECT_EQ(glued.paper.questions[i].theme_id, where[i].second);
+    }
+    EXPECT_EQ(note_codes(glued), (std::vector<std::string>{"IMPORT_SUMMARY"}));
+
+    // Comments after a whole question open the next one with it; before a
+    // blank line they stay with their question, and after a category line
+    // they go with the category.
+    const ImportResult tags = read_gift(
+        "::A::x {=a ~b}\n// [tag:kiv-time-30]\n::B::y {=c ~d}\n// [tag:kiv-time-40]\n\n"
+        "$CATEGORY: C\n// about C\n\n::D::z {=e ~f}",
+        kSource);
+    ASSERT_EQ(tags.paper.questions.size(), 3u);
+    EXPECT_EQ(tags.paper.questions[0].seconds, 0u);
+    EXPECT_EQ(tags.paper.questions[1].seconds, 70u - 30u);
+    EXPECT_EQ(tags.paper.questions[2].theme_id, "c");
+    EXPECT_EQ(note_codes(tags), (std::vector<std::string>{"IMPORT_SUMMARY"}));
+
+    // Without titles the reader cannot tell where the first question ends
+    // (a statement may go on after its answers), nor whether a second answer
+    // block in a statement was meant as one.
+    struct Noted {
+        const char* bank;
+        const char* label;
+        std::uint32_t line;
+    };
+    const Noted noted[] = {
+        {"First {=a ~b}\nSecond {=c ~d}", "First {=a ~b} Second {=c ~d}", 1},
+        {"\n\nFill {=a ~b} and {=c ~d}.", "Fill {=a ~b} and {=c ~d}.", 3},
+        {"Never {=a\n\nclosed {=c ~d}", "Never {=a closed {=c ~d}", 1},
+    };
+    for (const Noted& c : noted) {
+        SCOPED_TRACE(c.bank);
+        const ImportResult r = read_gift(c.bank, kSource);
+        ASSERT_EQ(r.paper.questions.size(), 1u);
+        ASSERT_FALSE(r.notes.empty());
+        EXPECT_EQ(r.notes[0].code, "IMPORT_SKIPPED");
+        EXPECT_EQ(line_of(r.notes[0]), c.line);
+        const std::string label = c.label;
+        EXPECT_EQ(r.notes[0].en,
+                  "`" + label +
+                      "` holds a second answer block `{ }`: it is kept as text. Leave a blank line "
+                      "between two questions.");
+        EXPECT_EQ(r.notes[0].fr,
+                  "`" + label +
+                      "` contient un second bloc de réponses `{ }` : il est gardé comme texte. Laissez "
+                      "une ligne vide entre deux questions.");
+    }
+    EXPECT_EQ(first_text(read_gift("Fill {=a ~b} and {=c ~d}.", kSource).paper.questions[0]),
+              "Fill _____ and {=c \\~d}.");
 }
 
 }  // namespace
