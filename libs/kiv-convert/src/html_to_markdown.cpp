@@ -233,7 +233,8 @@ std::string media_line_alt(std::string_view alt) {
 
 class HtmlConverter {
 public:
-    HtmlConverter(bool auto_format, const MediaResolver& resolver) : auto_format_(auto_format), resolver_(resolver) {}
+    HtmlConverter(bool auto_format, const MediaResolver& resolver, const CarriedMedia* carried = nullptr)
+        : auto_format_(auto_format), resolver_(resolver), carried_(carried) {}
 
     void operator()(HtmlToken token) {
         if (code_) on_code_token(token);
@@ -365,7 +366,15 @@ private:
         std::optional<std::string> path = media.resolved ? std::move(media.resolved) : resolver_(media.source);
         if (!path) {
             const bool image = media.tag == "img";
-            result_.notes.push_back(
+            if (carried_ && (*carried_)(media.source))
+                result_.notes.push_back({"the " + std::string(image ? "image" : "media") + " `" + media.source +
+                                             "` is in the file, but explanations hold no media: its text "
+                                             "alternative is kept",
+                                         std::string(image ? "l'image" : "le média") + " `" + media.source +
+                                             "` est dans le fichier, mais les explications ne contiennent pas de "
+                                             "média : son texte alternatif est conservé"});
+            else
+                result_.notes.push_back(
                 {"the " + std::string(image ? "image" : "media") + " `" + media.source +
                      "` is not inside the file: its text alternative is kept",
                  std::string(image ? "l'image" : "le m\u00E9dia") + " `" + media.source +
@@ -467,6 +476,7 @@ private:
 
     bool auto_format_;
     const MediaResolver& resolver_;
+    const CarriedMedia* carried_;  // set for a text that holds no media
     ConvertedText result_;
     std::vector<std::string> lines_;
     std::string line_;
@@ -521,6 +531,11 @@ std::string decode_entities(std::string_view s) {
         pos = amp + 1;
     }
     return out;
+}
+
+ConvertedText html_to_markdown_without_media(std::string_view html, bool auto_format, const CarriedMedia& carried) {
+    const MediaResolver none = null_resolver;
+    return HtmlConverter(auto_format, none, &carried).run(html);
 }
 
 ConvertedText html_to_markdown(std::string_view html, bool auto_format, const MediaResolver& resolver) {

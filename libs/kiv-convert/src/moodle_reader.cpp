@@ -24,6 +24,8 @@ using format::AtQuestion;
 namespace {
 
 using EmbeddedFiles = std::map<std::string, std::vector<std::uint8_t>>;
+EmbeddedFiles collect_embedded_files(const pugi::xml_node& element);
+std::optional<std::string> pluginfile_name(std::string_view reference);
 
 // --- XML access: names compare by their local part, namespaces unread ----------
 // Every lookup below compares the local part of a name, so that a prefixed
@@ -107,7 +109,12 @@ ImportedAnswer read_moodle_answer(const pugi::xml_node& answer, std::string_view
     const std::string text = element_text(answer, "text");
     if (const pugi::xml_node feedback = child(answer, "feedback")) {
         const std::string feedback_format = attribute(feedback, "format").value_or(fmt);
-        ConvertedText converted = convert_moodle_text(element_text(feedback, "text"), feedback_format, null_resolver);
+        // Looked up only when the feedback refers to a medium, which is rare.
+        const CarriedMedia carried = [&feedback](std::string_view reference) {
+            const auto name = pluginfile_name(reference);
+            return name && collect_embedded_files(feedback).contains(*name);
+        };
+        ConvertedText converted = convert_moodle_explanation(element_text(feedback, "text"), feedback_format, carried);
         for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
         result.feedback = take_blocks_text(std::move(converted.blocks));
     }
@@ -159,8 +166,8 @@ std::string utf8_lossy(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> resolve_pluginfile(ImportBuilder& builder, const EmbeddedFiles& files,
-                                              std::string_view reference) {
+// The embedded file name a "@@PLUGINFILE@@/" reference names, or none.
+std::optional<std::string> pluginfile_name(std::string_view reference) {
     constexpr std::string_view kPrefix = "@@PLUGINFILE@@/";
     if (!reference.starts_with(kPrefix)) return std::nullopt;
     std::string_view rest = reference.substr(kPrefix.size());
@@ -174,10 +181,16 @@ std::optional<std::string> resolve_pluginfile(ImportBuilder& builder, const Embe
         }
         raw += rest[i];
     }
-    const std::string name = utf8_lossy(raw);
-    const auto found = files.find(name);
+    return utf8_lossy(raw);
+}
+
+std::optional<std::string> resolve_pluginfile(ImportBuilder& builder, const EmbeddedFiles& files,
+                                              std::string_view reference) {
+    const auto name = pluginfile_name(reference);
+    if (!name) return std::nullopt;
+    const auto found = files.find(*name);
     if (found == files.end()) return std::nullopt;
-    return add_import_media(builder, name, found->second);
+    return add_import_media(builder, *name, found->second);
 }
 
 // --- Questions ----------------------------------------------------------------------
@@ -461,6 +474,13 @@ ConvertedText convert_moodle_text(std::string_view text, std::string_view text_f
     if (text_format == "markdown") return {markdown_blocks(text), {}};
     if (text_format == "wiki_like" || text_format == "plain_text") return {plain_text_blocks(text), {}};
     return html_to_markdown(text, text_format == "moodle_auto_format", resolver);
+}
+
+ConvertedText convert_moodle_explanation(std::string_view text, std::string_view text_format,
+                                         const CarriedMedia& carried) {
+    if (text_format == "markdown" || text_format == "wiki_like" || text_format == "plain_text")
+        return convert_moodle_text(text, text_format, null_resolver);
+    return html_to_markdown_without_media(text, text_format == "moodle_auto_format", carried);
 }
 
 std::string flatten_moodle_text(ConvertedText converted, std::vector<BilingualText>& reasons) {

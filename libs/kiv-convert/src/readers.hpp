@@ -52,6 +52,10 @@ ImportedAnswer parse_gift_answer(std::string_view piece, std::string_view defaul
 // first "=" ends the input. None for any other character or a lone last one.
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);
 ConvertedText convert_moodle_text(std::string_view text, std::string_view text_format, const MediaResolver& resolver);
+// The same for an option's explanation, which holds no media; `carried` tells
+// the references the bank holds (their note says why they were left out).
+ConvertedText convert_moodle_explanation(std::string_view text, std::string_view text_format,
+                                         const CarriedMedia& carried);
 std::string flatten_moodle_text(ConvertedText converted, std::vector<BilingualText>& reasons);
 
 // --- Export ------------------------------------------------------------------------

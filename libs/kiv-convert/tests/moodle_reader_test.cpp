@@ -276,6 +276,44 @@ TEST(MoodleReader, EmbeddedMedia) {
     EXPECT_EQ(en[2], "`Pic`: the image `@@PLUGINFILE@@/my%20cat.png` is not inside the file: its text alternative is kept.");
 }
 
+// Explanations hold no media: an image embedded in a feedback is in the file,
+// and its note says why it was left out; one that is nowhere in the file is
+// still said to be missing.
+TEST(MoodleReader, MediaOfAFeedbackAreLeftOutForTheTrueReason) {
+    const std::string png = "iVBORw0KGgo=";
+    const std::string embedded = "<answer fraction=\"100\" format=\"html\"><text>a</text><feedback format=\"html\">"
+                                 "<text><![CDATA[<p>See <img src=\"@@PLUGINFILE@@/why%20so.png\" alt=\"Why\"></p>]]>"
+                                 "</text><file name=\"why so.png\" path=\"/\" encoding=\"base64\">" +
+                                 png + "</file></feedback></answer>";
+    const std::string missing = answer("0", "b", "<![CDATA[<img src=\"@@PLUGINFILE@@/gone.png\" alt=\"Gone\">]]>");
+    const ImportResult r = read_moodle_xml(quiz(multichoice("Pic", embedded + missing)), kSource);
+    ASSERT_EQ(r.paper.questions.size(), 1u);
+    EXPECT_EQ(r.paper.questions[0].options[0].explanation, "See [Why]");
+    EXPECT_EQ(r.paper.questions[0].options[1].explanation, "[Gone]");
+    EXPECT_TRUE(r.media.empty());
+    ASSERT_EQ(r.notes.size(), 3u);
+    EXPECT_EQ(r.notes[0].en,
+              "`Pic`: the image `@@PLUGINFILE@@/why%20so.png` is in the file, but explanations hold no media: its text "
+              "alternative is kept.");
+    EXPECT_EQ(r.notes[0].fr,
+              "`Pic` : l'image `@@PLUGINFILE@@/why%20so.png` est dans le fichier, mais les explications ne contiennent "
+              "pas de média : son texte alternatif est conservé.");
+    EXPECT_EQ(r.notes[1].en,
+              "`Pic`: the image `@@PLUGINFILE@@/gone.png` is not inside the file: its text alternative is kept.");
+
+    const std::string film = "<answer fraction=\"100\" format=\"html\"><text>a</text><feedback format=\"html\">"
+                             "<text><![CDATA[<video src=\"@@PLUGINFILE@@/f.mp4\"></video>]]></text>"
+                             "<file name=\"f.mp4\" encoding=\"base64\">AAAA</file></feedback></answer>";
+    const ImportResult video = read_moodle_xml(quiz(multichoice("Film", film + answer("0", "b"))), kSource);
+    ASSERT_FALSE(video.notes.empty());
+    EXPECT_EQ(video.notes[0].en,
+              "`Film`: the media `@@PLUGINFILE@@/f.mp4` is in the file, but explanations hold no media: its text "
+              "alternative is kept.");
+    EXPECT_EQ(video.notes[0].fr,
+              "`Film` : le média `@@PLUGINFILE@@/f.mp4` est dans le fichier, mais les explications ne contiennent pas "
+              "de média : son texte alternatif est conservé.");
+}
+
 TEST(MoodleReader, Base64) {
     using B = std::vector<std::uint8_t>;
     EXPECT_EQ(decode_base64("TWFu"), (B{'M', 'a', 'n'}));

@@ -29,6 +29,15 @@ std::optional<std::string> null_resolver(std::string_view reference);
 // texts); otherwise line feeds are plain white space.
 ConvertedText html_to_markdown(std::string_view html, bool auto_format, const MediaResolver& resolver);
 
+// Whether the bank carries the medium a reference names.
+using CarriedMedia = std::function<bool(std::string_view)>;
+
+// For a text that holds no media (an option's explanation): every medium is
+// left out as by null_resolver, and the note of one that `carried` finds in
+// the bank says that explanations hold no media instead of that it is not
+// inside the file.
+ConvertedText html_to_markdown_without_media(std::string_view html, bool auto_format, const CarriedMedia& carried);
+
 // Numeric references to Unicode scalar values and 30 named ones; any other "&"
 // stays as it is.
 std::string decode_entities(std::string_view text);
