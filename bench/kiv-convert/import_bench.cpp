@@ -113,9 +113,25 @@ void BM_ReadPaperText(benchmark::State& state) {
     read_paper_text(state, kind, bank_of(kind));
 }
 
+// A GIFT bank of questions all titled alike (so all wanting one id), beside one
+// whose titles differ: making the ids unique must cost about the same.
+std::string gift_titled(int questions, bool alike) {
+    std::string out;
+    for (int i = 0; i < questions; ++i)
+        out += "::Question" + (alike ? std::string() : " " + n(i)) + ":: Pick one {=a ~b}\n\n";
+    return out;
+}
+
+void BM_ImportGiftTitled(benchmark::State& state) {
+    const std::string bank = gift_titled(static_cast<int>(state.range(0)), state.range(1) != 0);
+    import(state, convert::BankKind::Gift, bank);
+}
+
 // 0 GIFT, 1 Moodle XML, 2 Aiken, 3 table: each import beside the read of its result.
 BENCHMARK(BM_Import)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPaperText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+// 8,000 questions with distinct titles (0) and titled alike (1).
+BENCHMARK(BM_ImportGiftTitled)->Args({8000, 0})->Args({8000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -56,12 +56,21 @@ std::string clean_id(std::string_view wanted) {
     return edit::slugify(id);
 }
 
+// The candidate when it is free, else the first free of candidate-2,
+// candidate-3, ... Ids are never given back, so the search for a candidate
+// goes on from the suffix after the one it last gave.
 template <typename Taken>
-std::string first_free(const std::string& candidate, Taken taken) {
+std::string first_free(ImportBuilder& builder, std::unordered_map<std::string, std::uint64_t>& next_suffix,
+                       const std::string& candidate, Taken taken) {
+    ++builder.ids_tried;
     if (!taken(candidate)) return candidate;
-    for (std::uint64_t n = 2;; ++n) {
+    const auto from = next_suffix.try_emplace(candidate, 2).first;
+    for (std::uint64_t n = from->second;; ++n) {
+        ++builder.ids_tried;
         std::string next = candidate + "-" + std::to_string(n);
-        if (!taken(next)) return next;
+        if (taken(next)) continue;
+        from->second = n + 1;
+        return next;
     }
 }
 
@@ -108,7 +117,8 @@ std::string theme_for_category(ImportBuilder& builder, std::string_view name, st
     std::string candidate = clean_id(wanted_id);
     if (candidate.empty()) candidate = edit::slugify(title);
     if (candidate.empty()) candidate = "theme";
-    candidate = first_free(candidate, [&](const std::string& id) { return builder.theme_ids.contains(id); });
+    candidate = first_free(builder, builder.next_theme_suffix, candidate,
+                           [&](const std::string& id) { return builder.theme_ids.contains(id); });
     paper.themes.push_back(format::Theme{candidate, title.empty() ? candidate : title, {}, {}});
     builder.theme_ids.insert(candidate);
     builder.theme_of_title.emplace(paper.themes.back().title, candidate);
@@ -127,7 +137,8 @@ std::string add_imported_question(ImportBuilder& builder, std::string_view theme
     format::Paper& paper = builder.paper;
     std::string id = clean_id(imported.wanted_id);
     if (!id.empty()) {
-        id = first_free(id, [&](const std::string& c) { return builder.question_ids.contains(c); });
+        id = first_free(builder, builder.next_question_suffix, id,
+                        [&](const std::string& c) { return builder.question_ids.contains(c); });
     } else {
         id = next_numbered_id(builder, theme_id);
     }

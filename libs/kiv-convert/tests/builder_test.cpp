@@ -88,6 +88,32 @@ TEST(ImportBuilder, NextIdInTheme) {
     EXPECT_EQ(add_imported_question(b, t, question_with("")), "algebra-3");
 }
 
+// Thousands of questions or categories wanting one id (a bank whose questions
+// are all titled alike) get the ids a search from "-2" would give them, for a
+// bounded number of lookups each.
+TEST(ImportBuilder, ManyWantingOneIdCostTwoLookupsEach) {
+    constexpr std::size_t n = 8000;
+    ImportBuilder b = import_builder_new({"", "en"});
+    const std::string t = default_theme_id(b);
+    EXPECT_EQ(add_imported_question(b, t, question_with("same-3")), "same-3");
+    std::vector<std::string> got;
+    for (std::size_t i = 0; i < n; ++i) got.push_back(add_imported_question(b, t, question_with("same")));
+    EXPECT_EQ(got[0], "same");
+    EXPECT_EQ(got[1], "same-2");
+    EXPECT_EQ(got[2], "same-4");  // same-3 was taken first
+    EXPECT_EQ(got.back(), "same-" + std::to_string(n + 1));
+    EXPECT_EQ(add_imported_question(b, t, question_with("same-2")), "same-2-2");
+    EXPECT_LE(b.ids_tried, 2 * n + 8);
+
+    ImportBuilder themes = import_builder_new({"", "en"});
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string title = "Algèbre ";  // every title its own, every slug "algebre"
+        for (std::size_t k = i + 1; k > 0; k /= 4) title += "!?.;"[k % 4];
+        EXPECT_EQ(theme_for_category(themes, title, ""), i == 0 ? "algebre" : "algebre-" + std::to_string(i + 1));
+    }
+    EXPECT_LE(themes.ids_tried, 2 * n);
+}
+
 struct WeightCase {
     std::vector<double> weights;
     AnswerMode mode;

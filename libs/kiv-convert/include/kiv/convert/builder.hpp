@@ -50,6 +50,13 @@ struct ImportBuilder {
     // Theme ids and the first theme of each title, likewise.
     std::unordered_set<std::string> theme_ids;
     std::unordered_map<std::string, std::string> theme_of_title;
+    // Per id that was already taken when it was wanted, the next "-n" to try:
+    // the ones below it are all taken, so that many questions or categories
+    // wanting one id do not each search from "-2". `ids_tried` counts the ids
+    // looked up to find free ones (an import stays linear in what it reads).
+    std::unordered_map<std::string, std::uint64_t> next_question_suffix;
+    std::unordered_map<std::string, std::uint64_t> next_theme_suffix;
+    std::uint64_t ids_tried = 0;
     // Questions are appended as they come and put in their place by
     // finish_import: after the last question of their theme id, a theme id's
     // first question at the end. The questions of a theme id stay together, so
