@@ -3,19 +3,103 @@
 #include <kiv/ui/desktop_host.hpp>
 #include <kiv/ui/runtime.hpp>
 
+#include "correct/correct_view.hpp"
+#include "files/drop_paste.hpp"
+#include "publish/publish_view.hpp"
+#include "settings/settings_view.hpp"
+#include "shell/stylesheet.hpp"
+#include "shell/tool_bar.hpp"
+#include "startup/startup.hpp"
+#include "welcome/welcome.hpp"
+#include "write/write_view.hpp"
+
+#include <kiv/edit/paper.hpp>
+
 namespace kiv::studio {
 
 using namespace kiv::ui;
 
 namespace {
+
 constexpr const char* program_title = "Kivalde Studio";
 constexpr const char* data_folder = "kiv-studio";
+
+Node current_view(const WorkState& w, Signal<WorkState> work, const Texts& texts, Signal<bool> recording,
+                  Signal<Notice> notice, Signal<bool> phone_preview, Signal<bool> dark_preview,
+                  const AnalysedClass* analysis, Signal<IdentityHandle> identity,
+                  Signal<PublicationHandle> published, Signal<CorrectionSet> correction) {
+    switch (w.view) {
+        case View::Settings:
+            return SettingsPage(work, texts);
+        case View::Publish:
+            return component(&PublishSpace,
+                             PublishSpaceProps{work, notice, identity, published, &texts, texts.lang});
+        case View::Correct:
+            return component(&CorrectSpace,
+                             CorrectSpaceProps{correction, identity, published, &texts, texts.lang});
+        case View::Write:
+            break;
+    }
+    return EditorWorkspace(work, texts, recording, notice, phone_preview, dark_preview, analysis);
+}
+
 }  // namespace
 
+std::optional<AnalysedClass> compute_class_analysis(const CorrectionSet& correction) {
+    if (!correction.package || correction.copies.empty()) return std::nullopt;
+    std::vector<analysis::CopyView> copies;
+    copies.reserve(correction.copies.size());
+    for (const auto& c : correction.copies) copies.push_back({&c.record, c.receipt});
+    return AnalysedClass{analysis::analyse_class(correction.package->paper, correction.package->id, copies,
+                                                 correction.decisions),
+                         correction.package->paper};
+}
+
 Node StudioApp() {
-    return div({class_("app studio"), data("theme", "dark")},
-               {div({class_("studio-bar")},
-                    {header({class_("top studio-top")}, {div({class_("brand")}, {program_title})})})});
+    auto lang = use_signal(false);
+    auto work = use_signal(new_work_state(edit::new_paper("", ""), {}));
+    auto ready = use_signal(false);
+    auto notice = use_signal(Notice{});
+    auto saved = use_signal(false);
+    auto recording = use_signal(false);
+    auto dark = use_signal(true);
+    auto phone_preview = use_signal(false);
+    auto dark_preview = use_signal(true);
+    auto unlocked_identity = use_signal(IdentityHandle{});
+    auto last_published = use_signal(PublicationHandle{});
+    auto correction = use_signal(CorrectionSet{});
+    auto tour = use_signal(false);
+    auto welcome = use_signal(false);
+    auto unreadable = use_signal(std::optional<std::string>{});
+    auto analysis = use_memo([correction] { return compute_class_analysis(correction.get()); });
+    use_effect([lang] {
+        ui::Eval e = ui::eval("document.documentElement.lang = await kiv.recv(); return 0;");
+        e.send(lang.get() ? "fr" : "en");
+    });
+    use_task(&run_startup,
+             StartupSignals{lang, dark, work, notice, welcome, ready, correction, tour, saved, unreadable});
+    use_task(&listen_drops_and_pastes, ready, lang, work, notice, unlocked_identity, correction);
+
+    const Texts& texts = texts_for_french(lang.get());
+    const WorkState& w = work.get();
+    Children page{
+        div({class_("studio-bar")},
+            {component(&ToolBar, ToolBarProps{work, notice, ready, dark, &texts}),
+             component(&StatusLine, StatusLineProps{notice, saved, unreadable, &texts})}),
+    };
+    if (ready.get()) {
+        if (welcome.get() && w.view == View::Write && !paper_has_content(w.draft))
+            page.push_back(component(
+                &Welcome, WelcomeProps{work, correction, notice, tour, welcome, &texts, texts.lang}));
+        const auto& analysed = analysis.get();
+        page.push_back(div(
+            {class_("studio-main")},
+            {current_view(w, work, texts, recording, notice, phone_preview, dark_preview,
+                          analysed ? &*analysed : nullptr, unlocked_identity, last_published, correction)}));
+    }
+    return fragment(
+        {style_el({}, {text(player_stylesheet())}), style_el({}, {text(studio_stylesheet())}),
+         div({class_("app studio"), data("theme", dark.get() ? "dark" : "light")}, std::move(page))});
 }
 
 int run_studio() {

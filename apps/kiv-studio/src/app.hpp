@@ -1,8 +1,13 @@
 #pragma once
 // The studio's entry and root component: the window, the program-wide
 // signals, the tool bar with its tabs and the current view.
+#include <optional>
+
 #include <kiv/ui/node.hpp>
 #include <kiv/ui/test_host.hpp>
+
+#include "correct/correction_set.hpp"
+#include "write/class_figures.hpp"
 
 namespace kiv::studio {
 
@@ -12,6 +17,10 @@ int run_studio();
 
 // The root component: owns every program-wide signal of the studio.
 ui::Node StudioApp();
+
+// The analysis of the open class beside its package's paper, while the
+// correction holds a package and at least one copy.
+std::optional<AnalysedClass> compute_class_analysis(const CorrectionSet& correction);
 
 // The same root for the test executable (test host and real window).
 ui::TestProgram studio_test_program();

@@ -1,0 +1,242 @@
+#include "startup/startup.hpp"
+
+#include <kiv/edit/bundle.hpp>
+#include <kiv/edit/paper.hpp>
+#include <kiv/format/base64.hpp>
+#include <kiv/format/text.hpp>
+#include <kiv/ui/eval.hpp>
+
+#include "files/save.hpp"
+#include "platform/bridges.hpp"
+#include "tour/sample_class.hpp"
+
+namespace kiv::studio {
+
+namespace {
+
+ui::Task<std::optional<ui::Json>> evaluate(std::string script) {
+    ui::Eval e = ui::eval(script);
+    auto r = co_await e.join();
+    if (!r) co_return std::nullopt;
+    co_return std::move(*r);
+}
+
+ui::Task<std::string> text_of(std::string script) {
+    auto r = co_await evaluate(std::move(script));
+    co_return r && r->is_string() ? r->get<std::string>() : std::string();
+}
+
+ui::Task<std::string> pick_language_tag() {
+    auto tag = co_await text_of("return new URLSearchParams(location.search).get('lang') || '';");
+    if (!tag.empty()) co_return tag;
+    auto browser = co_await evaluate("return navigator.language || 'en';");
+    co_return browser && browser->is_string() ? browser->get<std::string>() : std::string("en");
+}
+
+// The stored draft: Base64 of a .zuvz bundle.
+std::optional<edit::LoadedDraft> read_stored_draft(std::string_view stored) {
+    auto bytes = format::base64_decode(stored);
+    if (!bytes) return std::nullopt;
+    auto loaded = edit::read_zuvz(*bytes);
+    if (!loaded) return std::nullopt;
+    return std::move(*loaded);
+}
+
+constexpr const char* open_key_script = R"(
+const q = new URLSearchParams(location.search);
+const v = q.get('open');
+if (!v) return '';
+q.delete('open');
+const s = q.toString();
+history.replaceState(history.state, '', location.pathname + (s ? '?' + s : '') + location.hash);
+try {
+  const u = new URL(v, location.href);
+  return u.origin === location.origin ? u.pathname : '-';
+} catch (e) { return '-'; }
+)";
+
+constexpr const char* fetch_script = R"(
+const path = await kiv.recv();
+try {
+  const r = await fetch(path);
+  if (!r.ok) return '';
+  const b = new Uint8Array(await r.arrayBuffer());
+  let s = '';
+  for (let i = 0; i < b.length; i += 0x8000) s += String.fromCharCode.apply(null, b.subarray(i, i + 0x8000));
+  return btoa(s);
+} catch (e) { return ''; }
+)";
+
+constexpr const char* drop_demo_key_script = R"(
+const q = new URLSearchParams(location.search); q.delete('demo'); const s = q.toString();
+history.replaceState(history.state, '', location.pathname + (s ? '?' + s : '') + location.hash);
+return 0;
+)";
+
+ui::Task<void> open_linked_paper(StartupSignals s, Lang lang) {
+    const Texts& texts = texts_for(lang);
+    auto path = co_await evaluate(open_key_script);
+    if (!path || !path->is_string() || path->get<std::string>().empty()) co_return;
+    const std::string p = path->get<std::string>();
+    if (!is_open_path(p)) {
+        s.notice.set(std::string(texts[47]));
+        co_return;
+    }
+    ui::Eval fetch = ui::eval(fetch_script);
+    fetch.send(p);
+    auto body = co_await fetch.join();
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (body && body->is_string()) bytes = format::base64_decode(body->get<std::string>());
+    if (!bytes || bytes->empty()) {
+        s.notice.set(std::string(texts[47]));
+        co_return;
+    }
+    co_await import_file(p.substr(p.rfind('/') + 1), std::move(*bytes), s.work, s.notice, lang);
+}
+
+// The draft set aside for the sample class, put back when the class cannot
+// be opened.
+ui::Task<void> give_back_aside(StartupSignals s, std::string aside) {
+    auto loaded = read_stored_draft(aside);
+    if (!loaded) co_return;
+    s.work.update(
+        [&](WorkState& w) { w.replace_paper(std::move(loaded->draft), std::move(loaded->diagnostics)); });
+    (void)co_await put_stored_text(KEY_ASIDE, "");
+}
+
+ui::Task<void> open_sample_class(StartupSignals s, Lang lang) {
+    const Texts& texts = texts_for(lang);
+    const auto aside = co_await get_stored_text(KEY_ASIDE);
+    const int action = aside_action(s.work.peek().draft, aside.has_value());
+    if (action == 2) {
+        std::vector<std::string> answers{std::string(texts.tour()[23]), std::string(texts[22])};
+        const auto answer = co_await ask_choice(std::string(texts.tour()[22]), std::move(answers));
+        if (answer != 0u) {
+            (void)co_await evaluate(drop_demo_key_script);
+            co_return;
+        }
+    }
+    s.notice.set(std::string(texts.tour()[0]));
+    co_await pause_frame();
+    auto sample = build_demo_class(lang);
+    if (!sample) {
+        s.notice.set(std::string(texts.tour()[2]));
+        if (aside) co_await give_back_aside(s, *aside);
+        co_return;
+    }
+    if (action == 2) {
+        auto bytes = edit::write_zuvz(s.work.peek().draft);
+        if (!bytes || !co_await put_stored_text(KEY_ASIDE, format::base64_encode(*bytes))) {
+            s.notice.set(std::string(texts.tour()[2]));
+            co_return;
+        }
+        s.work.update([&](WorkState& w) { w.replace_paper(std::move(sample->draft), {}); });
+    } else if (action == 0 && s.work.peek().draft != sample->draft) {
+        s.work.update([&](WorkState& w) { w.replace_paper(std::move(sample->draft), {}); });
+    }
+    s.correction.set(std::move(sample->correction));
+    s.tour.set(true);
+    s.notice.set(std::string(texts.tour()[1]));
+}
+
+// Stores the draft whenever the revision moved, for the rest of the run. A
+// store that fails takes the saved line off until the next one succeeds.
+// While an unreadable stored draft could not be kept elsewhere, "current"
+// is never overwritten.
+ui::Task<void> autosave_loop(StartupSignals s, std::uint64_t last_saved, std::optional<std::string> unkept) {
+    for (;;) {
+        co_await ui::sleep(AUTOSAVE_PERIOD_MS);
+        if (unkept) {
+            if (!co_await put_stored_text(KEY_UNREADABLE, *unkept)) continue;
+            unkept.reset();
+        }
+        const WorkState& w = s.work.peek();
+        const auto revision = w.revision;
+        if (revision == last_saved) continue;
+        auto bytes = edit::write_zuvz(w.draft);
+        if (!bytes) {
+            s.saved.set(false);
+            continue;
+        }
+        if (co_await put_stored_text(KEY_CURRENT, format::base64_encode(*bytes))) {
+            last_saved = revision;
+            s.saved.set(true);
+        } else {
+            s.saved.set(false);
+        }
+    }
+}
+
+}  // namespace
+
+bool tag_is_french(std::string_view tag) {
+    return format::ascii_lower(format::trim(tag)).starts_with("fr");
+}
+
+bool is_open_path(std::string_view path) {
+    if (path.empty() || path.front() != '/' || path.starts_with("//")) return false;
+    if (path.find("..") != std::string_view::npos) return false;
+    for (unsigned char c : path) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void store_theme(bool dark) {
+    ui::Eval e = ui::eval(
+        "const v = await kiv.recv(); try { localStorage.setItem('kiv-theme', v); } catch (e) {} return 0;");
+    e.send(dark ? "dark" : "light");
+}
+
+ui::Task<void> save_unreadable_draft(std::string stored, ui::Signal<std::optional<std::string>> unreadable) {
+    auto bytes = format::base64_decode(stored);
+    std::vector<std::uint8_t> content =
+        bytes ? std::move(*bytes) : std::vector<std::uint8_t>(stored.begin(), stored.end());
+    const auto outcome = co_await offer_file("unreadable-draft.zuvz", std::move(content));
+    if (outcome == ui::SaveOutcome::Saved) unreadable.set(std::nullopt);
+}
+
+ui::Task<void> run_startup(StartupSignals s) {
+    const bool french = tag_is_french(co_await pick_language_tag());
+    s.lang.set(french);
+    const Lang lang = french ? Lang::Fr : Lang::En;
+    const Texts& texts = texts_for(lang);
+
+    const auto theme =
+        co_await text_of("try { return localStorage.getItem('kiv-theme') || ''; } catch (e) { return ''; }");
+    s.dark.set(theme != "light");
+
+    const auto stored = co_await get_stored_text(KEY_CURRENT);
+    std::optional<edit::LoadedDraft> restored;
+    if (stored) restored = read_stored_draft(*stored);
+    std::optional<std::string> unkept;
+    if (restored) {
+        s.work.set(new_work_state(std::move(restored->draft), std::move(restored->diagnostics)));
+        s.notice.set(std::string(texts[45]));
+    } else {
+        s.work.set(new_work_state(edit::new_paper(texts[5], french ? "fr" : "en"), {}));
+        if (stored) {
+            // Never overwritten: kept under its own key before the first store.
+            if (!co_await put_stored_text(KEY_UNREADABLE, *stored)) unkept = *stored;
+            s.unreadable.set(*stored);
+            s.notice.set(std::string(texts[255]));
+        }
+    }
+    s.welcome.set(!paper_has_content(s.work.peek().draft));
+    s.ready.set(true);
+    const std::uint64_t last_saved = s.work.peek().revision;
+
+    co_await open_linked_paper(s, lang);
+
+    auto demo = co_await evaluate("return new URLSearchParams(location.search).get('demo') === 'teacher';");
+    if (demo && demo->is_boolean() && demo->get<bool>())
+        co_await open_sample_class(s, lang);
+    else if (co_await get_stored_text(KEY_ASIDE))
+        co_await open_sample_class(s, lang);
+
+    co_await autosave_loop(s, last_saved, std::move(unkept));
+}
+
+}  // namespace kiv::studio

@@ -1,0 +1,52 @@
+#pragma once
+// Start-up and autosave: the interface language and theme, the restored
+// draft (or a new paper), the paper named by the page address, the sample
+// class, then every 1.5 s the draft stored as a .zuvz bundle in Base64 under
+// "current" whenever the revision moved.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <kiv/ui/signal.hpp>
+#include <kiv/ui/task.hpp>
+
+#include "correct/correction_set.hpp"
+#include "files/import.hpp"
+
+namespace kiv::studio {
+
+inline constexpr unsigned AUTOSAVE_PERIOD_MS = 1500;
+
+// The signals of the root that the start-up task writes.
+struct StartupSignals {
+    ui::Signal<bool> lang;
+    ui::Signal<bool> dark;
+    ui::Signal<WorkState> work;
+    ui::Signal<Notice> notice;
+    ui::Signal<bool> welcome;
+    ui::Signal<bool> ready;
+    ui::Signal<CorrectionSet> correction;
+    ui::Signal<bool> tour;
+    ui::Signal<bool> saved;
+    // The stored draft that could not be read, as it was stored, while it
+    // has not been saved as a file.
+    ui::Signal<std::optional<std::string>> unreadable;
+};
+
+// Trimmed, lower-cased, starting with "fr".
+bool tag_is_french(std::string_view tag);
+
+// A same-origin path the `open` key may fetch: "/" first, not "//", no "..",
+// only ASCII letters, digits and "-./_~".
+bool is_open_path(std::string_view path);
+
+// The whole start-up, then the autosave loop for the rest of the run.
+ui::Task<void> run_startup(StartupSignals s);
+
+// Stores the theme under kiv-theme ("dark" or "light").
+void store_theme(bool dark);
+
+// The unreadable stored draft offered as a file.
+ui::Task<void> save_unreadable_draft(std::string stored, ui::Signal<std::optional<std::string>> unreadable);
+
+}  // namespace kiv::studio

@@ -1,0 +1,25 @@
+#pragma once
+// The card that greets a teacher whose paper is still empty: write a
+// question, import a file, copy the AI prompt, or see the sample class.
+#include <kiv/ui/node.hpp>
+#include <kiv/ui/signal.hpp>
+
+#include "correct/correction_set.hpp"
+#include "files/import.hpp"
+
+namespace kiv::studio {
+
+struct WelcomeProps {
+    ui::Signal<WorkState> work;
+    ui::Signal<CorrectionSet> correction;
+    ui::Signal<Notice> notice;
+    ui::Signal<bool> tour;
+    ui::Signal<bool> welcome;
+    const Texts* texts = nullptr;
+    Lang lang = Lang::En;
+    bool operator==(const WelcomeProps&) const = default;
+};
+
+ui::Node Welcome(const WelcomeProps& p);
+
+}  // namespace kiv::studio
