@@ -1,17 +1,19 @@
 #include "app.hpp"
 
+#include <kiv/player/icon.hpp>
+#include <kiv/player/stylesheet.hpp>
 #include <kiv/ui/desktop_host.hpp>
 #include <kiv/ui/runtime.hpp>
 
 #include "correct/correct_view.hpp"
 #include "files/drop_paste.hpp"
 #include "publish/publish_view.hpp"
-#include "settings/settings_view.hpp"
+#include "settings/settings_page.hpp"
 #include "shell/stylesheet.hpp"
 #include "shell/tool_bar.hpp"
 #include "startup/startup.hpp"
 #include "welcome/welcome.hpp"
-#include "write/write_view.hpp"
+#include "write/editor.hpp"
 
 #include <kiv/edit/paper.hpp>
 
@@ -50,8 +52,8 @@ std::optional<AnalysedClass> compute_class_analysis(const CorrectionSet& correct
     std::vector<analysis::CopyView> copies;
     copies.reserve(correction.copies.size());
     for (const auto& c : correction.copies) copies.push_back({&c.record, c.receipt});
-    return AnalysedClass{analysis::analyse_class(correction.package->paper, correction.package->id, copies,
-                                                 correction.decisions),
+    return AnalysedClass{analysis::analyse_class(correction.package->paper, correction.package->package_id,
+                                                 copies, correction.decisions),
                          correction.package->paper};
 }
 
@@ -78,6 +80,7 @@ Node StudioApp() {
     });
     use_task(&run_startup,
              StartupSignals{lang, dark, work, notice, welcome, ready, correction, tour, saved, unreadable});
+    player::install_keep_in_view();
     use_task(&listen_drops_and_pastes, ready, lang, work, notice, unlocked_identity, correction);
 
     const Texts& texts = texts_for_french(lang.get());
@@ -98,7 +101,7 @@ Node StudioApp() {
                           analysed ? &*analysed : nullptr, unlocked_identity, last_published, correction)}));
     }
     return fragment(
-        {style_el({}, {text(player_stylesheet())}), style_el({}, {text(studio_stylesheet())}),
+        {style_el({}, {text(player::player_stylesheet())}), style_el({}, {text(studio_stylesheet())}),
          div({class_("app studio"), data("theme", dark.get() ? "dark" : "light")}, std::move(page))});
 }
 

@@ -6,7 +6,7 @@
 #include <kiv/ui/node.hpp>
 #include <kiv/ui/test_host.hpp>
 
-#include "correct/correction_set.hpp"
+#include "correct/intake.hpp"
 #include "write/class_figures.hpp"
 
 namespace kiv::studio {

@@ -9,7 +9,7 @@
 #include <kiv/ui/node.hpp>
 #include <kiv/ui/signal.hpp>
 
-#include "correct/correction_set.hpp"
+#include "correct/intake.hpp"
 #include "publish/publication.hpp"
 #include "texts/texts.hpp"
 

@@ -8,7 +8,7 @@
 #include <kiv/ui/signal.hpp>
 #include <kiv/ui/task.hpp>
 
-#include "correct/correction_set.hpp"
+#include "correct/intake.hpp"
 #include "files/import.hpp"
 #include "publish/publication.hpp"
 

@@ -1,5 +1,7 @@
 #include "files/save.hpp"
 
+#include <kiv/format/base64.hpp>
+#include <kiv/player/storage.hpp>
 #include <kiv/ui/eval.hpp>
 
 namespace kiv::studio {
@@ -9,9 +11,7 @@ void alert_cannot_write() {
 }
 
 ui::Task<ui::SaveOutcome> offer_file(std::string name, std::vector<std::uint8_t> bytes) {
-    const auto outcome = co_await ui::save_file(std::move(name), std::move(bytes));
-    if (outcome == ui::SaveOutcome::Failed) alert_cannot_write();
-    co_return outcome;
+    co_return co_await player::save_file_as(std::move(name), format::base64_encode(bytes));
 }
 
 }  // namespace kiv::studio

@@ -1,6 +1,7 @@
 #pragma once
-// Offering a file for saving: the host's save dialog, and the page's alert
-// when the file could not be written there.
+// Offering a file for saving through the save dialog (the page alerts when
+// the file could not be written there), and the same alert for a file that
+// could not even be built.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,9 +11,7 @@
 
 namespace kiv::studio {
 
-inline constexpr const char* CANNOT_WRITE_TEXT = "The file could not be written there.";
-
-// Saved, Cancelled or Failed (after the alert).
+// Saved only when the file was written.
 ui::Task<ui::SaveOutcome> offer_file(std::string name, std::vector<std::uint8_t> bytes);
 
 // The alert of a file that could not be written or built.

@@ -1,11 +1,10 @@
 #pragma once
-// The two stylesheets the root draws, in this order: the player's, then the
-// studio's additions (studio.css), both built into the program.
+// The studio's additions to the player's stylesheet (studio.css, built into
+// the program), drawn after it.
 #include <string_view>
 
 namespace kiv::studio {
 
-std::string_view player_stylesheet();
 std::string_view studio_stylesheet();
 
 }  // namespace kiv::studio

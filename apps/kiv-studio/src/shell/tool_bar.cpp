@@ -1,35 +1,36 @@
 #include "shell/tool_bar.hpp"
 
+#include <kiv/player/icon.hpp>
+#include <kiv/player/theme_switch.hpp>
 #include <kiv/ui/runtime.hpp>
 
 #include "files/export.hpp"
 #include "files/media.hpp"
-#include "shell/menu.hpp"
 #include "startup/startup.hpp"
 
 namespace kiv::studio {
 
 using namespace kiv::ui;
+using player::ExtraAttr;
+using player::Icon;
+using player::IconButton;
+using player::IconButtonProps;
 
 namespace {
 
 struct Tab {
     View view;
     std::size_t label, tip;
+    Icon icon;
 };
-constexpr Tab tabs[] = {
-    {View::Write, 1, 60}, {View::Settings, 2, 61}, {View::Publish, 3, 62}, {View::Correct, 254, 63}};
+constexpr Tab tabs[] = {{View::Write, 1, 60, Icon::Pencil},
+                        {View::Settings, 2, 61, Icon::Sliders},
+                        {View::Publish, 3, 62, Icon::Send},
+                        {View::Correct, 254, 63, Icon::ClipboardCheck}};
 
-Lang lang_of(const Texts& texts) {
-    return texts.lang;
-}
-
-// A button with its label and its tip (the tip as the title until the icon
-// buttons are used here).
-Node labelled_button(std::string_view label, std::string_view tip, std::vector<Attr> extra, Handler click) {
-    std::vector<Attr> attrs{type("button"), title(SharedText(tip)), on_click(std::move(click))};
-    for (auto& a : extra) attrs.push_back(std::move(a));
-    return el("button", std::move(attrs), {text(label)});
+std::vector<ExtraAttr> disabled_unless(bool ready) {
+    if (ready) return {};
+    return {{"disabled", ""}};
 }
 
 Node view_tabs(const ToolBarProps& p) {
@@ -37,102 +38,121 @@ Node view_tabs(const ToolBarProps& p) {
     const Texts& texts = *p.texts;
     Children buttons;
     for (const Tab& t : tabs) {
-        const bool pressed = current == t.view;
-        buttons.push_back(labelled_button(
-            texts[t.label], texts[t.tip], {aria("pressed", pressed ? "true" : "false")},
-            [work = p.work, notice = p.notice, v = t.view](const Event&) { switch_view(work, notice, v); }));
+        buttons.push_back(IconButton(
+            {.label = std::string(texts[t.label]),
+             .icon = t.icon,
+             .tip = std::string(texts[t.tip]),
+             .onclick = [work = p.work, notice = p.notice, v = t.view] { switch_view(work, notice, v); },
+             .show_label = true,
+             .attributes = {{"aria-pressed", current == t.view ? "true" : "false"}}}));
     }
     return nav({class_("spaces segmented"), aria("label", texts[0])}, std::move(buttons));
 }
 
-std::vector<Attr> disabled_unless(bool ready) {
-    if (ready) return {};
-    return {attr("disabled", "")};
+// Before the restored draft is in place Import and Export are drawn as
+// disabled buttons: nothing may be merged into or saved from the blank first
+// paper.
+Node waiting_button(std::string_view label, std::string_view tip, Icon icon) {
+    return IconButton({.label = std::string(label),
+                       .icon = icon,
+                       .tip = std::string(tip),
+                       .show_label = true,
+                       .attributes = {{"disabled", ""}}});
 }
 
 Node import_control(const ToolBarProps& p, bool ready) {
     const Texts& texts = *p.texts;
-    std::vector<Attr> input_attrs{
-        type("file"), class_("sr-only"), attr("accept", IMPORT_ACCEPT),
-        on_change([work = p.work, notice = p.notice, lang = lang_of(texts)](const Event& e) {
-            spawn(&import_chosen_file_task, e.files, work, notice, lang);
-        })};
-    if (!ready) input_attrs.push_back(attr("disabled", ""));
-    return label({class_(ready ? "file" : "file disabled"), title(SharedText(texts[55]))},
-                 {text(texts[7]), el("input", std::move(input_attrs), {})});
+    if (!ready) return waiting_button(texts[7], texts[55], Icon::FolderUp);
+    return player::IconFile(
+        {.label = std::string(texts[7]),
+         .accept = IMPORT_ACCEPT,
+         .tip = std::string(texts[55]),
+         .onchange = [work = p.work, notice = p.notice, lang = texts.lang](
+                         const Event& e) { spawn(&import_chosen_file_task, e.files, work, notice, lang); },
+         .show_label = true,
+         .icon = Icon::FolderUp});
+}
+
+Node menu_item(std::string_view label, std::function<void()> act) {
+    return button({type("button"), on_click(std::move(act))}, {text(label)});
 }
 
 Node export_menu(const ToolBarProps& p, bool ready) {
     const Texts& texts = *p.texts;
-    const Lang lang = lang_of(texts);
-    auto item = [](std::string_view label, std::function<void()> act) {
-        return MenuItem{std::string(label), {}, Callback<>(std::move(act))};
-    };
-    return component(&Menu, MenuProps{.label = std::string(texts[56]),
-                                      .tip = std::string(texts[57]),
-                                      .enabled = ready,
-                                      .items = {
-                                          item(texts[39], [w = p.work] { spawn(&export_zuvz, w); }),
-                                          item(texts[40], [w = p.work] { spawn(&save_source, w); }),
-                                          item(texts[41], [w = p.work] { spawn(&export_handout, w); }),
-                                          item(texts[42], [w = p.work, n = p.notice,
-                                                           lang] { spawn(&export_moodle_xml, w, n, lang); }),
-                                      }});
+    if (!ready) return waiting_button(texts[56], texts[57], Icon::Download);
+    const Lang lang = texts.lang;
+    return player::IconMenu(
+        {.children = fragment({menu_item(texts[39], [w = p.work] { spawn(&export_zuvz, w); }),
+                               menu_item(texts[40], [w = p.work] { spawn(&save_source, w); }),
+                               menu_item(texts[41], [w = p.work] { spawn(&export_handout, w); }),
+                               menu_item(texts[42], [w = p.work, n = p.notice,
+                                                     lang] { spawn(&export_moodle_xml, w, n, lang); })}),
+         .label = std::string(texts[56]),
+         .tip = std::string(texts[57]),
+         .show_label = true,
+         .icon = Icon::Download});
 }
 
+// The two guide links only when the program has a web site.
 Node help_menu(const ToolBarProps& p) {
     const Texts& texts = *p.texts;
-    const Lang lang = lang_of(texts);
-    std::vector<MenuItem> items;
+    const Lang lang = texts.lang;
+    Children items;
     if (!site_address().empty()) {
         const std::string base =
             std::string(site_address()) + (lang == Lang::Fr ? "/kivalde/" : "/kivalde/en/");
-        items.push_back({std::string(texts[16]), base + "tutorial/", {}});
-        items.push_back({std::string(texts[17]), base + "guide/", {}});
+        items.push_back(a({href(base + "tutorial/"), attr("target", "_blank"), attr("rel", "noopener")},
+                          {text(texts[16])}));
+        items.push_back(
+            a({href(base + "guide/"), attr("target", "_blank"), attr("rel", "noopener")}, {text(texts[17])}));
     }
-    items.push_back(
-        {std::string(texts[31]), {}, Callback<>([n = p.notice, lang] { spawn(&copy_ai_prompt, n, lang); })});
-    return component(&Menu, MenuProps{.label = std::string(texts[14]),
-                                      .tip = std::string(texts[15]),
-                                      .enabled = true,
-                                      .items = std::move(items)});
-}
-
-// Shows the action: in the light theme "Dark" and "Switch to the dark theme".
-Node theme_switch(const ToolBarProps& p) {
-    const Texts& texts = *p.texts;
-    const bool dark = p.dark.get();
-    return labelled_button(texts[dark ? 43 : 44], texts[dark ? 58 : 59], {class_("theme-switch")},
-                           [d = p.dark, dark](const Event&) {
-                               d.set(!dark);
-                               store_theme(!dark);
-                           });
+    items.push_back(menu_item(texts[31], [n = p.notice, lang] { spawn(&copy_ai_prompt, n, lang); }));
+    return player::IconMenu({.children = fragment(std::move(items)),
+                             .label = std::string(texts[14]),
+                             .tip = std::string(texts[15]),
+                             .show_label = true,
+                             .icon = Icon::Help});
 }
 
 }  // namespace
 
 void switch_view(Signal<WorkState> work, Signal<Notice> notice, View target) {
-    if (work.peek().view != target) notice.set(std::nullopt);
-    if (work.peek().view != target) work.update([&](WorkState& w) { w.view = target; });
+    if (work.peek().view == target) return;
+    notice.set(std::nullopt);
+    work.update([&](WorkState& w) { w.view = target; });
 }
 
 Node ToolBar(const ToolBarProps& p) {
     const Texts& texts = *p.texts;
     const bool ready = p.ready.get();
-    const Lang lang = lang_of(texts);
+    const Lang lang = texts.lang;
+    auto toggle = use_callback<bool>([dark = p.dark](bool value) { player::set_theme(dark, value); });
     return header(
         {class_("top studio-top")},
         {div({class_("brand")},
              {text(texts[0]), span({class_("muted")}, {text(" · " + p.work.get().draft.paper.title)})}),
          view_tabs(p),
          div({class_("prefs")},
-             {labelled_button(texts[4], texts[54], disabled_unless(ready),
-                              [w = p.work, lang](const Event&) { spawn(&new_paper_task, w, lang); }),
+             {IconButton({.label = std::string(texts[4]),
+                          .icon = Icon::FileAdd,
+                          .tip = std::string(texts[54]),
+                          .onclick = [w = p.work, lang] { spawn(&new_paper_task, w, lang); },
+                          .show_label = true,
+                          .attributes = disabled_unless(ready)}),
               import_control(p, ready),
-              labelled_button(
-                  texts[8], texts[9], disabled_unless(ready),
-                  [w = p.work, n = p.notice, lang](const Event&) { spawn(&paste_task, w, n, lang); }),
-              export_menu(p, ready), help_menu(p), theme_switch(p)})});
+              IconButton({.label = std::string(texts[8]),
+                          .icon = Icon::ClipboardDown,
+                          .tip = std::string(texts[9]),
+                          .onclick = [w = p.work, n = p.notice, lang] { spawn(&paste_task, w, n, lang); },
+                          .show_label = true,
+                          .attributes = disabled_unless(ready)}),
+              export_menu(p, ready), help_menu(p),
+              player::ThemeSwitch({.dark = p.dark.get(),
+                                   .dark_label = std::string(texts[44]),
+                                   .light_label = std::string(texts[43]),
+                                   .to_dark_tip = std::string(texts[59]),
+                                   .to_light_tip = std::string(texts[58]),
+                                   .onchange = toggle})})});
 }
 
 Node StatusLine(const StatusLineProps& p) {
@@ -140,9 +160,10 @@ Node StatusLine(const StatusLineProps& p) {
     Children status;
     if (const auto& n = p.notice.get()) {
         status.push_back(span({}, {text(*n)}));
-        status.push_back(button({type("button"), class_("link"), aria("label", texts[53]),
-                                 on_click([notice = p.notice] { notice.set(std::nullopt); })},
-                                {span({class_("glyph"), aria("hidden", "true")}, {"×"})}));
+        status.push_back(IconButton({.label = std::string(texts[53]),
+                                     .icon = Icon::Close,
+                                     .onclick = [notice = p.notice] { notice.set(std::nullopt); },
+                                     .attributes = {{"class", "link"}}}));
     }
     Children line{span({role("status")}, std::move(status))};
     if (const auto& stored = p.unreadable.get())

@@ -4,6 +4,8 @@
 #include <kiv/edit/paper.hpp>
 #include <kiv/format/base64.hpp>
 #include <kiv/format/text.hpp>
+#include <kiv/player/storage.hpp>
+#include <kiv/player/theme_switch.hpp>
 #include <kiv/ui/eval.hpp>
 
 #include "files/save.hpp"
@@ -184,12 +186,6 @@ bool is_open_path(std::string_view path) {
     return true;
 }
 
-void store_theme(bool dark) {
-    ui::Eval e = ui::eval(
-        "const v = await kiv.recv(); try { localStorage.setItem('kiv-theme', v); } catch (e) {} return 0;");
-    e.send(dark ? "dark" : "light");
-}
-
 ui::Task<void> save_unreadable_draft(std::string stored, ui::Signal<std::optional<std::string>> unreadable) {
     auto bytes = format::base64_decode(stored);
     std::vector<std::uint8_t> content =
@@ -204,9 +200,8 @@ ui::Task<void> run_startup(StartupSignals s) {
     const Lang lang = french ? Lang::Fr : Lang::En;
     const Texts& texts = texts_for(lang);
 
-    const auto theme =
-        co_await text_of("try { return localStorage.getItem('kiv-theme') || ''; } catch (e) { return ''; }");
-    s.dark.set(theme != "light");
+    const auto theme = co_await player::local_storage_get(std::string(player::kThemeKey));
+    s.dark.set(player::dark_from_stored(theme ? &*theme : nullptr));
 
     const auto stored = co_await get_stored_text(KEY_CURRENT);
     std::optional<edit::LoadedDraft> restored;

@@ -10,7 +10,7 @@
 #include <kiv/ui/signal.hpp>
 #include <kiv/ui/task.hpp>
 
-#include "correct/correction_set.hpp"
+#include "correct/intake.hpp"
 #include "files/import.hpp"
 
 namespace kiv::studio {
@@ -42,9 +42,6 @@ bool is_open_path(std::string_view path);
 
 // The whole start-up, then the autosave loop for the rest of the run.
 ui::Task<void> run_startup(StartupSignals s);
-
-// Stores the theme under kiv-theme ("dark" or "light").
-void store_theme(bool dark);
 
 // The unreadable stored draft offered as a file.
 ui::Task<void> save_unreadable_draft(std::string stored, ui::Signal<std::optional<std::string>> unreadable);

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include <kiv/edit/paper.hpp>
-#include <kiv/format/base64.hpp>
 #include <kiv/lint/full_check.hpp>
 
-#include "state/media_type.hpp"
+#include <kiv/player/storage.hpp>
 
 namespace kiv::studio {
 
@@ -23,14 +22,6 @@ void append_block(format::Paper& paper, std::string_view id, format::Block block
 }
 
 }  // namespace
-
-std::string media_data_address(std::string_view path, std::span<const std::uint8_t> bytes) {
-    std::string out = "data:";
-    out += mime_type_of(path);
-    out += ";base64,";
-    out += format::base64_encode(bytes);
-    return out;
-}
 
 WorkState new_work_state(edit::Draft draft, std::vector<format::Diagnostic> diagnostics) {
     WorkState w;
@@ -199,7 +190,7 @@ void WorkState::ensure_selected_has_block() {
 void WorkState::refresh_media_urls() {
     std::erase_if(media_urls, [&](const auto& entry) { return !draft.media.contains(entry.first); });
     for (const auto& [path, bytes] : draft.media)
-        if (!media_urls.contains(path)) media_urls.emplace(path, media_data_address(path, bytes));
+        if (!media_urls.contains(path)) media_urls.emplace(path, player::data_address(path, bytes));
 }
 
 void WorkState::start_question_drag(std::string_view id) {

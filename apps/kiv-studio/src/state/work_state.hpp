@@ -112,7 +112,4 @@ edit::QuestionKind effective_kind(const WorkState& work, const format::Question&
 // option's text.
 std::vector<const std::string*> gather_text_slices(const format::Question& question);
 
-// "data:<mime>;base64,<bytes>".
-std::string media_data_address(std::string_view path, std::span<const std::uint8_t> bytes);
-
 }  // namespace kiv::studio

@@ -6,7 +6,7 @@
 
 #include <kiv/edit/draft.hpp>
 
-#include "correct/correction_set.hpp"
+#include "correct/intake.hpp"
 #include "texts/texts.hpp"
 
 namespace kiv::studio {

@@ -1,5 +1,6 @@
 #include "welcome/welcome.hpp"
 
+#include <kiv/player/icon.hpp>
 #include <kiv/ui/runtime.hpp>
 
 #include "files/media.hpp"
@@ -7,6 +8,8 @@
 namespace kiv::studio {
 
 using namespace kiv::ui;
+using player::Icon;
+using player::IconButton;
 
 namespace {
 
@@ -19,24 +22,36 @@ Node way(Node control, std::string_view explanation) {
 Node Welcome(const WelcomeProps& props) {
     const Texts& texts = *props.texts;
     const Lang lang = props.lang;
-    Node write =
-        button({type("button"), class_("primary"), on_click([welcome = props.welcome] {
-                    welcome.set(false);
-                    run_script(
-                        "setTimeout(() => { const b = document.querySelector('.statement textarea'); "
-                        "if (b) b.focus(); }, 0);");
-                })},
-               {text(texts[28])});
-    Node import = label(
-        {class_("file"), title(SharedText(texts[55]))},
-        {text(texts[7]), input({type("file"), class_("sr-only"), attr("accept", IMPORT_ACCEPT),
-                                on_change([work = props.work, notice = props.notice, lang](const Event& e) {
-                                    spawn(&import_chosen_file_task, e.files, work, notice, lang);
-                                })})});
-    Node prompt = button(
-        {type("button"), on_click([notice = props.notice, lang] { spawn(&copy_ai_prompt, notice, lang); })},
-        {text(texts[31])});
-    Node sample = button({type("button"), attr("disabled", "")}, {text(texts[33])});
+    Node write = IconButton({.label = std::string(texts[28]),
+                             .icon = Icon::Pencil,
+                             .onclick =
+                                 [welcome = props.welcome] {
+                                     welcome.set(false);
+                                     run_script(
+                                         "setTimeout(() => { const b = document.querySelector('.statement "
+                                         "textarea'); if (b) b.focus(); }, 0);");
+                                 },
+                             .show_label = true,
+                             .attributes = {{"class", "primary"}}});
+    Node import = player::IconFile(
+        {.label = std::string(texts[7]),
+         .accept = IMPORT_ACCEPT,
+         .tip = std::string(texts[55]),
+         .onchange = [work = props.work, notice = props.notice,
+                      lang](const Event& e) { spawn(&import_chosen_file_task, e.files, work, notice, lang); },
+         .show_label = true,
+         .icon = Icon::FolderUp});
+    Node prompt =
+        IconButton({.label = std::string(texts[31]),
+                    .icon = Icon::Copy,
+                    .onclick = [notice = props.notice, lang] { spawn(&copy_ai_prompt, notice, lang); },
+                    .show_label = true});
+    // The sample class comes with the tour; until it can be built the way is
+    // shown but cannot be taken.
+    Node sample = IconButton({.label = std::string(texts[33]),
+                              .icon = Icon::ClipboardCheck,
+                              .show_label = true,
+                              .attributes = {{"disabled", ""}}});
     return section({class_("card welcome-studio"), aria("labelledby", "welcome-title")},
                    {h1({id("welcome-title")}, {text(texts[26])}), p({}, {text(texts[27])}),
                     div({class_("welcome-ways")},

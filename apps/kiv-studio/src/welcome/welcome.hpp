@@ -4,7 +4,7 @@
 #include <kiv/ui/node.hpp>
 #include <kiv/ui/signal.hpp>
 
-#include "correct/correction_set.hpp"
+#include "correct/intake.hpp"
 #include "files/import.hpp"
 
 namespace kiv::studio {
