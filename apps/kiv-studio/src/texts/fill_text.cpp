@@ -36,7 +36,7 @@ void replace_all(std::string& text, const std::string& mark, std::string_view va
 
 }  // namespace
 
-std::string fill_text(std::string_view tmpl, std::initializer_list<TextPair> pairs) {
+std::string fill_text(std::string_view tmpl, std::span<const TextPair> pairs) {
     std::string text(tmpl);
     for (const auto& [name, value] : pairs) {
         replace_all(text, "{" + std::string(name) + "}", value);
@@ -57,6 +57,10 @@ std::string fill_text(std::string_view tmpl, std::initializer_list<TextPair> pai
         }
     }
     return text;
+}
+
+std::string fill_text(std::string_view tmpl, std::initializer_list<TextPair> pairs) {
+    return fill_text(tmpl, std::span<const TextPair>(pairs.begin(), pairs.size()));
 }
 
 }  // namespace kiv::studio

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,5 +76,7 @@ using TextPair = std::pair<std::string_view, std::string_view>;
 // the first "|"; a form without "|" gives its inner text either way). Marks
 // that cannot be resolved stay as they are; never fails.
 std::string fill_text(std::string_view tmpl, std::initializer_list<TextPair> pairs);
+// The same with pairs gathered at run time.
+std::string fill_text(std::string_view tmpl, std::span<const TextPair> pairs);
 
 }  // namespace kiv::studio
