@@ -1,6 +1,8 @@
 #include "kiv/math/convert.hpp"
 
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "kiv/js/context.hpp"
 #include "kiv/math/sanitize.hpp"
@@ -42,22 +44,18 @@ std::vector<std::string> split_at_nul(std::string_view joined) {
     return out;
 }
 
-std::vector<Outcome> convert_all(const std::vector<FormulaRef>& formulas) {
+// What the converter answered for each formula, in order; the reason for all
+// of them when it could not run.
+std::expected<std::vector<Outcome>, std::string> convert_fresh(const std::vector<const FormulaRef*>& formulas) {
     std::vector<Outcome> out;
     js::Context* ctx = converter();
-    if (!ctx) {
-        out.assign(formulas.size(), std::unexpected(std::string("the LaTeX converter cannot start")));
-        return out;
-    }
+    if (!ctx) return std::unexpected(std::string("the LaTeX converter cannot start"));
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& f : formulas) list.push_back({{"latex", f.source}, {"display", f.display}});
+    for (const auto* f : formulas) list.push_back({{"latex", f->source}, {"display", f->display}});
     auto result = ctx->call_for_strings("kivTemml.convert", list);
     if (result && result->size() == 1 && !formulas.empty()) *result = split_at_nul((*result)[0]);
-    if (!result || result->size() != 2 * formulas.size()) {
-        const std::string why = result ? std::string("the converter gave no answer") : result.error().message;
-        out.assign(formulas.size(), std::unexpected(why));
-        return out;
-    }
+    if (!result || result->size() != 2 * formulas.size())
+        return std::unexpected(result ? std::string("the converter gave no answer") : result.error().message);
     out.reserve(formulas.size());
     for (std::size_t i = 0; i < formulas.size(); ++i) {
         const std::string& tag = (*result)[2 * i];
@@ -71,6 +69,50 @@ std::vector<Outcome> convert_all(const std::vector<FormulaRef>& formulas) {
             out.push_back(std::unexpected(std::string(kUnsafeMarkup)));
         else
             out.push_back(std::move(*safe));
+    }
+    return out;
+}
+
+// A conversion depends on nothing but its source and display flag, so the
+// answers are kept per thread: the studio converts the same formulas of a
+// paper at every keystroke (validator, preview). Bounded: emptied when full.
+// A converter that could not run is asked again next time.
+constexpr std::size_t kKeptConversions = 4096;
+struct KeptLess {
+    using is_transparent = void;
+    static std::pair<bool, std::string_view> view(const FormulaRef& f) { return {f.display, f.source}; }
+    bool operator()(const FormulaRef& a, const FormulaRef& b) const { return view(a) < view(b); }
+};
+using Kept = std::map<FormulaRef, Outcome, KeptLess>;
+Kept& kept_conversions() {
+    thread_local Kept kept;
+    return kept;
+}
+
+std::vector<Outcome> convert_all(const std::vector<FormulaRef>& formulas) {
+    Kept& kept = kept_conversions();
+    std::vector<Outcome> out(formulas.size(), std::unexpected(std::string()));
+    std::vector<const FormulaRef*> missing;
+    std::vector<std::size_t> missing_at;
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        const auto hit = kept.find(formulas[i]);
+        if (hit != kept.end()) {
+            out[i] = hit->second;
+            continue;
+        }
+        missing.push_back(&formulas[i]);
+        missing_at.push_back(i);
+    }
+    if (missing.empty()) return out;
+    auto fresh = convert_fresh(missing);
+    if (!fresh) {
+        for (std::size_t at : missing_at) out[at] = std::unexpected(fresh.error());
+        return out;
+    }
+    if (kept.size() + missing.size() > kKeptConversions) kept.clear();
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+        kept.insert_or_assign(*missing[k], (*fresh)[k]);
+        out[missing_at[k]] = std::move((*fresh)[k]);
     }
     return out;
 }

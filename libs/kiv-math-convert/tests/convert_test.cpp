@@ -141,5 +141,23 @@ TEST(RenderFormulas, DistinctFormulasInFirstOrderFailuresLeftOut) {
     EXPECT_TRUE(render_formulas({}).empty());
 }
 
+TEST(LatexToMathml, KeptAnswersMatchFreshOnes) {
+    const auto inline_first = latex_to_mathml("\\frac{a}{b}", false);
+    const auto display_first = latex_to_mathml("\\frac{a}{b}", true);
+    ASSERT_TRUE(inline_first && display_first);
+    EXPECT_NE(*inline_first, *display_first);  // the flag is part of what is kept
+    EXPECT_EQ(latex_to_mathml("\\frac{a}{b}", false), inline_first);
+    EXPECT_EQ(latex_to_mathml("\\frac{a}{b}", true), display_first);
+    const auto refused = latex_to_mathml("\\frac{a}{", false);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(latex_to_mathml("\\frac{a}{", false), refused);
+    // A batch mixing kept and new formulas keeps its order.
+    const auto table = render_formulas({"$\\frac{a}{b}$ $x_9$ $$\\frac{a}{b}$$"});
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].mathml, *inline_first);
+    EXPECT_EQ(table[1].source, "x_9");
+    EXPECT_EQ(table[2].mathml, *display_first);
+}
+
 }  // namespace
 }  // namespace kiv::math
