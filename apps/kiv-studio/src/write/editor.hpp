@@ -9,6 +9,7 @@
 #include "kiv/format/paper.hpp"
 #include "kiv/ui/node.hpp"
 #include "kiv/ui/signal.hpp"
+#include "files/import.hpp"
 #include "state/work_state.hpp"
 #include "texts/texts.hpp"
 #include "write/class_figures.hpp"
@@ -21,14 +22,14 @@ struct EditorContext {
     const WorkState& state;
     const Texts& texts;
     ui::Signal<bool> recording;
-    ui::Signal<std::optional<std::string>> notice;
+    ui::Signal<Notice> notice;
     ui::Signal<bool> phone_preview;
     ui::Signal<bool> dark_preview;
     const AnalysedClass* analysis;  // none while no class is open
 };
 
 ui::Node EditorWorkspace(ui::Signal<WorkState> work, const Texts& texts, ui::Signal<bool> recording,
-                         ui::Signal<std::optional<std::string>> notice, ui::Signal<bool> phone_preview,
+                         ui::Signal<Notice> notice, ui::Signal<bool> phone_preview,
                          ui::Signal<bool> dark_preview, const AnalysedClass* analysis);
 
 // The card of one question and the preview under it.

@@ -1,6 +1,7 @@
 #include "write/question_list.hpp"
 
 #include <map>
+#include <unordered_map>
 
 #include "kiv/player/icon.hpp"
 #include "kiv/ui/runtime.hpp"
@@ -123,7 +124,7 @@ Node QuestionList(Signal<WorkState> work, const WorkState& state, std::span<cons
     const format::Paper& paper = state.draft.paper;
     const IssueOwners owners(paper);
     // Each question's worst finding, from one pass over the findings.
-    std::map<std::string_view, QuestionStatus> worst;
+    std::unordered_map<std::string_view, QuestionStatus> worst;
     for (const auto& d : issues) {
         if (d.severity == format::Severity::Info) continue;
         const auto owner = owners.owner(d);

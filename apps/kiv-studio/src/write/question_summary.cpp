@@ -6,17 +6,53 @@
 
 namespace kiv::studio {
 
-std::string summarize_statement(const format::Question& question, std::size_t length) {
-    std::string words = format::collapse_white_space(format::statement_text(question));
-    std::size_t pos = 0;
-    std::size_t count = 0;
-    while (pos < words.size() && count < length) {
-        format::next_code_point(words, pos);
-        ++count;
+namespace {
+
+bool is_space_at(std::string_view s, std::size_t& pos) {
+    const unsigned char c = static_cast<unsigned char>(s[pos]);
+    if (c < 0x80) {
+        ++pos;
+        return c == ' ' || (c >= '\t' && c <= '\r');
     }
-    if (pos >= words.size()) return words;
-    words.resize(format::trim_end(std::string_view(words).substr(0, pos)).size());
-    return words + "…";
+    return format::is_white_space(format::next_code_point(s, pos));
+}
+
+}  // namespace
+
+// Reads only as far as the summary needs: the list draws it for every
+// question at every keystroke, whatever the length of the statements.
+std::string summarize_statement(const format::Question& question, std::size_t length) {
+    std::string out;
+    std::size_t count = 0;
+    bool gap = false;  // white space seen since the last word character
+    bool first_block = true;
+    for (const auto& b : question.blocks) {
+        const auto* t = std::get_if<format::TextBlock>(&b);
+        if (!t) continue;
+        if (!first_block) gap = true;  // the line feed that joins text blocks
+        first_block = false;
+        const std::string_view s = t->text;
+        for (std::size_t pos = 0; pos < s.size();) {
+            const std::size_t start = pos;
+            if (is_space_at(s, pos)) {
+                gap = true;
+                continue;
+            }
+            const std::size_t needed = gap && !out.empty() ? 2 : 1;
+            if (count + needed > length) {
+                // Longer than the summary: cut, without white space before "…".
+                return out + "…";
+            }
+            if (gap && !out.empty()) {
+                out += ' ';
+                ++count;
+            }
+            gap = false;
+            out.append(s, start, pos - start);
+            ++count;
+        }
+    }
+    return out;
 }
 
 IssueOwners::IssueOwners(const format::Paper& paper) {
@@ -43,7 +79,7 @@ bool concerns_question(std::string_view id, const format::Paper& paper, const fo
 }
 
 std::string ListKeys::next(std::string_view id) {
-    const auto [it, fresh] = seen_.try_emplace(std::string(id), 1);
+    const auto [it, fresh] = seen_.try_emplace(id, 1);
     if (fresh) return std::string(id);
     return std::string(id) + "|" + std::to_string(++it->second);
 }

@@ -3,7 +3,7 @@
 // one-line summary and the findings that belong to it.
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,7 +42,7 @@ class ListKeys {
     std::string next(std::string_view id);
 
   private:
-    std::map<std::string, std::size_t, std::less<>> seen_;
+    std::unordered_map<std::string_view, std::size_t> seen_;  // views of the paper's ids
 };
 
 enum class QuestionStatus : std::uint8_t { Ok, Warning, Error };

@@ -1,4 +1,5 @@
 // The statement section of the editor card: its toolbar and one row per block.
+#include "files/media.hpp"
 #include "kiv/player/icon.hpp"
 #include "write/editor.hpp"
 #include "write/paper_changes.hpp"
@@ -131,13 +132,11 @@ Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, co
 // The files come with the event, read by the page; one that could not be read
 // arrives empty and is skipped. Each goes to the question the picker belongs
 // to, even when another one is selected by then.
-void add_chosen_media(Signal<WorkState> work, Signal<std::optional<std::string>> notice, const Texts& texts,
-                      const std::string& qid, const std::vector<FileData>& files) {
+void add_chosen_media(Signal<WorkState> work, Signal<Notice> notice, const Texts& texts, const std::string& qid,
+                      const std::vector<FileData>& files) {
     for (const auto& f : files) {
         if (f.bytes.empty()) continue;
-        std::optional<std::string> path;
-        work.update([&](WorkState& w) { path = w.add_media_to_selected(qid, f.name, f.bytes); });
-        if (!path) notice.set(str(texts[49]));
+        add_media_file(work, notice, texts, qid, f.name, f.bytes);
     }
 }
 
