@@ -1,0 +1,78 @@
+// 300 sealed copies dropped on the correction at once (the intake opens each
+// with the identity and checks it is not already in) and the class analysed,
+// beside open_copy of the same 300 files and analyse_class alone.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include <kiv/analysis/analysis.hpp>
+#include <kiv/analysis/synth.hpp>
+#include <kiv/crypto/copy.hpp>
+#include <kiv/demo/bundle.hpp>
+
+#include "correct/intake.hpp"
+
+namespace {
+
+using namespace kiv;
+
+constexpr std::size_t kCopies = 300;
+
+struct Class {
+    demo::DemoBundle bundle;
+    std::vector<std::vector<std::uint8_t>> copies;
+};
+
+const Class& sample() {
+    static const Class c = [] {
+        Class out;
+        out.bundle = *demo::build_demo_bundle(demo::DEMO_PAPER_EN);
+        const auto header = *crypto::read_package_header(out.bundle.package);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < kCopies; ++i) names.push_back("Student " + std::to_string(i));
+        const auto records =
+            analysis::synth_demo_class(out.bundle.draft.paper, demo::DEMO_DIFFICULTIES, names,
+                                       *demo::demo_scenario(out.bundle.draft.paper), header.package_id, 7);
+        demo::DemoRng random = demo::demo_rng_from_text("bench copies");
+        for (const auto& r : records) out.copies.push_back(crypto::seal_copy(header, r, random)->bytes);
+        return out;
+    }();
+    return c;
+}
+
+void BM_Intake300CopiesAndAnalyse(benchmark::State& state) {
+    const Class& c = sample();
+    const crypto::TeacherIdentity identity = demo::public_demo_identity();
+    for (auto _ : state) {
+        studio::CorrectionSet set;
+        studio::add_correction_file(set, c.bundle.package_name, c.bundle.package, &identity);
+        for (std::size_t i = 0; i < c.copies.size(); ++i)
+            studio::add_correction_file(set, std::to_string(i) + ".kivres", c.copies[i], &identity);
+        std::vector<analysis::CopyView> views;
+        for (const auto& copy : set.copies) views.push_back({&copy.record, copy.receipt});
+        benchmark::DoNotOptimize(
+            analysis::analyse_class(set.package->paper, set.package->package_id, views, set.decisions));
+    }
+}
+BENCHMARK(BM_Intake300CopiesAndAnalyse)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCopy300AndAnalyseAlone(benchmark::State& state) {
+    const Class& c = sample();
+    const crypto::TeacherIdentity identity = demo::public_demo_identity();
+    const format::Paper paper =
+        *crypto::open_answer_paper(c.bundle.package, crypto::AnswerUnlock::with_identity(identity));
+    const auto header = *crypto::read_package_header(c.bundle.package);
+    for (auto _ : state) {
+        std::vector<crypto::OpenedCopy> opened;
+        for (const auto& bytes : c.copies) opened.push_back(*crypto::open_copy(bytes, identity));
+        std::vector<analysis::CopyView> views;
+        for (const auto& copy : opened) views.push_back({&copy.record, copy.receipt});
+        benchmark::DoNotOptimize(analysis::analyse_class(paper, header.package_id, views, {}));
+    }
+}
+BENCHMARK(BM_OpenCopy300AndAnalyseAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
