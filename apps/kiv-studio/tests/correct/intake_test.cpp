@@ -2,6 +2,8 @@
 // taken, arrival order, files waiting for the identity, a package replaced.
 #include <gtest/gtest.h>
 
+#include <kiv/demo/bundle.hpp>
+
 #include "correct/intake.hpp"
 #include "intake_fixture.hpp"
 
@@ -241,6 +243,29 @@ TEST(UseLastPublished, OffersThePackageOnlyWhenNothingElseStandsForIt) {
         EXPECT_FALSE(set.package.has_value()) << "a file of that name was refused";
         EXPECT_EQ(set.refused.size(), 1u);
     }
+}
+
+TEST(Intake, TheSampleClassOpensWithThePublicDemoIdentityOnly) {
+    const auto bundle = demo::build_demo_bundle(demo::DEMO_PAPER_FR);
+    ASSERT_TRUE(bundle.has_value());
+    const crypto::TeacherIdentity demo_identity = demo::public_demo_identity();
+    CorrectionSet set;
+    studio::add_correction_file(set, bundle->package_name, bundle->package, &demo_identity);
+    for (const auto& [name, bytes] : bundle->copies)
+        studio::add_correction_file(set, name, bytes, &demo_identity);
+    EXPECT_TRUE(set.refused.empty());
+    ASSERT_TRUE(set.package.has_value());
+    EXPECT_EQ(set.package->name, "teacher-demo-fr.kivpack");
+    EXPECT_EQ(set.copies.size(), 32u);
+    for (std::size_t i = 0; i < set.copies.size(); ++i)
+        EXPECT_EQ(set.copies[i].receipt + ".kivres", bundle->copies[i].first);
+
+    // A teacher's own identity opens none of it.
+    CorrectionSet mine;
+    studio::add_correction_file(mine, bundle->package_name, bundle->package, &teacher());
+    studio::add_correction_file(mine, bundle->copies[0].first, bundle->copies[0].second, &teacher());
+    EXPECT_EQ(mine.refused, refused({{"teacher-demo-fr.kivpack", NotTakenReason::OtherIdentity},
+                                     {bundle->copies[0].first.c_str(), NotTakenReason::OtherIdentity}}));
 }
 
 TEST(CorrectionSet, EqualityComparesEveryField) {
