@@ -98,7 +98,8 @@ export function grammar(scope) {
 
 // Each line without its line break, parsed from the state the previous one
 // left. A line that throws or uses up its searches is null, and the next one
-// starts afresh. Tokens come as flat [utf16Start, scopesIndex, ...] with the scope
+// starts afresh. `searches`, for the tests, replaces the allowance above:
+// {perLine, perUnit}, or null for no limit at all. Tokens come as flat [utf16Start, scopesIndex, ...] with the scope
 // lists shared in `scopes`.
 export function tokenize(request) {
   const g = grammars.get(request.scope);
@@ -107,9 +108,11 @@ export function tokenize(request) {
   const scopeIndex = new Map();
   const lines = [];
   let state = INITIAL;
+  const allowance =
+    request.searches === undefined ? { perLine: SEARCHES_PER_LINE, perUnit: SEARCHES_PER_UNIT } : request.searches;
   for (const line of request.lines) {
     let result;
-    searchesLeft = SEARCHES_PER_LINE + SEARCHES_PER_UNIT * line.length;
+    searchesLeft = allowance ? allowance.perLine + allowance.perUnit * line.length : Infinity;
     try {
       result = g.tokenizeLine(line, state, 0); // 0: no time limit
     } catch (e) {
