@@ -66,7 +66,9 @@ TEST(ReadImportFile, EachKindOfFileOrItsReason) {
         SCOPED_TRACE(c.name);
         const auto r = read_import_file(c.name, c.bytes, "en", Lang::En);
         EXPECT_EQ(questions_of(r), c.questions) << reason_of(r);
-        if (!c.reason.empty()) EXPECT_EQ(reason_of(r), c.reason);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(reason_of(r), c.reason);
+        }
     }
     const auto broken =
         reason_of(read_import_file("broken.zuv.md", fixture("broken.zuv.md"), "en", Lang::En));
