@@ -1,0 +1,40 @@
+// axe-core on the studio's shell, in both themes and both languages: the
+// tool bar with its open menus, the status line with a notice, the welcome
+// card and the choice dialog.
+import { describe, test } from 'node:test';
+import { expectAccessible } from '../lib/host.mjs';
+import { LANGS, T, fixture, importFile, noticeIs, typeStatement, withStudio } from './studio.mjs';
+
+describe('accessibility of the shell', { concurrency: 4 }, () => {
+  for (const lang of LANGS) {
+    for (const theme of ['dark', 'light']) {
+      test(`${lang}, ${theme} theme`, async () => {
+        await withStudio(`axe-${theme}`, lang, async ({ page }) => {
+          if (theme === 'light') await page.click('.studio-top .theme-switch');
+          await page.waitForFunction((th) => document.querySelector('.app.studio').dataset.theme === th, theme);
+          await page.waitForSelector('.welcome-studio');
+          await expectAccessible(page, `${lang} ${theme}: welcome`);
+
+          await page.locator('.studio-top .icon-menu > button').first().click();
+          await page.waitForSelector('.studio-top .menu-list');
+          await expectAccessible(page, `${lang} ${theme}: export menu`);
+          await page.keyboard.press('Escape');
+          // Pointer and focus leave the menu button: a hovered or focused icon
+          // button shows its tip beside its label.
+          await page.evaluate(() => document.activeElement.blur());
+          await page.mouse.move(5, 890);
+
+          await importFile(page, 'notes.txt', fixture('notes.txt'));
+          await noticeIs(page, `${T[lang].notFile}: unknown format.`);
+          await typeStatement(page, 'A question of my own');
+          await page.waitForSelector('.status-line .saved');
+          await expectAccessible(page, `${lang} ${theme}: notice and saved line`);
+
+          await importFile(page, 'geography-aiken.txt', fixture('geography-aiken.txt'));
+          await page.waitForSelector('dialog.choice-dialog');
+          await expectAccessible(page, `${lang} ${theme}: choice dialog`);
+        });
+      });
+    }
+  }
+});
