@@ -12,7 +12,8 @@ export const TEXTS = {
     onlyMedia: 'Only images, sounds and videos can be added to a statement.',
     nothingToFix: 'Nothing to fix.', newAnswer: 'new answer, no figure',
     newTheme: 'New theme', newPaper: 'New paper', trueText: 'True', falseText: 'False',
-    counts0: 'No error, no warning',
+    counts0: 'No error, no warning', announces: 'announces 1 min',
+    emptyThemePlace: 'theme new-theme: ',
   },
   fr: {
     ready: 'prête', toCheck: 'à revoir', error: 'erreur',
@@ -21,7 +22,8 @@ export const TEXTS = {
     onlyMedia: "Seuls les images, sons et vidéos s'ajoutent à un énoncé.",
     nothingToFix: 'Rien à corriger.', newAnswer: 'réponse nouvelle, sans chiffre',
     newTheme: 'Nouveau thème', newPaper: 'Nouveau sujet', trueText: 'Vrai', falseText: 'Faux',
-    counts0: 'Aucune erreur, aucun avertissement',
+    counts0: 'Aucune erreur, aucun avertissement', announces: 'annonce 1 min',
+    emptyThemePlace: 'thème nouveau-theme : ',
   },
 };
 
