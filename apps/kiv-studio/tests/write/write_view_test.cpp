@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "kiv/analysis/synth.hpp"
 #include "kiv/edit/paper.hpp"
 #include "page_model.hpp"
 #include "write/editor.hpp"
@@ -18,6 +19,7 @@ using kiv::ui::testing::PageModel;
 
 std::optional<Signal<WorkState>> work_signal;
 edit::Draft first_draft;
+const AnalysedClass* class_analysis = nullptr;
 
 Node write_root() {
     auto work = use_signal(new_work_state(first_draft, {}));
@@ -26,7 +28,7 @@ Node write_root() {
     auto notice = use_signal(std::optional<std::string>());
     auto phone = use_signal(false);
     auto dark = use_signal(true);
-    return EditorWorkspace(work, texts_for(Lang::En), recording, notice, phone, dark, nullptr);
+    return EditorWorkspace(work, texts_for(Lang::En), recording, notice, phone, dark, class_analysis);
 }
 
 // n questions in two themes, each with a statement, four answers (one right),
@@ -159,6 +161,45 @@ TEST(WriteView, RepeatedIdsStillDraw) {
     d.paper.themes.push_back(d.paper.themes[0]);
     WriteView v(std::move(d));
     EXPECT_NE(v.page.html().find("q-item"), std::string::npos);
+}
+
+// A class of 12 synthetic copies of the paper, analysed.
+AnalysedClass synthetic_class(const format::Paper& paper) {
+    std::vector<double> difficulties(paper.questions.size(), 0.3);
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) names.push_back("Student " + std::to_string(i + 10));
+    const format::PackageId id{1, 2, 3};
+    analysis::SplitMix64 rng{42};
+    const auto copies = analysis::synth_class(paper, difficulties, names, {}, id, rng);
+    std::vector<std::string> receipts;
+    for (std::size_t i = 0; i < copies.size(); ++i) receipts.push_back("r" + std::to_string(i));
+    std::vector<analysis::CopyView> views;
+    for (std::size_t i = 0; i < copies.size(); ++i) views.push_back({&copies[i], receipts[i]});
+    return {analysis::analyse_class(paper, id, views, {}), paper};
+}
+
+TEST(WriteView, ClassResultsBesideTheQuestionFollowTheOptionsTexts) {
+    const auto draft = paper_of(3);
+    const AnalysedClass analysed = synthetic_class(draft.paper);
+    class_analysis = &analysed;
+    WriteView v(draft);
+    class_analysis = nullptr;
+    const auto html = v.page.html();
+    ASSERT_NE(html.find("class-results"), std::string::npos);
+    EXPECT_NE(html.find("The class's results"), std::string::npos);
+    EXPECT_NE(html.find("Got right by "), std::string::npos);
+    EXPECT_NE(html.find("of 12 copies"), std::string::npos);
+    EXPECT_NE(html.find("Small class: a tendency to confirm."), std::string::npos);
+    EXPECT_NE(html.find("class-bar correct"), std::string::npos);
+    EXPECT_NE(html.find("correct in the key"), std::string::npos);
+    EXPECT_EQ(html.find("new answer, no figure"), std::string::npos);
+    // Rewording an answer takes its figure away.
+    const auto answer = v.page.find("aria-label", "Answer A");
+    ASSERT_NE(answer, 0u);
+    class_analysis = &analysed;
+    v.event(answer, "input", {{"value", "a reworded answer"}});
+    class_analysis = nullptr;
+    EXPECT_NE(v.page.html().find("new answer, no figure"), std::string::npos);
 }
 
 }  // namespace
