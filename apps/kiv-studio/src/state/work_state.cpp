@@ -98,6 +98,8 @@ void WorkState::delete_question(std::string_view id) {
         std::find_if(questions.begin(), questions.end(), [&](const auto& q) { return q.id == id; }) -
         questions.begin());
     edit::remove_question(draft.paper, id);
+    // A new question that reuses the id starts as written, not as multiple answers.
+    kind_set.erase(std::string(id));
     edited();
     if (position < questions.size())
         selected = questions[position].id;
