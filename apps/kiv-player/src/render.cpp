@@ -59,7 +59,7 @@ void as_text(cmark_node* html, bool block) {
 // (the iterator must not see its tree change under it).
 void make_safe(cmark_node* doc, const MediaMap* media) {
     std::vector<cmark_node*> html_blocks, html_inlines, bad_links, bad_images;
-    std::vector<std::pair<cmark_node*, const std::string*>> images;
+    std::vector<std::pair<cmark_node*, const ui::SharedText*>> images;
     cmark_iter* it = cmark_iter_new(doc);
     for (cmark_event_type ev; (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
         if (ev != CMARK_EVENT_ENTER) continue;

@@ -16,7 +16,7 @@
 namespace kiv::player {
 
 // Media entry name (media/figure.png) to its data address.
-using MediaMap = std::map<std::string, std::string, std::less<>>;
+using MediaMap = std::map<std::string, ui::SharedText, std::less<>>;
 
 // The writer's HTML of the text, made safe as above (no media: no image shows).
 std::string markdown_to_html(std::string_view text, const MediaMap* media = nullptr);

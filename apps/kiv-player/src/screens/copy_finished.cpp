@@ -1,0 +1,65 @@
+// After the hand-in: saving or sharing the sealed copy, erasing the answers
+// from this device, and the end code that opens the correction.
+#include "actions.hpp"
+#include "components/exam_bar.hpp"
+#include "kiv/player/storage.hpp"
+#include "screens/screens.hpp"
+
+namespace kiv::player {
+
+using namespace kiv::ui;
+
+namespace {
+
+std::string sv(std::string_view s) {
+    return std::string(s);
+}
+
+}  // namespace
+
+Node copy_finished_screen(const PlayerState& s, const PlayerTexts& t) {
+    const std::shared_ptr<const ExamView> view = s.exam_view.get();
+    if (!view) return empty();
+    const bool practice = view->header.practice;
+    const bool has_end_code = view->header.end_code;
+    const bool saved = s.saved.get();
+    const bool erased = s.erased.get();
+    const bool has_copy = s.sealed_copy.get().has_value();
+    const std::string shown_name = file_name_form(copy_file_name(s.session.get()));
+    Children kids{h1({}, {sv(t[88])})};
+    if (has_copy) {
+        if (!saved) kids.push_back(p({class_("notice warn")}, {sv(t[91])}));
+        kids.push_back(
+            button({class_(saved ? "" : "primary"), on_click([s] { save_copy(s); })}, {sv(t[89])}));
+        if (s.can_share.get())
+            kids.push_back(button({on_click([s] { share_copy_clicked(s); })}, {sv(t[105])}));
+        if (saved)
+            kids.push_back(
+                p({class_("notice"), role("status")}, {fill_template(t[90], {{"file", shown_name}})}));
+    }
+    if ((practice || !has_copy || saved) && !erased) {
+        if (practice) {
+            kids.push_back(button({on_click([s] { submit_end_code(s, true); })}, {sv(t[109])}));
+        } else if (has_end_code) {
+            kids.push_back(
+                form({on_submit([s] { submit_end_code(s, false); })},
+                     {label({for_("end")}, {sv(t[107])}),
+                      input({id("end"), type("text"), class_("mono"), attr("autocomplete", "off"),
+                             attr("placeholder", "XXXX-XXXX-XXXX"), value(s.end_code.get()),
+                             on_input([s](const Event& e) { s.end_code.set(e.value); })}),
+                      p({class_("muted")}, {sv(t[108])}), button({type("submit")}, {sv(t[109])})}));
+        }
+    }
+    if (has_copy && saved) {
+        if (erased)
+            kids.push_back(p({class_("notice"), role("status")}, {sv(t[94])}));
+        else {
+            kids.push_back(button({class_("link"), on_click([s] { erase_answers(s); })}, {sv(t[92])}));
+            kids.push_back(p({class_("muted")}, {sv(t[93])}));
+        }
+    }
+    if (const FixedText& e = s.error.get()) kids.push_back(p({class_("error"), role("alert")}, {sv(*e)}));
+    return fragment({section({class_("submitted card")}, std::move(kids)), EditorLink(s.source.get(), t)});
+}
+
+}  // namespace kiv::player
