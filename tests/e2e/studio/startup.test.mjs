@@ -37,7 +37,7 @@ for (const lang of LANGS) {
     await withStudio('theme', lang, async ({ page }) => {
       assert.equal(await page.getAttribute('.app.studio', 'data-theme'), 'dark');
       await page.click('.studio-top .theme-switch');
-      assert.equal(await page.getAttribute('.app.studio', 'data-theme'), 'light');
+      await page.waitForFunction(() => document.querySelector('.app.studio').dataset.theme === 'light');
       await page.reload();
       await page.waitForSelector('.studio-main');
       await page.waitForFunction(() => document.querySelector('.app.studio').dataset.theme === 'light');
