@@ -4,10 +4,8 @@
 #include <vector>
 
 #include "kiv/format/text.hpp"
+#include "texts/texts.hpp"
 
-#ifndef KIV_SITE_ADDRESS
-#define KIV_SITE_ADDRESS ""
-#endif
 
 namespace kiv::studio {
 namespace {
@@ -145,7 +143,7 @@ std::string rules_guide_path(std::string_view code, Wording wording) {
 }
 
 std::string rules_guide_link(std::string_view code, Wording wording) {
-    const std::string_view site = KIV_SITE_ADDRESS;
+    const std::string_view site = site_address();
     if (site.empty()) return {};
     return std::string(site) + rules_guide_path(code, wording);
 }
