@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
+#include "files/import.hpp"
 #include "kiv/format/paper.hpp"
 #include "kiv/ui/node.hpp"
 #include "kiv/ui/signal.hpp"
-#include "files/import.hpp"
 #include "state/work_state.hpp"
 #include "texts/texts.hpp"
 #include "write/class_figures.hpp"
@@ -40,6 +40,10 @@ ui::Node QuestionEditor(const EditorContext& c, const format::Question& q,
 ui::Node statement_section(const EditorContext& c, const format::Question& q);
 ui::Node answers_section(const EditorContext& c, const format::Question& q, edit::QuestionKind kind);
 ui::Node class_results_section(const EditorContext& c, const format::Question& q);
+// One row of the class's answers: letter, the option's rendered text, then its
+// bar and figure, or the no-figure note.
+ui::Node class_answer_row(std::string_view letter, const ui::SafeMarkup& text, const OptionFigure& figure,
+                          std::size_t position, const Texts& texts);
 ui::Node PreviewPane(const EditorContext& c, const format::Question& q, std::size_t position);
 
 struct IdFieldProps {

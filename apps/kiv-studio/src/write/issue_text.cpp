@@ -6,7 +6,6 @@
 #include "kiv/format/text.hpp"
 #include "texts/texts.hpp"
 
-
 namespace kiv::studio {
 namespace {
 

@@ -14,8 +14,8 @@ PreviewInputs preview_inputs(const format::Question& question) {
         const auto* c = std::get_if<format::CodeBlock>(&b);
         if (!c) continue;
         // The highlighter is built once per thread and shared.
-        in.code.push_back({question.id, ordinal++, highlight::highlight_code(highlight::load_highlighter(),
-                                                                             c->language, c->code)});
+        in.code.push_back({question.id, ordinal++,
+                           highlight::highlight_code(highlight::load_highlighter(), c->language, c->code)});
     }
     // Explanations, rule and review are not shown to candidates.
     for (const auto& o : question.options) texts.push_back(o.text);

@@ -3,11 +3,11 @@
 // one-line summary and the findings that belong to it.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 

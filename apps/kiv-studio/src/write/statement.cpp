@@ -132,8 +132,8 @@ Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, co
 // The files come with the event, read by the page; one that could not be read
 // arrives empty and is skipped. Each goes to the question the picker belongs
 // to, even when another one is selected by then.
-void add_chosen_media(Signal<WorkState> work, Signal<Notice> notice, const Texts& texts, const std::string& qid,
-                      const std::vector<FileData>& files) {
+void add_chosen_media(Signal<WorkState> work, Signal<Notice> notice, const Texts& texts,
+                      const std::string& qid, const std::vector<FileData>& files) {
     for (const auto& f : files) {
         if (f.bytes.empty()) continue;
         add_media_file(work, notice, texts, qid, f.name, f.bytes);

@@ -109,3 +109,34 @@ TEST(QuestionStats, FiguresStayWithinTheirRanges) {
 }
 
 }  // namespace
+
+#include "kiv/ui/node.hpp"
+#include "write/editor.hpp"
+
+namespace {
+
+using namespace kiv;
+
+TEST(ClassAnswerRow, BarFigureAndNoFigure) {
+    const auto& en = studio::texts_for(studio::Lang::En);
+    const auto& fr = studio::texts_for(studio::Lang::Fr);
+    const auto text = ui::SafeMarkup::escaped("<b>x</b>");
+    const std::string right =
+        ui::to_html(studio::class_answer_row("D", text, {14, 13, studio::FigureState::Right}, 3, en));
+    EXPECT_EQ(right,
+              "<li><span class=\"class-letter\">D</span><span class=\"class-text "
+              "quoted\">&lt;b&gt;x&lt;/b&gt;</span>"
+              "<span class=\"class-bar correct\" style=\"--share: 13%\"></span><span "
+              "class=\"class-figure\">13 % (14)"
+              "</span><span class=\"sr-only\">correct in the key</span></li>");
+    const std::string wrong =
+        ui::to_html(studio::class_answer_row("A", text, {2, 8, studio::FigureState::Wrong}, 26, fr));
+    EXPECT_NE(wrong.find("<span class=\"class-bar\" style=\"--share: 8%\">"), std::string::npos);
+    EXPECT_EQ(wrong.find("sr-only"), std::string::npos);
+    const std::string none = ui::to_html(studio::class_answer_row("B", text, {}, 1, fr));
+    EXPECT_NE(none.find("<span class=\"class-figure muted\">réponse nouvelle, sans chiffre</span>"),
+              std::string::npos);
+    EXPECT_EQ(none.find("class-bar"), std::string::npos);
+}
+
+}  // namespace
