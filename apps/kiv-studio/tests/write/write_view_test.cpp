@@ -133,6 +133,11 @@ TEST(WriteView, QuestionsOutsideEveryThemeAreListedFirst) {
     ASSERT_NE(unknown, std::string::npos);
     EXPECT_LT(unknown, html.find("<h2>First</h2>"));
     EXPECT_LT(html.find("data-kiv-drag-data=\"q3\""), html.find("<h2>First</h2>"));
+    // The "?" group takes no drop and has no add button; its items take no drop either.
+    const auto section = html.rfind("<section", unknown);
+    const std::string head = html.substr(section, html.find("<section", section + 1) - section);
+    EXPECT_EQ(head.find("data-kiv-drop"), std::string::npos);
+    EXPECT_EQ(head.find("Add a question to this theme"), std::string::npos);
 }
 
 TEST(WriteView, IdFieldRefusalsKeepTheOldId) {
