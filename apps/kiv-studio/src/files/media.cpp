@@ -41,15 +41,14 @@ const url = await new Promise((resolve, reject) => {
 return [ext, String(url).slice(String(url).indexOf(',') + 1)];
 )";
 
-// What the bundle reader would refuse once the file is in.
-bool too_large_for_bundle(const edit::Draft& draft, std::size_t added) {
+}  // namespace
+
+bool too_large_for_bundle(const edit::Draft& draft, std::uint64_t added) {
     if (added > edit::MAX_ENTRY_BYTES) return true;
     std::uint64_t total = edit::paper_text(draft.paper).size() + added;
     for (const auto& [path, bytes] : draft.media) total += bytes.size();
     return total > edit::MAX_TOTAL_BYTES;
 }
-
-}  // namespace
 
 void add_media_file(ui::Signal<WorkState> work, ui::Signal<Notice> notice, const Texts& texts,
                     std::string_view question_id, std::string_view file_name,

@@ -11,6 +11,8 @@
 #include <kiv/ui/signal.hpp>
 #include <kiv/ui/task.hpp>
 
+#include <kiv/edit/draft.hpp>
+
 #include "files/import.hpp"
 
 namespace kiv::studio {
@@ -21,6 +23,11 @@ namespace kiv::studio {
 void add_media_file(ui::Signal<WorkState> work, ui::Signal<Notice> notice, const Texts& texts,
                     std::string_view question_id, std::string_view file_name,
                     std::vector<std::uint8_t> bytes);
+
+// Whether the bundle reader would refuse the draft once a file of that size
+// is added: over 100 MiB for the file, or over 200 MiB for the paper and all
+// its media.
+bool too_large_for_bundle(const edit::Draft& draft, std::uint64_t added);
 
 // Records until window.kivStopRecording() is called, then adds the sound to
 // the question that was selected when it started. Clears `recording` in every

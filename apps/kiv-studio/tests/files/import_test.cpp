@@ -10,6 +10,7 @@
 
 #include "files/drop_paste.hpp"
 #include "files/import.hpp"
+#include "files/media.hpp"
 #include "files/merge.hpp"
 #include "files/prompts.hpp"
 #include "startup/startup.hpp"
@@ -209,6 +210,22 @@ TEST(StartupKeys, LanguageTagsAndOpenPaths) {
         EXPECT_TRUE(is_open_path(path)) << path;
     for (const char* path : {"", "papers/a", "//host/a", "/a/../b", "/a b", "/a?b", "/é", "-"})
         EXPECT_FALSE(is_open_path(path)) << path;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MediaLimits, AFileTheBundleCouldNotHoldIsRefused) {
+    using kiv::edit::MAX_ENTRY_BYTES;
+    using kiv::edit::MAX_TOTAL_BYTES;
+    auto d = kiv::edit::new_paper("P", "en");
+    EXPECT_FALSE(kiv::studio::too_large_for_bundle(d, MAX_ENTRY_BYTES));
+    EXPECT_TRUE(kiv::studio::too_large_for_bundle(d, MAX_ENTRY_BYTES + 1));
+    // Two files at the limit of one entry fill the whole bundle with the paper's text.
+    d.media["media/a.png"].resize(MAX_ENTRY_BYTES);
+    EXPECT_TRUE(kiv::studio::too_large_for_bundle(d, MAX_TOTAL_BYTES - MAX_ENTRY_BYTES));
+    EXPECT_FALSE(kiv::studio::too_large_for_bundle(d, 1024));
 }
 
 }  // namespace
