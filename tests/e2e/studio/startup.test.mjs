@@ -1,82 +1,83 @@
 // Start-up and autosave in the browser: the first start, the draft stored and
 // restored after a reload, the theme kept, a stored draft that cannot be
 // read, and the paper named by the page address.
-import { test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { LANGS, T, fixture, noticeIs, noticeStarts, questionsAre, typeStatement, waitSaved, withStudio } from './studio.mjs';
 
-for (const lang of LANGS) {
-  const t = T[lang];
+describe('start-up and autosave', { concurrency: 4 }, () => {
+  for (const lang of LANGS) {
+    const t = T[lang];
 
-  test(`${lang}: first start, autosave and restore after a reload`, async () => {
-    await withStudio('first-start', lang, async ({ page }) => {
-      await page.waitForSelector('.welcome-studio');
-      assert.equal(await page.textContent('#welcome-title'), t.welcome);
-      assert.equal(await page.getAttribute('html', 'lang'), lang);
-      assert.match(await page.textContent('.studio-top .brand'), new RegExp(`· ${t.newPaper}$`));
-      // Nothing is stored before the first edit.
-      await page.waitForTimeout(1800);
-      assert.equal(await page.locator('.status-line .saved').count(), 0);
+    test(`${lang}: first start, autosave and restore after a reload`, async () => {
+      await withStudio('first-start', lang, async ({ page }) => {
+        await page.waitForSelector('.welcome-studio');
+        assert.equal(await page.textContent('#welcome-title'), t.welcome);
+        assert.equal(await page.getAttribute('html', 'lang'), lang);
+        assert.match(await page.textContent('.studio-top .brand'), new RegExp(`· ${t.newPaper}$`));
+        // Nothing is stored before the first edit.
+        await page.waitForTimeout(1800);
+        assert.equal(await page.locator('.status-line .saved').count(), 0);
 
-      await typeStatement(page, 'Which gas do plants release?');
-      await waitSaved(page, lang);
-      assert.equal(await page.locator('.welcome-studio').count(), 0);
+        await typeStatement(page, 'Which gas do plants release?');
+        await waitSaved(page, lang);
+        assert.equal(await page.locator('.welcome-studio').count(), 0);
 
-      await page.reload();
-      await page.waitForSelector('.studio-main');
-      await noticeIs(page, t.restored);
-      assert.equal(await page.inputValue('.statement textarea'), 'Which gas do plants release?');
-      assert.equal(await page.locator('.welcome-studio').count(), 0);
-      // A restored draft is not written back unchanged.
-      await page.waitForTimeout(1800);
-      assert.equal(await page.locator('.status-line .saved').count(), 0);
-    });
-  });
-
-  test(`${lang}: the theme is kept across a reload`, async () => {
-    await withStudio('theme', lang, async ({ page }) => {
-      assert.equal(await page.getAttribute('.app.studio', 'data-theme'), 'dark');
-      await page.click('.studio-top .theme-switch');
-      await page.waitForFunction(() => document.querySelector('.app.studio').dataset.theme === 'light');
-      await page.reload();
-      await page.waitForSelector('.studio-main');
-      await page.waitForFunction(() => document.querySelector('.app.studio').dataset.theme === 'light');
-      // In the light theme the switch offers the dark one.
-      assert.equal((await page.textContent('.studio-top .theme-switch')).includes(lang === 'fr' ? 'Sombre' : 'Dark'), true);
-    });
-  });
-}
-
-test('a stored draft that cannot be read is kept and offered as a file, never overwritten', async () => {
-  await withStudio('unreadable', 'en', async ({ page, host }) => {
-    await page.evaluate(async () => {
-      const db = await new Promise((res, rej) => {
-        const r = indexedDB.open('kiv-studio', 1);
-        r.onupgradeneeded = () => r.result.createObjectStore('drafts');
-        r.onsuccess = () => res(r.result);
-        r.onerror = () => rej(r.error);
+        await page.reload();
+        await page.waitForSelector('.studio-main');
+        await noticeIs(page, t.restored);
+        assert.equal(await page.inputValue('.statement textarea'), 'Which gas do plants release?');
+        assert.equal(await page.locator('.welcome-studio').count(), 0);
+        // A restored draft is not written back unchanged.
+        await page.waitForTimeout(1800);
+        assert.equal(await page.locator('.status-line .saved').count(), 0);
       });
-      await new Promise((res) => { const t = db.transaction('drafts', 'readwrite'); t.objectStore('drafts').put('UEsDBAo=broken', 'current'); t.oncomplete = res; });
-      db.close();
     });
-    await page.reload();
-    await page.waitForSelector('.studio-main');
-    await noticeStarts(page, T.en.unreadable);
-    await typeStatement(page, 'New work');
-    await waitSaved(page, 'en');
-    const kept = await page.evaluate(async () => {
-      const db = await new Promise((res) => { const r = indexedDB.open('kiv-studio', 1); r.onsuccess = () => res(r.result); });
-      const get = (k) => new Promise((res) => { const q = db.transaction('drafts').objectStore('drafts').get(k); q.onsuccess = () => res(q.result); });
-      const out = { unreadable: await get('unreadable'), current: await get('current') };
-      db.close();
-      return out;
+
+    test(`${lang}: the theme is kept across a reload`, async () => {
+      await withStudio('theme', lang, async ({ page }) => {
+        assert.equal(await page.getAttribute('.app.studio', 'data-theme'), 'dark');
+        await page.click('.studio-top .theme-switch');
+        await page.waitForFunction(() => document.querySelector('.app.studio').dataset.theme === 'light');
+        await page.reload();
+        await page.waitForSelector('.studio-main');
+        await page.waitForFunction(() => document.querySelector('.app.studio').dataset.theme === 'light');
+        // In the light theme the switch offers the dark one.
+        assert.equal((await page.textContent('.studio-top .theme-switch')).includes(lang === 'fr' ? 'Sombre' : 'Dark'), true);
+      });
     });
-    assert.equal(kept.unreadable, 'UEsDBAo=broken');
-    assert.notEqual(kept.current, 'UEsDBAo=broken');
-    await page.click('.status-line button.small');
-    for (let i = 0; i < 100 && await page.locator('.status-line button.small').count(); i++) await page.waitForTimeout(50);
-    assert.equal(await page.locator('.status-line button.small').count(), 0);
-  });
+  }
+
+  test('a stored draft that cannot be read is kept and offered as a file, never overwritten', async () => {
+    await withStudio('unreadable', 'en', async ({ page, host }) => {
+      await page.evaluate(async () => {
+        const db = await new Promise((res, rej) => {
+          const r = indexedDB.open('kiv-studio', 1);
+          r.onupgradeneeded = () => r.result.createObjectStore('drafts');
+          r.onsuccess = () => res(r.result);
+          r.onerror = () => rej(r.error);
+        });
+        await new Promise((res) => { const t = db.transaction('drafts', 'readwrite'); t.objectStore('drafts').put('UEsDBAo=broken', 'current'); t.oncomplete = res; });
+        db.close();
+      });
+      await page.reload();
+      await page.waitForSelector('.studio-main');
+      await noticeStarts(page, T.en.unreadable);
+      await typeStatement(page, 'New work');
+      await waitSaved(page, 'en');
+      const kept = await page.evaluate(async () => {
+        const db = await new Promise((res) => { const r = indexedDB.open('kiv-studio', 1); r.onsuccess = () => res(r.result); });
+        const get = (k) => new Promise((res) => { const q = db.transaction('drafts').objectStore('drafts').get(k); q.onsuccess = () => res(q.result); });
+        const out = { unreadable: await get('unreadable'), current: await get('current') };
+        db.close();
+        return out;
+      });
+      assert.equal(kept.unreadable, 'UEsDBAo=broken');
+      assert.notEqual(kept.current, 'UEsDBAo=broken');
+      await page.click('.status-line button.small');
+      for (let i = 0; i < 100 && await page.locator('.status-line button.small').count(); i++) await page.waitForTimeout(50);
+      assert.equal(await page.locator('.status-line button.small').count(), 0);
+    });
 });
 
 test('the draft set aside for the sample class comes back when the class cannot be built', async () => {
@@ -108,4 +109,5 @@ test('the paper named by the page address is imported; a path from elsewhere is 
       await noticeIs(page, 'The paper named by the link could not be loaded.');
     }, { query: { open } });
   }
+});
 });
