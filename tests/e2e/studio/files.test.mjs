@@ -29,7 +29,7 @@ describe('import, paste and drop', { concurrency: 4 }, () => {
           // Through Settings and back: a change of view clears the notice.
           await page.locator('.studio-top nav button').nth(1).click();
           await page.locator('.studio-top nav button').first().click();
-          assert.equal(await page.locator('.status-line [role="status"] > span').count(), 0);
+          await page.waitForFunction(() => !document.querySelector('.status-line [role="status"] > span'));
           await importFile(page, name, fixture(name));
           await questionsAre(page, questions);
           await noticeStarts(page, t.imported);

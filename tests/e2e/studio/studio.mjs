@@ -1,7 +1,7 @@
 // What the studio's browser tests share: the program, its fixtures, the
 // texts they look for in both languages, and the moves of a teacher (import
 // a file, open a menu, drop or paste files, read the notice).
-import { readFileSync, readdirSync, existsSync } from 'node:fs';
+import { readFileSync, readdirSync, existsSync, statSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { programBinary, withProgram } from '../lib/host.mjs';
@@ -148,9 +148,15 @@ export function savedFile(host, name) {
   return readFileSync(file);
 }
 
+// Waits until the file is there and its size has held for one poll (the
+// host may still be writing it).
 export async function waitForSave(host, name) {
-  for (let i = 0; i < 150; i++) {
-    if (existsSync(join(host.saveDir, name))) return savedFile(host, name);
+  const file = join(host.saveDir, name);
+  let last = -1;
+  for (let i = 0; i < 300; i++) {
+    const size = existsSync(file) ? statSync(file).size : -1;
+    if (size > 0 && size === last) return savedFile(host, name);
+    last = size;
     await new Promise((r) => setTimeout(r, 100));
   }
   return savedFile(host, name);

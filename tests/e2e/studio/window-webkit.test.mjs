@@ -131,8 +131,10 @@ test('killed right after typing, the studio comes back with everything stored be
 
     session = await openStudio(d);
     await session.textIs('.status-line [role="status"] > span', 'Your draft was restored from this computer.');
+    // Everything stored before the last typing is back; of that typing, what
+    // a store running meanwhile took, from its start.
     const restored = await session.execute(statement);
-    assert.ok(restored === 'Which gas do plants give off' || restored === 'Which gas do plants give off in daylight?',
+    assert.ok(restored.startsWith('Which gas do plants give off') && 'Which gas do plants give off in daylight?'.startsWith(restored),
       `restored: ${JSON.stringify(restored)}`);
     assert.ok(first.length > 0);
   } finally {
