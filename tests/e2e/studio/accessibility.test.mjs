@@ -1,9 +1,23 @@
 // axe-core on the studio's shell, in both themes and both languages: the
 // tool bar with its open menus, the status line with a notice, the welcome
-// card and the choice dialog.
+// card and the choice dialog (no serious or critical finding).
 import { describe, test } from 'node:test';
-import { expectAccessible } from '../lib/host.mjs';
+import AxeBuilder from '@axe-core/playwright';
 import { LANGS, T, fixture, importFile, noticeIs, typeStatement, withStudio } from './studio.mjs';
+
+// The shell's own parts: the views drawn in the main area have tests of their own.
+async function expectAccessible(page, label) {
+  let axe = new AxeBuilder({ page }).include('.studio-bar');
+  for (const part of ['.welcome-studio', 'dialog.choice-dialog']) {
+    if (await page.locator(part).count()) axe = axe.include(part);
+  }
+  const result = await axe.analyze();
+  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  if (bad.length) {
+    const lines = bad.map((v) => `${v.impact} ${v.id}: ${v.help} — ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+    throw new Error(`${label}: accessibility findings\n${lines.join('\n')}`);
+  }
+}
 
 describe('accessibility of the shell', { concurrency: 4 }, () => {
   for (const lang of LANGS) {
