@@ -149,44 +149,45 @@ constexpr TourTexts tour_en{{{
     /* 0 */ "Preparing the sample class: paper, package and 32 fictional copies...",
     /* 1 */ "Sample class ready: the paper is in the editor, 32 fictional copies wait in Correct.",
     /* 2 */ "The sample class could not be prepared.",
-    /* 3 */ "Tour of the sample class",
-    /* 4 */
-    "A fictional paper, published and taken by 32 fictional students. Follow the steps, or look around "
-    "freely: nothing here touches your own draft.",
-    /* 5 */ "Write",
+    /* 3 */ "Sample class tour",
+    /* 4 */ "A fictional paper and class. Click a step to go there.",
+    /* 5 */ "Write.",
     /* 6 */
-    "The questions are grouped by theme on the left; click one to edit its statement, its answers and their "
-    "explanations.",
-    /* 7 */ "Check",
-    /* 8 */
-    "The validator comments on each question as you write; the student preview shows it as a student will "
-    "see it.",
-    /* 9 */ "Set up",
-    /* 10 */ "In Settings: the title, the duration, the scoring and the themes of the paper.",
-    /* 11 */ "Publish",
+    "Edit a question; the preview shows it as a student will, on a phone or in the dark theme, with its "
+    "formulas, picture and coloured code.",
+    /* 7 */ "Check.",
+    /* 8 */ "The live check flags every problem, question by question, before anything is published.",
+    /* 9 */ "Set up.",
+    /* 10 */ "Duration, scoring, penalties, shuffling, and the themes with their course references.",
+    /* 11 */ "Publish.",
     /* 12 */
-    "Publish seals the paper into a package for your students, with an opening code and a room sheet to "
-    "print.",
-    /* 13 */ "Correct",
+    "Create your identity, then publish: a signed package, its opening code and a room sheet to print.",
+    /* 13 */ "Correct.",
     /* 14 */
-    "In Correct, the 32 copies are already opened: marks, themes to teach again, shared confusions and "
-    "questions to review.",
-    /* 15 */ "Settle a doubtful key",
+    "32 fictional copies are already in: what to reteach, shared confusions, questions to read again, "
+    "then the marks.",
+    /* 15 */ "Settle a doubtful key.",
     /* 16 */
-    "Under Questions to review, neutralize a question or accept another answer: every copy is marked again "
-    "at once, and you can undo.",
-    /* 17 */ "Look at a copy",
-    /* 18 */ "In the marks table, open a student's revision sheet or the timeline of their copy.",
-    /* 19 */ "Import and export",
+    "A box ticked by mistake puts the key in doubt: accept the answer the strongest students chose, and "
+    "every mark is computed again.",
+    /* 17 */ "Look at a copy.",
+    /* 18 */
+    "Identical copies, exits from the window, overtime: open a student's timeline or revision sheet, "
+    "export the marks as CSV.",
+    /* 19 */ "Import and export.",
     /* 20 */
-    "Import brings in a paper or a bank from another platform; Export saves the paper as a file, for Moodle "
-    "or on paper.",
-    /* 21 */ "The sample copies open with a public sample identity: never use it for a real class.",
+    "In the top bar: import a GIFT, Moodle XML, Aiken or CSV bank, export to Moodle or as a paper without "
+    "answers.",
+    /* 21 */
+    "The copies are opened with a public sample identity that serves them only. To publish a real paper, "
+    "create your own identity.",
     /* 22 */ "Open the sample class? Your draft is set aside and comes back when you leave the tour.",
     /* 23 */ "Open the sample class",
     /* 24 */ "Leave the sample class",
-    /* 25 */ "Leave the sample class? Your own draft comes back in the editor.",
-    /* 26 */ "You left the sample class: your draft is back.",
+    /* 25 */
+    "Leave the tour? The paper in the editor is your own work: it will be replaced, and your set-aside "
+    "draft comes back.",
+    /* 26 */ "Tour over: your draft is back in the editor.",
 }}};
 
 constexpr Texts texts_en{
@@ -642,47 +643,47 @@ constexpr TourTexts tour_fr{{{
     "Classe d'exemple prête : le sujet est dans l'éditeur, 32 copies fictives attendent dans Corriger.",
     /* 2 */ "La classe d'exemple n'a pas pu être préparée.",
     /* 3 */ "Visite de la classe d'exemple",
-    /* 4 */
-    "Un sujet fictif, publié et passé par 32 candidats fictifs. Suivez les étapes, ou explorez librement : "
-    "rien ici ne touche à votre brouillon.",
-    /* 5 */ "Écrire",
+    /* 4 */ "Un sujet et une classe fictifs. Cliquez une étape pour y aller.",
+    /* 5 */ "Rédiger.",
     /* 6 */
-    "Les questions sont groupées par thème à gauche ; cliquez sur l'une d'elles pour modifier son énoncé, "
-    "ses réponses et leurs explications.",
-    /* 7 */ "Vérifier",
-    /* 8 */
-    "Le validateur commente chaque question pendant que vous écrivez ; l'aperçu candidat la montre telle "
-    "qu'un candidat la verra.",
-    /* 9 */ "Régler",
-    /* 10 */ "Dans Réglages : le titre, la durée, le barème et les thèmes du sujet.",
-    /* 11 */ "Publier",
+    "Modifiez une question ; l'aperçu la montre comme le candidat la verra, sur téléphone ou en thème "
+    "sombre, avec ses formules, son image et son code coloré.",
+    /* 7 */ "Vérifier.",
+    /* 8 */ "Le contrôle en direct signale chaque problème, question par question, avant toute publication.",
+    /* 9 */ "Régler.",
+    /* 10 */ "Durée, barème, pénalités, mélange, et les thèmes avec leur renvoi de cours.",
+    /* 11 */ "Publier.",
     /* 12 */
-    "Publier scelle le sujet dans un paquet pour vos candidats, avec un code d'ouverture et une feuille de "
-    "salle à imprimer.",
-    /* 13 */ "Corriger",
+    "Créez votre identité, puis publiez : un paquet signé, son code d'ouverture et une fiche de salle à "
+    "imprimer.",
+    /* 13 */ "Corriger.",
     /* 14 */
-    "Dans Corriger, les 32 copies sont déjà ouvertes : notes, thèmes à reprendre, confusions partagées et "
-    "questions à revoir.",
-    /* 15 */ "Trancher un corrigé douteux",
+    "32 copies fictives sont déjà là : ce qu'il faut retravailler, les confusions partagées, les "
+    "questions à relire, puis les notes.",
+    /* 15 */ "Trancher une clé douteuse.",
     /* 16 */
-    "Dans Questions à revoir, neutralisez une question ou acceptez une autre réponse : chaque copie est "
-    "notée à nouveau aussitôt, et vous pouvez annuler.",
-    /* 17 */ "Regarder une copie",
+    "Une case cochée par erreur fait douter de la clé : acceptez la réponse choisie par les meilleurs "
+    "candidats, et toutes les notes sont recalculées.",
+    /* 17 */ "Examiner une copie.",
     /* 18 */
-    "Dans le tableau des notes, ouvrez la fiche de révision d'un candidat ou la chronologie de sa copie.",
-    /* 19 */ "Importer et exporter",
+    "Copies identiques, sorties de fenêtre, dépassement de temps : ouvrez la chronologie d'un candidat ou "
+    "sa fiche de révision, exportez les notes en CSV.",
+    /* 19 */ "Importer et exporter.",
     /* 20 */
-    "Importer fait entrer un sujet ou une banque d'une autre plateforme ; Exporter enregistre le sujet dans "
-    "un fichier, pour Moodle ou sur papier.",
+    "Dans la barre du haut : importez une banque GIFT, Moodle XML, Aiken ou CSV, exportez vers Moodle ou "
+    "en sujet sans réponses.",
     /* 21 */
-    "Les copies d'exemple s'ouvrent avec une identité d'exemple publique : ne l'utilisez jamais pour une "
-    "vraie classe.",
+    "Les copies sont ouvertes avec une identité d'exemple publique, qui ne sert qu'à elles. Pour publier "
+    "un vrai sujet, créez votre propre identité.",
     /* 22 */
-    "Ouvrir la classe d'exemple ? Votre brouillon est mis de côté et revient quand vous quittez la visite.",
+    "Ouvrir la classe d'exemple ? Votre brouillon est mis de côté et revient quand vous quittez la "
+    "visite.",
     /* 23 */ "Ouvrir la classe d'exemple",
     /* 24 */ "Quitter la classe d'exemple",
-    /* 25 */ "Quitter la classe d'exemple ? Votre brouillon revient dans l'éditeur.",
-    /* 26 */ "Vous avez quitté la classe d'exemple : votre brouillon est revenu.",
+    /* 25 */
+    "Quitter la visite ? Le sujet dans l'éditeur est votre propre travail : il sera remplacé, et votre "
+    "brouillon mis de côté revient.",
+    /* 26 */ "Visite terminée : votre brouillon est revenu dans l'éditeur.",
 }}};
 
 constexpr Texts texts_fr{
