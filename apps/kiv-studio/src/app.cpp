@@ -15,6 +15,7 @@
 #include "welcome/welcome.hpp"
 #include "write/editor.hpp"
 
+#include <kiv/demo/recognise.hpp>
 #include <kiv/edit/paper.hpp>
 
 namespace kiv::studio {
@@ -91,7 +92,7 @@ Node StudioApp() {
              component(&StatusLine, StatusLineProps{notice, saved, unreadable, &texts})}),
     };
     if (ready.get()) {
-        if (welcome.get() && w.view == View::Write && !paper_has_content(w.draft))
+        if (welcome.get() && w.view == View::Write && !kiv::demo::has_content(w.draft))
             page.push_back(component(
                 &Welcome, WelcomeProps{work, correction, notice, tour, welcome, &texts, texts.lang}));
         const auto& analysed = analysis.get();

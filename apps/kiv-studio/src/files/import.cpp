@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <kiv/demo/recognise.hpp>
 #include <kiv/edit/bundle.hpp>
 #include <kiv/edit/paper.hpp>
 #include <kiv/format/pasted.hpp>
@@ -13,10 +14,6 @@
 namespace kiv::studio {
 
 namespace {
-
-bool blank(std::string_view s) {
-    return format::trim(s).empty();
-}
 
 bool ends_with_ascii_nocase(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size()) return false;
@@ -50,19 +47,6 @@ bool is_importable_name(std::string_view name) {
                                                     ".xml",  ".txt", ".csv", ".tsv"};
     return std::any_of(std::begin(accepted), std::end(accepted),
                        [&](std::string_view s) { return ends_with_ascii_nocase(name, s); });
-}
-
-bool paper_has_content(const edit::Draft& draft) {
-    if (!draft.media.empty()) return true;
-    for (const auto& q : draft.paper.questions) {
-        for (const auto& block : q.blocks) {
-            const auto* t = std::get_if<format::TextBlock>(&block);
-            if (!t || !blank(t->text)) return true;
-        }
-        for (const auto& o : q.options)
-            if (!blank(o.text)) return true;
-    }
-    return false;
 }
 
 std::string theme_name_from_file(std::string_view stem) {
@@ -140,7 +124,7 @@ PasteReading read_pasted_text(std::string_view text, std::string_view source_nam
 
 ui::Task<void> new_paper_task(ui::Signal<WorkState> work, Lang lang) {
     const Texts& texts = texts_for(lang);
-    if (paper_has_content(work.peek().draft) && !co_await ask_confirm(std::string(texts[6]))) co_return;
+    if (kiv::demo::has_content(work.peek().draft) && !co_await ask_confirm(std::string(texts[6]))) co_return;
     auto draft = edit::new_paper(texts[5], lang == Lang::Fr ? "fr" : "en");
     work.update([&](WorkState& w) { w.replace_paper(std::move(draft), {}); });
 }

@@ -49,10 +49,6 @@ inline constexpr const char* IMPORT_ACCEPT = ".zuvz,.zip,.md,.gift,.xml,.txt,.cs
 // Ends with one entry of the accept list, ASCII case ignored.
 bool is_importable_name(std::string_view name);
 
-// Holds a media file, a code or media block, or a text block or an option
-// whose text is not blank. Titles, themes, rules and explanations do not count.
-bool paper_has_content(const edit::Draft& draft);
-
 // The stem split at spaces, "_" and "-", joined by single spaces, its first
 // character upper-cased (chapitre_2-les-ondes gives "Chapitre 2 les ondes").
 std::string theme_name_from_file(std::string_view stem);

@@ -1,5 +1,6 @@
 #include "startup/startup.hpp"
 
+#include <kiv/demo/recognise.hpp>
 #include <kiv/edit/bundle.hpp>
 #include <kiv/edit/paper.hpp>
 #include <kiv/format/base64.hpp>
@@ -219,7 +220,7 @@ ui::Task<void> run_startup(StartupSignals s) {
             s.notice.set(std::string(texts[255]));
         }
     }
-    s.welcome.set(!paper_has_content(s.work.peek().draft));
+    s.welcome.set(!kiv::demo::has_content(s.work.peek().draft));
     s.ready.set(true);
     const std::uint64_t last_saved = s.work.peek().revision;
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <kiv/demo/recognise.hpp>
 #include <kiv/edit/bundle.hpp>
 #include <kiv/edit/paper.hpp>
 
@@ -154,22 +155,22 @@ TEST(ImportNames, ThemesFromFileNamesAndRoutes) {
         EXPECT_FALSE(is_sealed_file_name(name)) << name;
 }
 
-TEST(PaperHasContent, OnlyWhatTheTeacherWrote) {
+TEST(HasContent, OnlyWhatTheTeacherWrote) {
     auto d = edit::new_paper("Title", "en");
     d.paper.themes.front().course = "notes";
     d.paper.questions.front().rule = "rule";
     d.paper.questions.front().options[0].explanation = "why";
     d.paper.questions.front().blocks.push_back(format::TextBlock{" \n\t"});
-    EXPECT_FALSE(paper_has_content(d));
+    EXPECT_FALSE(kiv::demo::has_content(d));
     auto with_code = d;
     with_code.paper.questions.front().blocks.push_back(format::CodeBlock{});  // even empty
-    EXPECT_TRUE(paper_has_content(with_code));
+    EXPECT_TRUE(kiv::demo::has_content(with_code));
     auto with_option = d;
     with_option.paper.questions.front().options[2].text = "x";
-    EXPECT_TRUE(paper_has_content(with_option));
+    EXPECT_TRUE(kiv::demo::has_content(with_option));
     auto with_media = d;
     with_media.media["media/a.png"] = {1};
-    EXPECT_TRUE(paper_has_content(with_media));
+    EXPECT_TRUE(kiv::demo::has_content(with_media));
 }
 
 TEST(MergeNotice, FirstSentenceThemesAndAtMostFourWarnings) {
