@@ -1,5 +1,7 @@
 #include "files/merge.hpp"
 
+#include <kiv/demo/recognise.hpp>
+
 #include "platform/bridges.hpp"
 #include "write/issue_text.hpp"
 
@@ -62,7 +64,9 @@ ui::Task<void> merge_imported_paper(ImportedDraft imported, Origin origin, Arriv
                                     ui::Signal<WorkState> work, ui::Signal<Notice> notice, Lang lang) {
     const Texts& texts = texts_for(lang);
     bool add = false;
-    if (paper_has_content(work.peek().draft)) {
+    // An empty paper or one the program carries is replaced without asking.
+    if (const auto& current = work.peek().draft;
+        kiv::demo::has_content(current) && !kiv::demo::is_sample_paper(current)) {
         const auto question = merge_question_text(arrival, work.peek().draft.paper.questions.size(),
                                                   imported.draft.paper.questions.size(), texts);
         std::vector<std::string> answers{std::string(texts[20]), std::string(texts[21]),
