@@ -82,7 +82,7 @@ Node StudioApp() {
     use_task(&run_startup,
              StartupSignals{lang, dark, work, notice, welcome, ready, correction, tour, saved, unreadable});
     player::install_keep_in_view();
-    use_task(&listen_drops_and_pastes, ready, lang, work, notice, unlocked_identity, correction);
+    use_task(&listen_drops_and_pastes, ready, lang, work, notice, unlocked_identity, correction, tour);
 
     const Texts& texts = texts_for_french(lang.get());
     const WorkState& w = work.get();

@@ -56,9 +56,12 @@ document.addEventListener('paste', (e) => {
 await new Promise(() => {});
 )";
 
+// While the sample class is open a sealed file waits for the teacher's own
+// identity: it belongs to the teacher's correction, given back after the tour.
 void hand_to_correction(ui::Signal<CorrectionSet> correction, ui::Signal<IdentityHandle> identity,
-                        ui::Signal<WorkState> work, std::string name, std::vector<std::uint8_t> bytes) {
-    const IdentityHandle unlocked = identity.peek();
+                        ui::Signal<bool> tour, ui::Signal<WorkState> work, std::string name,
+                        std::vector<std::uint8_t> bytes) {
+    const IdentityHandle unlocked = tour.peek() ? IdentityHandle{} : identity.peek();
     correction.update([&](CorrectionSet& set) {
         add_correction_file(set, std::move(name), std::move(bytes), unlocked.get());
     });
@@ -75,7 +78,7 @@ bool is_sealed_file_name(std::string_view name) {
 ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> lang,
                                        ui::Signal<WorkState> work, ui::Signal<Notice> notice,
                                        ui::Signal<IdentityHandle> identity,
-                                       ui::Signal<CorrectionSet> correction) {
+                                       ui::Signal<CorrectionSet> correction, ui::Signal<bool> tour) {
     ui::Eval page = ui::eval(listener_script);
     while (!ready.peek()) co_await ui::sleep(20);
     for (;;) {
@@ -94,7 +97,7 @@ ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> 
         if (is_importable_name(name)) {
             co_await import_file(std::move(name), std::move(*bytes), work, notice, language);
         } else if (is_sealed_file_name(name)) {
-            hand_to_correction(correction, identity, work, std::move(name), std::move(*bytes));
+            hand_to_correction(correction, identity, tour, work, std::move(name), std::move(*bytes));
         } else if (const auto selected = work.peek().selected) {
             add_media_file(work, notice, texts_for(language), *selected, name, std::move(*bytes));
         } else {
