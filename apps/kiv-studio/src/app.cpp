@@ -12,6 +12,7 @@
 #include "shell/stylesheet.hpp"
 #include "shell/tool_bar.hpp"
 #include "startup/startup.hpp"
+#include "tour/tour_card.hpp"
 #include "welcome/welcome.hpp"
 #include "write/editor.hpp"
 
@@ -74,13 +75,14 @@ Node StudioApp() {
     auto tour = use_signal(false);
     auto welcome = use_signal(false);
     auto unreadable = use_signal(std::optional<std::string>{});
+    auto kept_correction = use_signal(std::optional<CorrectionSet>{});
     auto analysis = use_memo([correction] { return compute_class_analysis(correction.get()); });
     use_effect([lang] {
         ui::Eval e = ui::eval("document.documentElement.lang = await kiv.recv(); return 0;");
         e.send(lang.get() ? "fr" : "en");
     });
-    use_task(&run_startup,
-             StartupSignals{lang, dark, work, notice, welcome, ready, correction, tour, saved, unreadable});
+    use_task(&run_startup, StartupSignals{lang, dark, work, notice, welcome, ready, correction, tour, saved,
+                                          unreadable, kept_correction});
     player::install_keep_in_view();
     use_task(&listen_drops_and_pastes, ready, lang, work, notice, unlocked_identity, correction, tour);
 
@@ -91,10 +93,13 @@ Node StudioApp() {
             {component(&ToolBar, ToolBarProps{work, notice, ready, dark, &texts}),
              component(&StatusLine, StatusLineProps{notice, saved, unreadable, &texts})}),
     };
+    const TourSignals tour_signals{work, correction, notice, tour, kept_correction};
     if (ready.get()) {
+        if (tour.get())
+            page.push_back(
+                component(&demo::Tour, demo::TourProps{tour_signals, unlocked_identity, &texts, texts.lang}));
         if (welcome.get() && w.view == View::Write && !kiv::demo::has_content(w.draft))
-            page.push_back(component(
-                &Welcome, WelcomeProps{work, correction, notice, tour, welcome, &texts, texts.lang}));
+            page.push_back(component(&Welcome, WelcomeProps{tour_signals, welcome, &texts, texts.lang}));
         const auto& analysed = analysis.get();
         page.push_back(div(
             {class_("studio-main")},

@@ -70,12 +70,6 @@ try {
 } catch (e) { return ''; }
 )";
 
-constexpr const char* drop_demo_key_script = R"(
-const q = new URLSearchParams(location.search); q.delete('demo'); const s = q.toString();
-history.replaceState(history.state, '', location.pathname + (s ? '?' + s : '') + location.hash);
-return 0;
-)";
-
 ui::Task<void> open_linked_paper(StartupSignals s, Lang lang) {
     const Texts& texts = texts_for(lang);
     auto path = co_await evaluate(open_key_script);
@@ -95,51 +89,6 @@ ui::Task<void> open_linked_paper(StartupSignals s, Lang lang) {
         co_return;
     }
     co_await import_file(p.substr(p.rfind('/') + 1), std::move(*bytes), s.work, s.notice, lang);
-}
-
-// The draft set aside for the sample class, put back when the class cannot
-// be opened.
-ui::Task<void> give_back_aside(StartupSignals s, std::string aside) {
-    auto loaded = read_stored_draft(aside);
-    if (!loaded) co_return;
-    s.work.update(
-        [&](WorkState& w) { w.replace_paper(std::move(loaded->draft), std::move(loaded->diagnostics)); });
-    (void)co_await put_stored_text(KEY_ASIDE, "");
-}
-
-ui::Task<void> open_sample_class(StartupSignals s, Lang lang) {
-    const Texts& texts = texts_for(lang);
-    const auto aside = co_await get_stored_text(KEY_ASIDE);
-    const int action = aside_action(s.work.peek().draft, aside.has_value());
-    if (action == 2) {
-        std::vector<std::string> answers{std::string(texts.tour()[23]), std::string(texts[22])};
-        const auto answer = co_await ask_choice(std::string(texts.tour()[22]), std::move(answers));
-        if (answer != 0u) {
-            (void)co_await evaluate(drop_demo_key_script);
-            co_return;
-        }
-    }
-    s.notice.set(std::string(texts.tour()[0]));
-    co_await pause_frame();
-    auto sample = build_demo_class(lang);
-    if (!sample) {
-        s.notice.set(std::string(texts.tour()[2]));
-        if (aside) co_await give_back_aside(s, *aside);
-        co_return;
-    }
-    if (action == 2) {
-        auto bytes = edit::write_zuvz(s.work.peek().draft);
-        if (!bytes || !co_await put_stored_text(KEY_ASIDE, format::base64_encode(*bytes))) {
-            s.notice.set(std::string(texts.tour()[2]));
-            co_return;
-        }
-        s.work.update([&](WorkState& w) { w.replace_paper(std::move(sample->draft), {}); });
-    } else if (action == 0 && s.work.peek().draft != sample->draft) {
-        s.work.update([&](WorkState& w) { w.replace_paper(std::move(sample->draft), {}); });
-    }
-    s.correction.set(std::move(sample->correction));
-    s.tour.set(true);
-    s.notice.set(std::string(texts.tour()[1]));
 }
 
 // Stores the draft whenever the revision moved, for the rest of the run. A
@@ -227,10 +176,8 @@ ui::Task<void> run_startup(StartupSignals s) {
     co_await open_linked_paper(s, lang);
 
     auto demo = co_await evaluate("return new URLSearchParams(location.search).get('demo') === 'teacher';");
-    if (demo && demo->is_boolean() && demo->get<bool>())
-        co_await open_sample_class(s, lang);
-    else if (co_await get_stored_text(KEY_ASIDE))
-        co_await open_sample_class(s, lang);
+    if ((demo && demo->is_boolean() && demo->get<bool>()) || co_await get_aside_draft())
+        co_await start_demo_task(TourSignals{s.work, s.correction, s.notice, s.tour, s.kept}, lang);
 
     co_await autosave_loop(s, last_saved, std::move(unkept));
 }

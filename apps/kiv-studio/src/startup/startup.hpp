@@ -31,6 +31,8 @@ struct StartupSignals {
     // The stored draft that could not be read, as it was stored, while it
     // has not been saved as a file.
     ui::Signal<std::optional<std::string>> unreadable;
+    // The teacher's own correction while the sample class is open.
+    ui::Signal<std::optional<CorrectionSet>> kept;
 };
 
 // Trimmed, lower-cased, starting with "fr".

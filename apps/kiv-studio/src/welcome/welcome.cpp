@@ -37,21 +37,20 @@ Node Welcome(const WelcomeProps& props) {
         {.label = std::string(texts[7]),
          .accept = IMPORT_ACCEPT,
          .tip = std::string(texts[55]),
-         .onchange = [work = props.work, notice = props.notice,
+         .onchange = [work = props.signals.work, notice = props.signals.notice,
                       lang](const Event& e) { spawn(&import_chosen_file_task, e.files, work, notice, lang); },
          .show_label = true,
          .icon = Icon::FolderUp});
-    Node prompt =
-        IconButton({.label = std::string(texts[31]),
-                    .icon = Icon::Copy,
-                    .onclick = [notice = props.notice, lang] { spawn(&copy_ai_prompt, notice, lang); },
-                    .show_label = true});
-    // The sample class comes with the tour; until it can be built the way is
-    // shown but cannot be taken.
-    Node sample = IconButton({.label = std::string(texts[33]),
-                              .icon = Icon::ClipboardCheck,
-                              .show_label = true,
-                              .attributes = {{"disabled", ""}}});
+    Node prompt = IconButton(
+        {.label = std::string(texts[31]),
+         .icon = Icon::Copy,
+         .onclick = [notice = props.signals.notice, lang] { spawn(&copy_ai_prompt, notice, lang); },
+         .show_label = true});
+    Node sample = IconButton(
+        {.label = std::string(texts[33]),
+         .icon = Icon::ClipboardCheck,
+         .onclick = [s = props.signals, welcome = props.welcome, lang] { spawn_demo_task(s, welcome, lang); },
+         .show_label = true});
     return section({class_("card welcome-studio"), aria("labelledby", "welcome-title")},
                    {h1({id("welcome-title")}, {text(texts[26])}), p({}, {text(texts[27])}),
                     div({class_("welcome-ways")},

@@ -6,14 +6,12 @@
 
 #include "correct/intake.hpp"
 #include "files/import.hpp"
+#include "tour/sample_class.hpp"
 
 namespace kiv::studio {
 
 struct WelcomeProps {
-    ui::Signal<WorkState> work;
-    ui::Signal<CorrectionSet> correction;
-    ui::Signal<Notice> notice;
-    ui::Signal<bool> tour;
+    TourSignals signals;  // work, correction, notice, tour and the kept correction
     ui::Signal<bool> welcome;
     const Texts* texts = nullptr;
     Lang lang = Lang::En;
