@@ -80,7 +80,7 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
     });
 });
 
-test('the draft set aside for the sample class comes back when the class cannot be built', async () => {
+test('a draft left aside by a run closed during the tour reopens the sample class, and comes back on leaving', async () => {
   await withStudio('aside', 'en', async ({ page }) => {
     await typeStatement(page, 'My own question');
     await waitSaved(page, 'en');
@@ -92,8 +92,10 @@ test('the draft set aside for the sample class comes back when the class cannot 
       db.close();
     });
     await page.reload();
-    await page.waitForSelector('.studio-main');
-    await noticeIs(page, T.en.sampleFailed);
+    await page.waitForSelector('.card.tour');
+    await noticeIs(page, T.en.sampleReady);
+    await page.click('.card.tour .leave-tour');
+    await page.waitForSelector('.card.tour', { state: 'detached' });
     await page.waitForFunction(() => document.querySelector('.statement textarea')?.value === 'My own question');
   });
 });

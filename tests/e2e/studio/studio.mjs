@@ -27,6 +27,7 @@ export const T = {
     tabs: ['Write', 'Settings', 'Publish', 'Correct'], added: (n) => `${n} question${n === 1 ? '' : 's'} added at the end of your paper.`,
     unreadable: 'The draft stored on this computer could not be read.',
     sampleFailed: 'The sample class could not be prepared.',
+    sampleReady: 'Sample class ready: the paper is in the editor, 32 fictional copies wait in Correct.',
   },
   fr: {
     welcome: 'Écrire un ZUV', restored: 'Votre brouillon a été restauré depuis cet ordinateur.',
@@ -44,6 +45,7 @@ export const T = {
     added: (n) => `${n} ${n === 1 ? 'question ajoutée' : 'questions ajoutées'} à la fin de votre sujet.`,
     unreadable: "Le brouillon enregistré sur cet ordinateur n'a pas pu être lu.",
     sampleFailed: "La classe d'exemple n'a pas pu être préparée.",
+    sampleReady: "Classe d'exemple prête : le sujet est dans l'éditeur, 32 copies fictives attendent dans Corriger.",
   },
 };
 
