@@ -176,8 +176,11 @@ ui::Task<void> run_startup(StartupSignals s) {
     co_await open_linked_paper(s, lang);
 
     auto demo = co_await evaluate("return new URLSearchParams(location.search).get('demo') === 'teacher';");
-    if ((demo && demo->is_boolean() && demo->get<bool>()) || co_await get_aside_draft())
-        co_await start_demo_task(TourSignals{s.work, s.correction, s.notice, s.tour, s.kept}, lang);
+    if ((demo && demo->is_boolean() && demo->get<bool>()) || co_await get_aside_draft()) {
+        // Named: g++ 12 destroys a braced temporary of a co_await expression twice.
+        const TourSignals tour{s.work, s.correction, s.notice, s.tour, s.kept};
+        co_await start_demo_task(tour, lang);
+    }
 
     co_await autosave_loop(s, last_saved, std::move(unkept));
 }
