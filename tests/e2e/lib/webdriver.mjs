@@ -60,7 +60,13 @@ export class Session {
     return v[ELEMENT];
   }
 
-  async click(css) { await this.cmd('POST', `/element/${await this.find(css)}/click`, {}); }
+  // The element is brought to the middle of the view first: at an edge a sticky
+  // bar or a notice that just appeared can lie over it and take the click.
+  async click(css) {
+    const el = await this.find(css);
+    await this.execute("arguments[0].scrollIntoView({ block: 'center', inline: 'center' });", [{ [ELEMENT]: el }]);
+    await this.cmd('POST', `/element/${el}/click`, {});
+  }
   async type(css, text) { await this.cmd('POST', `/element/${await this.find(css)}/value`, { text }); }
   async text(css) { return this.cmd('GET', `/element/${await this.find(css)}/text`); }
 
