@@ -48,6 +48,24 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
     });
   }
 
+  test('the saved line goes off while the store fails and comes back with the next stored draft', async () => {
+    await withStudio('store-fails', 'en', async ({ page }) => {
+      await typeStatement(page, 'First');
+      await waitSaved(page, 'en');
+      await page.evaluate(() => {
+        window.kivOpen = IDBFactory.prototype.open;
+        IDBFactory.prototype.open = function () { throw new Error('quota'); };
+      });
+      await typeStatement(page, 'Second');
+      await page.waitForSelector('.status-line .saved', { state: 'detached', timeout: 15000 });
+      await page.evaluate(() => { IDBFactory.prototype.open = window.kivOpen; });
+      await waitSaved(page, 'en');
+      await page.reload();
+      await page.waitForSelector('.studio-main');
+      await page.waitForFunction(() => document.querySelector('.statement textarea')?.value === 'Second');
+    });
+  });
+
   test('a stored draft that cannot be read is kept and offered as a file, never overwritten', async () => {
     await withStudio('unreadable', 'en', async ({ page, host }) => {
       await page.evaluate(async () => {
