@@ -262,7 +262,8 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         await page.waitForFunction((w) => !document.querySelector('.studio-main').textContent.includes(w), t.waiting(1));
         await dropFiles(page, [fakeCopy('during.kivres')]);
         await waitingIs(page, t.waiting(1));
-        await page.click('.card.tour .leave-tour');
+        // A double click leaves once: the second must not take the kept correction.
+        await page.dblclick('.card.tour .leave-tour');
         await tourGone(page);
         await tab(page, 3);
         await waitingIs(page, t.waiting(2));

@@ -56,6 +56,16 @@ ui::Task<void> give_back_aside(TourSignals s, std::optional<std::string> aside) 
     (void)co_await put_stored_text(KEY_ASIDE, "");
 }
 
+// One leave at a time: a second click while the first still awaits the
+// store would give the teacher an empty correction in place of their own.
+bool leaving = false;
+struct LeavingMark {
+    LeavingMark() { leaving = true; }
+    ~LeavingMark() { leaving = false; }
+    LeavingMark(const LeavingMark&) = delete;
+    LeavingMark& operator=(const LeavingMark&) = delete;
+};
+
 }  // namespace
 
 ui::Task<void> start_demo_task(TourSignals s, Lang lang) {
@@ -118,6 +128,8 @@ void spawn_demo_task(TourSignals s, ui::Signal<bool> welcome, Lang lang) {
 ui::Task<void> leave_tour_task(TourSignals s, ui::Signal<IdentityHandle> identity, Lang lang) {
     const Texts& texts = texts_for(lang);
     const TourTexts& tour = texts.tour();
+    if (leaving || !s.tour.peek()) co_return;
+    const LeavingMark mark;
     if (!is_sample_or_changed_sample(s.work.peek().draft) && !co_await ask_confirm(std::string(tour[25])))
         co_return;
 
