@@ -492,6 +492,12 @@ constexpr Texts texts_en{
         /* 257 */
         "This file would make the paper larger than a .zuvz bundle can hold (100 MB for one file, 200 MB in "
         "all): it was not added.",
+        /* 258 */ "The identity file is not saved yet: download it again and keep it somewhere safe.",
+        /* 259 */ "The package is not saved yet: download it again before you send it.",
+        /* 260 */
+        "Another identity is kept in this browser. Keep this one in its place? The copies of papers published "
+        "with the other one open with it alone.",
+        /* 261 */ "This is the sample class's public identity: it cannot sign or open your own papers.",
     }},
     &correct_en,
     &tour_en,
@@ -1005,6 +1011,14 @@ constexpr Texts texts_fr{
         /* 257 */
         "Ce fichier rendrait le sujet plus lourd qu'un paquet .zuvz ne peut contenir (100 Mo par fichier, "
         "200 Mo en tout) : il n'a pas été ajouté.",
+        /* 258 */
+        "Le fichier d'identité n'est pas encore enregistré : téléchargez-le à nouveau et gardez-le en lieu sûr.",
+        /* 259 */ "Le paquet n'est pas encore enregistré : téléchargez-le à nouveau avant de l'envoyer.",
+        /* 260 */
+        "Une autre identité est gardée dans ce navigateur. Garder celle-ci à sa place ? Les copies des sujets "
+        "publiés avec l'autre ne s'ouvrent qu'avec elle.",
+        /* 261 */
+        "C'est l'identité publique de la classe exemple : elle ne peut ni signer ni ouvrir vos propres sujets.",
     }},
     &correct_fr,
     &tour_fr,

@@ -23,8 +23,12 @@ enum class Lang : std::uint8_t { En = 0, Fr = 1 };
 // Entries 0 to 254 are the tables' own; the studio adds:
 //   255 the stored draft could not be read (kept as it was),
 //   256 the button that saves that draft as a file,
-//   257 a media file refused because the bundle could not hold it.
-inline constexpr std::size_t TEXT_COUNT = 258;
+//   257 a media file refused because the bundle could not hold it,
+//   258 an identity file whose save was cancelled or failed,
+//   259 a package whose save was cancelled or failed,
+//   260 the question before another identity replaces the one kept,
+//   261 the sample class's public identity refused.
+inline constexpr std::size_t TEXT_COUNT = 262;
 inline constexpr std::size_t CORRECT_TEXT_COUNT = 114;
 inline constexpr std::size_t TOUR_TEXT_COUNT = 27;
 
