@@ -31,45 +31,44 @@ constexpr CorrectTexts correct_en{{{
     /* 11 */ "this copy is already in",
     /* 12 */ "damaged or altered file",
     /* 13 */ "Start again",
-    /* 14 */ "{n} {n:copy|copies} · mean {mean} / 20 · median {median} / 20 · {minutes} on average",
-    /* 15 */ "Reliability of the marks: {value} ({level})",
-    /* 16 */ "low",
-    /* 17 */ "fair",
-    /* 18 */ "good",
-    /* 19 */ "very good",
-    /* 20 */ "What the figures mean",
+    /* 14 */ "{n} {n:copy|copies} · mean {mean}/20 · median {median}/20 · mean time {minutes}",
+    /* 15 */ "Reliability of the paper (KR-20): {value}, {level}.",
+    /* 16 */ "very low: marks say little",
+    /* 17 */ "low: read the marks with care",
+    /* 18 */ "fair",
+    /* 19 */ "good",
+    /* 20 */ "What do these figures mean?",
     /* 21 */
     "D, from -1 to 1: how much better the strongest copies do on a question than the weakest. Near 0, the "
     "question hardly separates them; below 0, the strongest miss it more, often the sign of a doubtful key.",
     /* 22 */
-    "Reliability (KR-20), from 0 to 1: how consistently the paper ranks the students. Above 0.7 the marks "
-    "can be trusted for a class; below 0.5 they depend a lot on chance.",
-    /* 23 */
-    "Strongest and weakest: the 27 % of copies with the best marks and the 27 % with the lowest, compared "
-    "question by question.",
-    /* 24 */ "Fewer than 30 copies: read the figures as tendencies to confirm, not as verdicts.",
-    /* 25 */ "Under 8 copies, the comparison of the strongest and the weakest copies is not shown.",
+    "Reliability (KR-20), from 0 to 1: whether the questions measure the same thing together. From 0.7, the "
+    "marks can support a decision.",
+    /* 23 */ "A wrong option is one of the answers offered that are not right (also called a distractor).",
+    /* 24 */ "Fewer than 30 copies: the figures below are trends to confirm, not verdicts.",
+    /* 25 */ "Fewer than 8 copies: D and reliability are not computed.",
     /* 26 */ "1 · To teach again",
     /* 27 */ "{theme}: {rate} % success, {share} % of the class not there yet",
     /* 28 */
     "Check first: {n} {n:question of this theme has|questions of this theme have} a doubtful key or were "
     "reported by students ({ids}); the notion may be fine.",
-    /* 29 */ "No theme to teach again: every theme is acquired by most of the class.",
-    /* 30 */ "{theme}: only {n} {n:question|questions}, too few to conclude on this theme.",
+    /* 29 */ "No theme is under the threshold for this class.",
+    /* 30 */ "{theme} has only {n} {n:question|questions}: its rate is not usable.",
     /* 31 */ "2 · Shared confusions",
     /* 32 */ "{rate} % chose «{option}» ({question})",
-    /* 33 */ "No wrong answer is shared by a large part of the class.",
+    /* 33 */ "No wrong option drew a quarter of the answers.",
     /* 34 */ "3 · Questions to review",
-    /* 35 */ "{question}: the strongest copies often chose «{rival}»: check the key.",
-    /* 36 */ "{question}: the strongest copies miss it more than the weakest (D = {d}): check the key.",
-    /* 37 */ "{question}: reported by {n} {n:student|students}.",
-    /* 38 */ "{question}: missed by most of the class ({pct} % wrong).",
-    /* 39 */ "{question}: missed by most of the class ({pct} % wrong, {blank} % blank).",
-    /* 40 */ "{question}: left blank by most of the class ({blank} % blank).",
-    /* 41 */ "{question}: {n} {n:option was|options were} never chosen.",
-    /* 42 */ "{question}: got right by every copy.",
-    /* 43 */ "{question}: hardly separates the strongest copies from the weakest (D = {d}).",
-    /* 44 */ "No question to review: the key and the questions hold up.",
+    /* 35 */ "{question} · key or wording to check: the strongest students prefer «{rival}»",
+    /* 36 */ "{question} · the strongest students miss it more than the others (D = {d}): probably ambiguous",
+    /* 37 */
+    "{question} · reported as unclear or wrong by {n} {n:student|students}: reread the statement and the key",
+    /* 38 */ "{question} · missed by {pct} % of the class",
+    /* 39 */ "{question} · missed by {pct} %, left blank by {blank} % of the class",
+    /* 40 */ "{question} · left blank by {blank} % of the class",
+    /* 41 */ "{question} · {n} {n:wrong option|wrong options} never chosen",
+    /* 42 */ "{question} · succeeded by everyone",
+    /* 43 */ "{question} · separates strong and weak students poorly (D = {d})",
+    /* 44 */ "No question needs rewriting.",
     /* 45 */ "Neutralize",
     /* 46 */ "Accept «{option}»",
     /* 47 */
@@ -80,16 +79,16 @@ constexpr CorrectTexts correct_en{{{
     /* 50 */ "{question}: key corrected, right answer «{options}»",
     /* 51 */ "Undo",
     /* 52 */ "4 · Copies to look at closely",
-    /* 53 */ "Facts to check with the student, never a verdict.",
-    /* 54 */ "{name}: this copy was made for another paper.",
-    /* 55 */ "{name}: {n} copies under this name.",
-    /* 56 */ "{name}: {n} {n:answer|answers} to questions the key does not have.",
-    /* 57 */ "{first} and {second}: {n} identical wrong {n:answer|answers}.",
-    /* 58 */ "{name}: left the exam window {n} {n:time|times}, {minutes} away.",
-    /* 59 */ "{name}: {minutes} over the allowed time.",
-    /* 60 */ "{name}: handed in unusually fast, after {minutes}.",
-    /* 61 */ "{name}: declared extra time ({extension}).",
-    /* 62 */ "{name}: declared untimed work.",
+    /* 53 */ "An anomaly is a reason to ask a question, never a verdict.",
+    /* 54 */ "{name}: a copy of another paper, left out",
+    /* 55 */ "{name}: {n} copies under this name",
+    /* 56 */ "{name}: {n} {n:answer|answers} to questions missing from the key",
+    /* 57 */ "{first} and {second}: the same answers, {n} identical mistakes among them",
+    /* 58 */ "{name}: left the exam window {n} {n:time|times} ({minutes} away)",
+    /* 59 */ "{name}: {minutes} over the time limit (the mark ignores it)",
+    /* 60 */ "{name}: a very good copy handed in after {minutes}",
+    /* 61 */ "{name}: extra time declared ({extension}), to check against your list of arrangements",
+    /* 62 */ "{name}: extra time without limit declared, to check against your list of arrangements",
     /* 63 */ "5 · Marks",
     /* 64 */ "Name",
     /* 65 */ "Mark /20",
@@ -441,9 +440,9 @@ constexpr Texts texts_en{
         /* 220 */ "How students take it",
         /* 221 */ "Send {file} to your students (school platform, email, USB key) or put it online.",
         /* 222 */
-            has_site ? "They open it in the player, in any browser, nothing to install: " KIV_SITE_ADDRESS
-                       "/kivalde/player/ (or in the Kivalde app)."
-                     : "They open it in the player, the Kivalde app.",
+        has_site ? "They open it in the player, in any browser, nothing to install: " KIV_SITE_ADDRESS
+                   "/kivalde/player/ (or in the Kivalde app)."
+                 : "They open it in the player, the Kivalde app.",
         /* 223 */ "When the exam starts, give the opening code: it is on the room sheet below.",
         /* 224 */
         "At the end, each student saves their copy (a .kivres file) and sends it to you: open them in "
@@ -475,9 +474,8 @@ constexpr Texts texts_en{
         /* 245 */ "Duration",
         /* 246 */ "no limit",
         /* 247 */
-            has_site ? "Open the paper in the player: " KIV_SITE_ADDRESS
-                       "/kivalde/player/ (or the Kivalde app)."
-                     : "Open the paper in the player, the Kivalde app.",
+        has_site ? "Open the paper in the player: " KIV_SITE_ADDRESS "/kivalde/player/ (or the Kivalde app)."
+                 : "Open the paper in the player, the Kivalde app.",
         /* 248 */ "Check that the fingerprint shown is the one on this sheet.",
         /* 249 */ "Type your name, then the opening code.",
         /* 250 */ "When done, hand in, save your copy and send the file to your teacher.",
@@ -495,7 +493,8 @@ constexpr Texts texts_en{
         /* 258 */ "The identity file is not saved yet: download it again and keep it somewhere safe.",
         /* 259 */ "The package is not saved yet: download it again before you send it.",
         /* 260 */
-        "Another identity is kept in this browser. Keep this one in its place? The copies of papers published "
+        "Another identity is kept in this browser. Keep this one in its place? The copies of papers "
+        "published "
         "with the other one open with it alone.",
         /* 261 */ "This is the sample class's public identity: it cannot sign or open your own papers.",
     }},
@@ -523,51 +522,48 @@ constexpr CorrectTexts correct_fr{{{
     /* 11 */ "cette copie est déjà là",
     /* 12 */ "fichier abîmé ou modifié",
     /* 13 */ "Recommencer",
-    /* 14 */ "{n} {n:copie|copies} · moyenne {mean} / 20 · médiane {median} / 20 · {minutes} en moyenne",
-    /* 15 */ "Fiabilité des notes : {value} ({level})",
-    /* 16 */ "faible",
-    /* 17 */ "correcte",
-    /* 18 */ "bonne",
-    /* 19 */ "très bonne",
-    /* 20 */ "Ce que disent les chiffres",
+    /* 14 */ "{n} {n:copie|copies} · moyenne {mean}/20 · médiane {median}/20 · durée moyenne {minutes}",
+    /* 15 */ "Fiabilité du sujet (KR-20) : {value}, {level}.",
+    /* 16 */ "très faible : les notes disent peu",
+    /* 17 */ "faible : notes à lire avec prudence",
+    /* 18 */ "correcte",
+    /* 19 */ "bonne",
+    /* 20 */ "Que veulent dire ces chiffres ?",
     /* 21 */
     "D, de -1 à 1 : à quel point les meilleures copies réussissent mieux la question que les plus faibles. "
     "Proche de 0, la question les sépare mal ; sous 0, les meilleurs la ratent davantage, souvent le signe "
     "d'un corrigé douteux.",
     /* 22 */
-    "Fiabilité (KR-20), de 0 à 1 : la constance avec laquelle le sujet classe les candidats. Au-dessus de "
-    "0,7 les notes sont sûres pour une classe ; sous 0,5 elles dépendent beaucoup du hasard.",
+    "Fiabilité (KR-20), de 0 à 1 : les questions mesurent-elles ensemble la même chose ? À partir de 0,7, "
+    "les notes peuvent appuyer une décision.",
     /* 23 */
-    "Meilleures et plus faibles : les 27 % de copies aux meilleures notes et les 27 % aux notes les plus "
-    "basses, comparées question par question.",
-    /* 24 */
-    "Moins de 30 copies : lisez les chiffres comme des tendances à confirmer, pas comme des verdicts.",
-    /* 25 */
-    "En dessous de 8 copies, la comparaison des meilleures et des plus faibles copies n'est pas montrée.",
+    "Une mauvaise réponse est une des options proposées qui ne sont pas justes (on dit aussi « distracteur "
+    "»).",
+    /* 24 */ "Moins de 30 copies : les chiffres ci-dessous sont des tendances à confirmer, pas des verdicts.",
+    /* 25 */ "Moins de 8 copies : D et fiabilité ne sont pas calculés.",
     /* 26 */ "1 · À réenseigner",
     /* 27 */ "{theme} : {rate} % de réussite, {share} % de la classe non acquis",
     /* 28 */
     "À vérifier d'abord : {n} {n:question de ce thème a un corrigé douteux ou a été signalée|questions de ce "
     "thème ont un corrigé douteux ou ont été signalées} par des candidats ({ids}) ; la notion est peut-être "
     "acquise.",
-    /* 29 */ "Aucun thème à reprendre : chaque thème est acquis par la plupart de la classe.",
-    /* 30 */ "{theme} : seulement {n} {n:question|questions}, trop peu pour conclure sur ce thème.",
+    /* 29 */ "Aucun thème n'est sous le seuil pour cette classe.",
+    /* 30 */ "{theme} n'a que {n} {n:question|questions} : son taux n'est pas exploitable.",
     /* 31 */ "2 · Idées fausses partagées",
     /* 32 */ "{rate} % ont choisi «{option}» ({question})",
-    /* 33 */ "Aucune réponse fausse n'est partagée par une grande partie de la classe.",
+    /* 33 */ "Aucune mauvaise réponse n'a attiré le quart des réponses.",
     /* 34 */ "3 · Questions à revoir",
-    /* 35 */ "{question} : les meilleures copies ont souvent choisi «{rival}» : vérifiez le corrigé.",
-    /* 36 */
-    "{question} : les meilleures copies la ratent plus que les plus faibles (D = {d}) : vérifiez le corrigé.",
-    /* 37 */ "{question} : signalée par {n} {n:candidat|candidats}.",
-    /* 38 */ "{question} : ratée par la plupart de la classe ({pct} % de réponses fausses).",
-    /* 39 */
-    "{question} : ratée par la plupart de la classe ({pct} % de réponses fausses, {blank} % sans réponse).",
-    /* 40 */ "{question} : laissée sans réponse par la plupart de la classe ({blank} % sans réponse).",
-    /* 41 */ "{question} : {n} {n:option n'a|options n'ont} jamais été {n:choisie|choisies}.",
-    /* 42 */ "{question} : réussie par toutes les copies.",
-    /* 43 */ "{question} : distingue à peine les meilleures copies des plus faibles (D = {d}).",
-    /* 44 */ "Aucune question à revoir : le corrigé et les questions tiennent.",
+    /* 35 */ "{question} · corrigé ou énoncé à vérifier : les meilleurs préfèrent «{rival}»",
+    /* 36 */ "{question} · les meilleurs la ratent plus que les autres (D = {d}) : probablement ambiguë",
+    /* 37 */
+    "{question} · signalée floue ou erronée par {n} {n:candidat|candidats} : relire l'énoncé et le corrigé",
+    /* 38 */ "{question} · ratée par {pct} % de la classe",
+    /* 39 */ "{question} · ratée par {pct} %, laissée vide par {blank} % de la classe",
+    /* 40 */ "{question} · laissée vide par {blank} % de la classe",
+    /* 41 */ "{question} · {n} {n:mauvaise réponse jamais choisie|mauvaises réponses jamais choisies}",
+    /* 42 */ "{question} · réussie par tout le monde",
+    /* 43 */ "{question} · sépare mal les forts et les faibles (D = {d})",
+    /* 44 */ "Aucune question ne demande de réécriture.",
     /* 45 */ "Neutraliser",
     /* 46 */ "Accepter «{option}»",
     /* 47 */
@@ -578,24 +574,24 @@ constexpr CorrectTexts correct_fr{{{
     /* 50 */ "{question} : corrigé rectifié, bonne réponse «{options}»",
     /* 51 */ "Annuler",
     /* 52 */ "4 · Copies à regarder de près",
-    /* 53 */ "Des faits à vérifier avec le candidat, jamais un verdict.",
-    /* 54 */ "{name} : cette copie a été faite pour un autre sujet.",
-    /* 55 */ "{name} : {n} copies sous ce nom.",
-    /* 56 */ "{name} : {n} {n:réponse|réponses} à des questions absentes du corrigé.",
-    /* 57 */ "{first} et {second} : {n} {n:réponse fausse identique|réponses fausses identiques}.",
-    /* 58 */ "{name} : a quitté la fenêtre de l'épreuve {n} fois, {minutes} d'absence.",
-    /* 59 */ "{name} : {minutes} au-delà du temps accordé.",
-    /* 60 */ "{name} : copie rendue très vite, après {minutes}.",
-    /* 61 */ "{name} : a déclaré un temps majoré ({extension}).",
-    /* 62 */ "{name} : a déclaré travailler sans limite de temps.",
+    /* 53 */ "Une anomalie est une raison de poser une question, jamais un verdict.",
+    /* 54 */ "{name} : copie d'un autre sujet, écartée",
+    /* 55 */ "{name} : {n} copies sous ce nom",
+    /* 56 */ "{name} : {n} {n:réponse|réponses} à des questions absentes du corrigé",
+    /* 57 */ "{first} et {second} : mêmes réponses, dont {n} erreurs identiques",
+    /* 58 */ "{name} : {n} {n:sortie|sorties} de la fenêtre d'épreuve ({minutes} dehors)",
+    /* 59 */ "{name} : temps dépassé de {minutes} (la note n'en tient pas compte)",
+    /* 60 */ "{name} : très bonne copie rendue en {minutes}",
+    /* 61 */ "{name} : temps majoré déclaré ({extension}), à vérifier avec votre liste d'aménagements",
+    /* 62 */ "{name} : temps majoré sans limite déclaré, à vérifier avec votre liste d'aménagements",
     /* 63 */ "5 · Notes",
     /* 64 */ "Nom",
     /* 65 */ "Note /20",
     /* 66 */ "Justes",
-    /* 67 */ "En partie juste",
-    /* 68 */ "Faux",
+    /* 67 */ "En partie justes",
+    /* 68 */ "Fausses",
     /* 69 */ "Sans réponse",
-    /* 70 */ "Nom",
+    /* 70 */ "Durée",
     /* 71 */ "Fiche",
     /* 72 */ "Chronologie",
     /* 73 */ "Chronologie de la copie",
@@ -957,9 +953,9 @@ constexpr Texts texts_fr{
         /* 220 */ "Comment les candidats le passent",
         /* 221 */ "Envoyez {file} à vos candidats (ENT, messagerie, clé USB) ou mettez-le en ligne.",
         /* 222 */
-            has_site ? "Ils l'ouvrent dans le lecteur, dans n'importe quel navigateur, sans rien installer "
-                       ": " KIV_SITE_ADDRESS "/kivalde/player/ (ou dans l'application Kivalde)."
-                     : "Ils l'ouvrent dans le lecteur, l'application Kivalde.",
+        has_site ? "Ils l'ouvrent dans le lecteur, dans n'importe quel navigateur, sans rien installer "
+                   ": " KIV_SITE_ADDRESS "/kivalde/player/ (ou dans l'application Kivalde)."
+                 : "Ils l'ouvrent dans le lecteur, l'application Kivalde.",
         /* 223 */
         "Au début de l'épreuve, donnez le code d'ouverture : il figure sur la feuille de salle ci-dessous.",
         /* 224 */
@@ -993,9 +989,9 @@ constexpr Texts texts_fr{
         /* 245 */ "Durée",
         /* 246 */ "sans limite",
         /* 247 */
-            has_site ? "Ouvrez le sujet dans le lecteur : " KIV_SITE_ADDRESS
-                       "/kivalde/player/ (ou l'application Kivalde)."
-                     : "Ouvrez le sujet dans le lecteur, l'application Kivalde.",
+        has_site ? "Ouvrez le sujet dans le lecteur : " KIV_SITE_ADDRESS
+                   "/kivalde/player/ (ou l'application Kivalde)."
+                 : "Ouvrez le sujet dans le lecteur, l'application Kivalde.",
         /* 248 */ "Vérifiez que l'empreinte affichée est celle de cette feuille.",
         /* 249 */ "Tapez votre nom, puis le code d'ouverture.",
         /* 250 */
@@ -1012,13 +1008,16 @@ constexpr Texts texts_fr{
         "Ce fichier rendrait le sujet plus lourd qu'un paquet .zuvz ne peut contenir (100 Mo par fichier, "
         "200 Mo en tout) : il n'a pas été ajouté.",
         /* 258 */
-        "Le fichier d'identité n'est pas encore enregistré : téléchargez-le à nouveau et gardez-le en lieu sûr.",
+        "Le fichier d'identité n'est pas encore enregistré : téléchargez-le à nouveau et gardez-le en lieu "
+        "sûr.",
         /* 259 */ "Le paquet n'est pas encore enregistré : téléchargez-le à nouveau avant de l'envoyer.",
         /* 260 */
-        "Une autre identité est gardée dans ce navigateur. Garder celle-ci à sa place ? Les copies des sujets "
+        "Une autre identité est gardée dans ce navigateur. Garder celle-ci à sa place ? Les copies des "
+        "sujets "
         "publiés avec l'autre ne s'ouvrent qu'avec elle.",
         /* 261 */
-        "C'est l'identité publique de la classe exemple : elle ne peut ni signer ni ouvrir vos propres sujets.",
+        "C'est l'identité publique de la classe exemple : elle ne peut ni signer ni ouvrir vos propres "
+        "sujets.",
     }},
     &correct_fr,
     &tour_fr,

@@ -43,10 +43,10 @@ TEST(FewQuestionsNotes, OneOrTwoCountedQuestionsOnly) {
         themes[i].counted_questions = i;
     }
     EXPECT_EQ(studio::few_questions_notes(themes, en().correct()[30]),
-              (std::vector<std::string>{"One: only 1 question, too few to conclude on this theme.",
-                                        "Two: only 2 questions, too few to conclude on this theme."}));
+              (std::vector<std::string>{"One has only 1 question: its rate is not usable.",
+                                        "Two has only 2 questions: its rate is not usable."}));
     EXPECT_EQ(studio::few_questions_notes(themes, fr().correct()[30])[1],
-              "Two : seulement 2 questions, trop peu pour conclure sur ce thème.");
+              "Two n'a que 2 questions : son taux n'est pas exploitable.");
     EXPECT_EQ(html(studio::few_questions_paragraphs({"a", "b"})),
               "<p class=\"muted\">a</p><p class=\"muted\">b</p>");
 }
