@@ -1,0 +1,65 @@
+#pragma once
+// Work that would freeze the window (key derivations, sealing) run on a
+// thread of its own while the task that awaits it stays on the main loop:
+// the page keeps painting its busy line and handling events meanwhile.
+//
+// The work gets its inputs by value and touches no signal, no node and no
+// runtime: it computes a value, which the awaiting task receives back on the
+// main loop. When the task is dropped before the work ends (a page load), the
+// result is dropped with the worker.
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include <glib.h>
+
+namespace kiv::studio {
+
+template <class T>
+class OffThread {
+  public:
+    explicit OffThread(std::function<T()> work) : work_(std::move(work)) {}
+    OffThread(const OffThread&) = delete;
+    OffThread& operator=(const OffThread&) = delete;
+    ~OffThread() {
+        if (state_) state_->awaiter = nullptr;  // main loop only: the result has no one to go to
+    }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+        state_ = std::make_shared<State>();
+        state_->awaiter = h;
+        std::thread([state = state_, work = std::move(work_)]() mutable {
+            state->result.emplace(work());
+            // g_idle_add is safe from any thread; the main loop wakes up for it.
+            g_idle_add(&OffThread::deliver, new std::shared_ptr<State>(std::move(state)));
+        }).detach();
+    }
+    T await_resume() { return std::move(*state_->result); }
+
+  private:
+    struct State {
+        std::coroutine_handle<> awaiter;
+        std::optional<T> result;
+    };
+    static gboolean deliver(gpointer data) {
+        std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
+        const std::coroutine_handle<> h = (*held)->awaiter;
+        if (h) h.resume();
+        return G_SOURCE_REMOVE;
+    }
+
+    std::function<T()> work_;
+    std::shared_ptr<State> state_;
+};
+
+// co_await off_thread<T>([inputs by value] { return ...; })
+template <class T, class F>
+OffThread<T> off_thread(F work) {
+    return OffThread<T>(std::function<T()>(std::move(work)));
+}
+
+}  // namespace kiv::studio

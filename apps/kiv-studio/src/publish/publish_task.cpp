@@ -1,0 +1,78 @@
+#include "publish/publish_task.hpp"
+
+#include <expected>
+
+#include <kiv/crypto/kdf.hpp>
+#include <kiv/crypto/random.hpp>
+#include <kiv/edit/draft.hpp>
+#include <kiv/ui/host.hpp>
+
+#include "files/save.hpp"
+#include "platform/bridges.hpp"
+#include "publish/background.hpp"
+#include "publish/identity_tasks.hpp"
+#include "publish/published_record.hpp"
+
+namespace kiv::studio {
+
+namespace {
+using Sealed = std::expected<publish::PublishedPackage, publish::PublishError>;
+}  // namespace
+
+publish::PublishMode publish_mode(const PublishChoice& choice) {
+    if (choice.practice) return publish::PublishMode::Practice;
+    return choice.opening_code ? publish::PublishMode::ExamWithCode : publish::PublishMode::Exam;
+}
+
+publish::EndCode end_code_request(const PublishChoice& choice) {
+    return !choice.practice && choice.end_code ? publish::EndCode::With : publish::EndCode::Without;
+}
+
+ui::Task<void> publish_task(PublishSignals s, const Texts* texts) {
+    IdentityHandle identity = s.identity.peek();
+    if (!identity || s.publishing.peek()) co_return;
+    if (is_demo_identity(*identity)) {
+        s.publish_error.set(std::string((*texts)[261]));
+        co_return;
+    }
+    s.publishing.set(true);
+    co_await pause_frame();
+    const PublishChoice choice = s.choice.peek();
+    // The paper as it is now: edits made while the package is sealed belong to
+    // the next publication.
+    edit::Draft draft = s.work.peek().draft;
+    Sealed sealed = co_await off_thread<Sealed>([identity, draft, choice]() -> Sealed {
+        return publish::prepare_and_seal_package(*identity, draft.paper, draft, publish_mode(choice),
+                                                 end_code_request(choice), crypto::kPackageKdf,
+                                                 crypto::os_random());
+    });
+    if (!sealed) {
+        s.publish_error.set(publish::fmt_publish_error(sealed.error()));
+        s.publishing.set(false);
+        co_return;
+    }
+    std::string file_name = edit::export_stem(draft.paper) + ".kivpack";
+    const ui::SaveOutcome outcome = co_await offer_file(file_name, sealed->bytes);
+    PublishedRecord record{file_name, draft.paper.title, sealed->bytes};
+    publish::PublishSummary summary = publish::published_summary(draft.paper, *sealed);
+    s.publication.set(std::make_shared<const Publication>(
+        Publication{std::move(*sealed), std::move(summary), std::move(file_name),
+                    outcome == ui::SaveOutcome::Saved ? FileSaved::Yes : FileSaved::No}));
+    s.publish_error.set(std::nullopt);
+    s.publishing.set(false);
+    (void)co_await put_stored_text(KEY_PUBLISHED, encode_published(record));
+}
+
+ui::Task<void> download_package_again(ui::Signal<PublicationHandle> publication) {
+    const PublicationHandle held = publication.peek();
+    if (!held) co_return;
+    const ui::SaveOutcome outcome = co_await offer_file(held->file_name, held->package.bytes);
+    if (outcome != ui::SaveOutcome::Saved || held->saved == FileSaved::Yes) co_return;
+    // Only when no newer publication took its place meanwhile.
+    if (publication.peek() != held) co_return;
+    Publication saved = *held;
+    saved.saved = FileSaved::Yes;
+    publication.set(std::make_shared<const Publication>(std::move(saved)));
+}
+
+}  // namespace kiv::studio
