@@ -36,6 +36,22 @@ ui::Task<std::optional<std::string>> kept_fingerprint() {
     co_return crypto::teacher_fingerprint(file->signing_public_key, file->seal_public_key);
 }
 
+// Plain functions build the work: g++ 12 destroys a lambda's captures twice
+// when the lambda is a temporary of a co_await expression.
+OffThread<Opened> opening(Bytes bytes, std::string phrase) {
+    return off_thread<Opened>([bytes = std::move(bytes), phrase = std::move(phrase)]() -> Opened {
+        return crypto::open_identity(bytes, phrase);
+    });
+}
+
+OffThread<Created> creation(std::string phrase) {
+    return off_thread<Created>([phrase = std::move(phrase)]() -> Created {
+        crypto::TeacherIdentity identity = crypto::generate_identity(crypto::os_random());
+        auto file = crypto::seal_identity(identity, phrase, crypto::kIdentityKdf);
+        return Created{std::move(identity), std::move(file)};
+    });
+}
+
 }  // namespace
 
 bool is_demo_identity(const crypto::TeacherIdentity& identity) {
@@ -74,9 +90,8 @@ ui::Task<void> unlock_identity_task(CardState card, FormState form, ui::Signal<I
     Bytes bytes = *card.identity_file.peek();
     form.busy.set(true);
     co_await pause_frame();
-    std::string phrase = form.unlock_phrase.peek();
-    Opened opened = co_await off_thread<Opened>(
-        [bytes, phrase]() -> Opened { return crypto::open_identity(bytes, phrase); });
+    OffThread<Opened> work = opening(bytes, form.unlock_phrase.peek());
+    Opened opened = co_await work;
     if (!opened) {
         form.error_text.set(std::string((*texts)[225]));
     } else if (is_demo_identity(*opened)) {
@@ -116,12 +131,8 @@ ui::Task<void> create_identity_task(CardState card, FormState form, ui::Signal<I
     }
     form.busy.set(true);
     co_await pause_frame();
-    std::string phrase = form.new_phrase.peek();
-    Created created = co_await off_thread<Created>([phrase]() -> Created {
-        crypto::TeacherIdentity identity = crypto::generate_identity(crypto::os_random());
-        auto file = crypto::seal_identity(identity, phrase, crypto::kIdentityKdf);
-        return Created{std::move(identity), std::move(file)};
-    });
+    OffThread<Created> work = creation(form.new_phrase.peek());
+    Created created = co_await work;
     if (!created.file) {
         form.error_text.set(std::string((*texts)[227]));
     } else {

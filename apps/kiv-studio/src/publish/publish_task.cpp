@@ -17,6 +17,17 @@ namespace kiv::studio {
 
 namespace {
 using Sealed = std::expected<publish::PublishedPackage, publish::PublishError>;
+
+// A plain function builds the work: g++ 12 destroys a lambda's captures twice
+// when the lambda is a temporary of a co_await expression.
+OffThread<Sealed> sealing(IdentityHandle identity, edit::Draft draft, PublishChoice choice) {
+    return off_thread<Sealed>([identity = std::move(identity), draft = std::move(draft), choice]() -> Sealed {
+        return publish::prepare_and_seal_package(*identity, draft.paper, draft, publish_mode(choice),
+                                                 end_code_request(choice), crypto::kPackageKdf,
+                                                 crypto::os_random());
+    });
+}
+
 }  // namespace
 
 publish::PublishMode publish_mode(const PublishChoice& choice) {
@@ -41,11 +52,8 @@ ui::Task<void> publish_task(PublishSignals s, const Texts* texts) {
     // The paper as it is now: edits made while the package is sealed belong to
     // the next publication.
     edit::Draft draft = s.work.peek().draft;
-    Sealed sealed = co_await off_thread<Sealed>([identity, draft, choice]() -> Sealed {
-        return publish::prepare_and_seal_package(*identity, draft.paper, draft, publish_mode(choice),
-                                                 end_code_request(choice), crypto::kPackageKdf,
-                                                 crypto::os_random());
-    });
+    OffThread<Sealed> work = sealing(identity, draft, choice);
+    Sealed sealed = co_await work;
     if (!sealed) {
         s.publish_error.set(publish::fmt_publish_error(sealed.error()));
         s.publishing.set(false);
