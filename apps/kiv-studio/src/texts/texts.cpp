@@ -796,7 +796,7 @@ constexpr Texts texts_fr{
         /* 85 */ "Aperçu en thème sombre",
         /* 86 */ "Imprimer",
         /* 87 */ "Télécharger",
-        /* 88 */ "Télécharger le paquet à nouveau",
+        /* 88 */ "Télécharger à nouveau le paquet",
         /* 89 */ "Questions",
         /* 90 */ "Question",
         /* 91 */ "Glissez sur un autre thème pour l'y déplacer.",
@@ -957,34 +957,34 @@ constexpr Texts texts_fr{
                    ": " KIV_SITE_ADDRESS "/kivalde/player/ (ou dans l'application Kivalde)."
                  : "Ils l'ouvrent dans le lecteur, l'application Kivalde.",
         /* 223 */
-        "Au début de l'épreuve, donnez le code d'ouverture : il figure sur la feuille de salle ci-dessous.",
+        "Au début de l'épreuve, donnez le code d'ouverture : il est sur la fiche de salle ci-dessous.",
         /* 224 */
         "À la fin, chaque candidat enregistre sa copie (un fichier .kivres) et vous l'envoie : ouvrez-les "
         "dans Corriger.",
         /* 225 */ "Phrase de passe incorrecte, ou ce n'est pas un fichier d'identité.",
         /* 226 */ "Les deux phrases diffèrent.",
         /* 227 */ "12 caractères au moins.",
-        /* 228 */ "Comment les candidats le passent",
-        /* 229 */ "Examen : réponses cachées, chaque candidat rend une copie",
-        /* 230 */ "Entraînement : pas de code, la correction s'affiche dès que le candidat a fini",
+        /* 228 */ "Passation",
+        /* 229 */ "Examen : corrigé caché, chaque candidat rend une copie",
+        /* 230 */ "Entraînement : sans code, la correction s'affiche dès que le candidat a fini",
         /* 231 */ "Code d'ouverture",
         /* 232 */
         "Le sujet reste illisible tant que vous n'avez pas donné ce code, au tableau au début de l'épreuve. "
-        "Utile quand le fichier parvient aux candidats à l'avance, ou quand une autre classe passe le même "
-        "sujet plus tard.",
+        "Utile si le fichier arrive chez les candidats avant, ou si une autre classe passe le même sujet "
+        "plus tard.",
         /* 233 */ "Code de fin",
         /* 234 */
-        "Une fois toutes les copies rendues, vous révélez ce code et chaque candidat lit sa correction "
-        "détaillée. Sans lui, les candidats rendent seulement leur copie et ne voient jamais la correction.",
+        "Quand toutes les copies sont rendues, vous révélez ce code et chaque candidat lit sa correction "
+        "détaillée. Sans lui, les candidats rendent leur copie et ne voient jamais la correction.",
         /* 235 */ "Publier",
         /* 236 */ "Chiffrement en cours...",
         /* 237 */ "Paquet téléchargé :",
         /* 238 */ "Télécharger à nouveau",
         /* 239 */ "Code d'ouverture",
         /* 240 */ "Code de fin",
-        /* 241 */ "Gardez-le secret jusqu'à ce que toutes les copies soient rendues.",
-        /* 242 */ "Empreinte de l'enseignant",
-        /* 243 */ "Imprimer la feuille de salle",
+        /* 241 */ "Gardez-le secret jusqu'à la remise de toutes les copies.",
+        /* 242 */ "Empreinte du professeur",
+        /* 243 */ "Imprimer la fiche de salle",
         /* 244 */ "Questions",
         /* 245 */ "Durée",
         /* 246 */ "sans limite",
@@ -992,13 +992,12 @@ constexpr Texts texts_fr{
         has_site ? "Ouvrez le sujet dans le lecteur : " KIV_SITE_ADDRESS
                    "/kivalde/player/ (ou l'application Kivalde)."
                  : "Ouvrez le sujet dans le lecteur, l'application Kivalde.",
-        /* 248 */ "Vérifiez que l'empreinte affichée est celle de cette feuille.",
-        /* 249 */ "Tapez votre nom, puis le code d'ouverture.",
-        /* 250 */
-        "Une fois fini, rendez votre copie, enregistrez-la et envoyez le fichier à votre enseignant.",
-        /* 251 */ "Tapez votre nom.",
-        /* 252 */ "La correction s'ouvre avec un code donné après l'épreuve.",
-        /* 253 */ "Sujet d'entraînement : pas de code, la correction s'affiche à la fin.",
+        /* 248 */ "Vérifiez que l'empreinte affichée est celle de cette fiche.",
+        /* 249 */ "Saisissez votre nom, puis le code d'ouverture.",
+        /* 250 */ "À la fin, rendez votre copie, enregistrez-la et envoyez le fichier à votre enseignant.",
+        /* 251 */ "Saisissez votre nom.",
+        /* 252 */ "La correction s'ouvrira avec un code donné après l'épreuve.",
+        /* 253 */ "Sujet d'entraînement : aucun code, la correction s'affiche à la fin.",
         /* 254 */ "Corriger",
         /* 255 */
         "Le brouillon enregistré sur cet ordinateur n'a pas pu être lu. Il est gardé tel quel : "
