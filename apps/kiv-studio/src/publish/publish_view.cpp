@@ -87,7 +87,7 @@ ui::Node mode_card(const PublishSignals& s, const Counts& counts, const Texts& t
         children.push_back(ui::p({ui::class_("muted"), ui::role("status")}, {ui::text(texts[236])}));
     if (const auto& error = s.publish_error.get())
         children.push_back(ui::p({ui::class_("error"), ui::role("alert")}, {ui::text(*error)}));
-    return ui::section({ui::class_("card")}, std::move(children));
+    return ui::section({ui::class_("card publish-options")}, std::move(children));
 }
 
 ui::Node result_card(const Publication& publication, ui::Signal<PublicationHandle> signal,
