@@ -39,7 +39,7 @@ TEST(RoomSheetSteps, TypeYourNameWithoutCode) {
     publish::PublishSummary summary;
     const auto without = studio::room_sheet_step_items(studio::room_sheet_steps(t), summary, t[251]);
     ASSERT_EQ(without.size(), 4u);
-    EXPECT_EQ(html({without[2]}), "<li>Tapez votre nom.</li>");
+    EXPECT_EQ(html({without[2]}), "<li>Saisissez votre nom.</li>");
     summary.opening_code = "ABCD-EFGH-JKMN";
     const auto with_code = studio::room_sheet_step_items(studio::room_sheet_steps(t), summary, t[251]);
     EXPECT_EQ(html({with_code[2]}), "<li>" + escaped(t[249]) + "</li>");
