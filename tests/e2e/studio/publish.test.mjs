@@ -59,6 +59,7 @@ for (const lang of ['en', 'fr']) {
       // Exam with both codes.
       await page.locator('.publish label.check.indent input').nth(0).check();
       await page.locator('.publish label.check.indent input').nth(1).check();
+      await page.waitForFunction(() => [...document.querySelectorAll('.publish label.check.indent input')].every((i) => i.checked));
       await publishAndWait(page);
       await textIs(page, '.result > p', `${t.downloaded}fixture.kivpack`);
       assert.match(await page.textContent('.result .end-code'), /^[0-9A-Z]{4}(-[0-9A-Z]{4}){2}$/);
@@ -74,7 +75,7 @@ for (const lang of ['en', 'fr']) {
 
       // Practice: the code boxes go, the package has no code.
       await page.locator('.publish input[type=radio]').nth(1).check();
-      assert.equal(await page.locator('.publish label.check.indent').count(), 0);
+      await page.waitForFunction(() => !document.querySelector('.publish label.check.indent'));
       await publishAndWait(page);
       await page.waitForFunction(() => document.querySelectorAll('.room-sheet dt').length === 3);
       assert.equal(await page.textContent('.room-sheet > p'), t.practiceLine);
@@ -84,6 +85,7 @@ for (const lang of ['en', 'fr']) {
 
       // Back to exam: the boxes kept their ticks; untick both, and a failed save.
       await page.locator('.publish input[type=radio]').nth(0).check();
+      await page.waitForSelector('.publish label.check.indent');
       assert.equal(await page.locator('.publish label.check.indent input').nth(0).isChecked(), true);
       await page.locator('.publish label.check.indent input').nth(0).uncheck();
       await page.locator('.publish label.check.indent input').nth(1).uncheck();
