@@ -194,13 +194,14 @@ Which part senses light?
 RULE: The retina senses light.
 `;
 
-// Ten candidates: the stronger a candidate on q1 to q4, the more surely they
-// pick the iris on q5, so that q5's key looks doubtful.
+// Ten candidates: the five strong ones right on q1 to q4 all pick the iris on
+// q5, the five weak ones (one right answer at most before q5) the retina, so
+// that q5's key looks doubtful.
 export function reportCopies() {
   const copies = [];
   for (let i = 0; i < 10; i += 1) {
     const strong = i < 5;
-    const answers = ['q1', 'q2', 'q3', 'q4'].map((q, k) => ({ q, o: [`${q}-o${strong || k < i - 5 ? 1 : 2}`], s: 20 + i }));
+    const answers = ['q1', 'q2', 'q3', 'q4'].map((q, k) => ({ q, o: [`${q}-o${strong || k === i - 5 ? 1 : 2 + (i % 2)}`], s: 20 + i }));
     answers.push({ q: 'q5', o: [strong ? 'q5-o2' : 'q5-o1'], s: 25 });
     const events = answers.map((a, k) => ({ t: 10 + 20 * k, k: 0, q: a.q, o: a.o[0] }));
     copies.push({ file: `c${i}.kivres`, name: `Student ${String.fromCharCode(65 + i)}`, elapsed: 300 + 10 * i, answers, events });
