@@ -61,6 +61,17 @@ void BM_ReadZuvz(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadZuvz)->Unit(benchmark::kMillisecond);
 
+// From the bundle's bytes to the working state: the bundle read and the
+// media display cache filled (data addresses of the 20 MB).
+void BM_RestoreFromBytes(benchmark::State& state) {
+    for (auto _ : state) {
+        auto loaded = edit::read_zuvz(heavy_bundle());
+        auto work = studio::new_work_state(std::move(loaded->draft), std::move(loaded->diagnostics));
+        benchmark::DoNotOptimize(work);
+    }
+}
+BENCHMARK(BM_RestoreFromBytes)->Unit(benchmark::kMillisecond);
+
 // From the stored text to the working state: the Base64 decoded, the bundle
 // read, the media display cache filled.
 void BM_RestoreFromStoredText(benchmark::State& state) {
@@ -140,6 +151,20 @@ void BM_ImportBank(benchmark::State& state) {
         benchmark::DoNotOptimize(convert::import_bank(convert::BankKind::MoodleXml, moodle_bank(), source));
 }
 BENCHMARK(BM_ImportBank)->Unit(benchmark::kMillisecond);
+
+// The same from the file's bytes: the reading, the checks and the working
+// state, without the page's message.
+void BM_ImportFromBytes(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes(moodle_bank().begin(), moodle_bank().end());
+    for (auto _ : state) {
+        auto reading = studio::read_import_file("bank.xml", bytes, "en", studio::Lang::En);
+        auto work = studio::new_work_state(edit::new_paper("New paper", "en"), {});
+        auto& imported = std::get<studio::ImportedDraft>(reading);
+        work.replace_paper(std::move(imported.draft), std::move(imported.diagnostics));
+        benchmark::DoNotOptimize(work);
+    }
+}
+BENCHMARK(BM_ImportFromBytes)->Unit(benchmark::kMillisecond);
 
 // The file as the page's change event brings it, read, checked and put in
 // place of a blank paper.
