@@ -88,21 +88,25 @@ Node StudioApp() {
 
     const Texts& texts = texts_for_french(lang.get());
     const WorkState& w = work.get();
+    // Keyed: the tour and the welcome card come and go above the view (the
+    // card goes with the first character typed), and the view must keep its
+    // nodes, its focus and the typing in flight when they do.
     Children page{
-        div({class_("studio-bar")},
+        div({key("bar"), class_("studio-bar")},
             {component(&ToolBar, ToolBarProps{work, notice, ready, dark, &texts}),
              component(&StatusLine, StatusLineProps{notice, saved, unreadable, &texts})}),
     };
     const TourSignals tour_signals{work, correction, notice, tour, kept_correction};
     if (ready.get()) {
         if (tour.get())
-            page.push_back(
-                component(&demo::Tour, demo::TourProps{tour_signals, unlocked_identity, &texts, texts.lang}));
+            page.push_back(keyed_component(
+                "tour", &demo::Tour, demo::TourProps{tour_signals, unlocked_identity, &texts, texts.lang}));
         if (welcome.get() && w.view == View::Write && !kiv::demo::has_content(w.draft))
-            page.push_back(component(&Welcome, WelcomeProps{tour_signals, welcome, &texts, texts.lang}));
+            page.push_back(
+                keyed_component("welcome", &Welcome, WelcomeProps{tour_signals, welcome, &texts, texts.lang}));
         const auto& analysed = analysis.get();
         page.push_back(div(
-            {class_("studio-main")},
+            {key("main"), class_("studio-main")},
             {current_view(w, work, texts, recording, notice, phone_preview, dark_preview,
                           analysed ? &*analysed : nullptr, unlocked_identity, last_published, correction)}));
     }
