@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgram, expectAccessible } from '../lib/host.mjs';
-import { studio } from './write-helpers.mjs';
+import { studio, settle } from './write-helpers.mjs';
 
 for (const lang of ['en', 'fr']) {
   test(`the student preview (${lang})`, async () => {
@@ -27,6 +27,7 @@ for (const lang of ['en', 'fr']) {
       assert.equal(await page.getAttribute(frame, 'data-theme'), 'dark');
       const [computer, phone] = [page.locator('.preview .segmented button').nth(0), page.locator('.preview .segmented button').nth(1)];
       assert.equal(await computer.getAttribute('aria-pressed'), 'true');
+      await settle(page);
       await expectAccessible(page, `preview, computer, dark, ${lang}`);
 
       // Clicking an option in the preview ticks nothing and changes nothing.
@@ -41,6 +42,7 @@ for (const lang of ['en', 'fr']) {
       assert.equal(await phone.getAttribute('aria-pressed'), 'true');
       await page.click('.preview .theme-switch');
       await page.waitForSelector('.preview .preview-frame[data-theme=light]');
+      await settle(page);
       await expectAccessible(page, `preview, phone, light, ${lang}`);
       await computer.click();
       await page.waitForFunction((f) => document.querySelector(f).className === 'app preview-frame', frame);

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgram, expectAccessible } from '../lib/host.mjs';
-import { studio, TEXTS } from './write-helpers.mjs';
+import { studio, TEXTS, settle } from './write-helpers.mjs';
 
 async function openSettings(page) {
   await page.waitForSelector('.studio-main .write', { timeout: 20000 });
@@ -93,9 +93,12 @@ for (const lang of ['en', 'fr']) {
       await page.click('.settings .segmented button:nth-child(2)');
       await page.waitForSelector('.settings .segmented button:nth-child(2)[aria-pressed=true]');
 
+      await settle(page);
+
       await expectAccessible(page, `settings, dark, ${lang}`);
       await page.click('.theme-switch');
       await page.waitForSelector('.app.studio[data-theme=light]');
+      await settle(page);
       await expectAccessible(page, `settings, light, ${lang}`);
     }, { query: { lang } });
   });

@@ -103,3 +103,11 @@ Which letter is first?
 
 RULE: Letters.
 `;
+
+// Before an accessibility check: no tip shown by the pointer or the focus, and
+// their fade finished, so that the page is checked as it rests.
+export async function settle(page) {
+  await page.mouse.move(0, 0);
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  await page.waitForTimeout(400);
+}

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgram, expectAccessible } from '../lib/host.mjs';
-import { studio, TEXTS, writeView, waitStatus, fillAnswers } from './write-helpers.mjs';
+import { studio, TEXTS, writeView, waitStatus, fillAnswers, settle } from './write-helpers.mjs';
 
 for (const lang of ['en', 'fr']) {
   const t = TEXTS[lang];
@@ -65,10 +65,25 @@ for (const lang of ['en', 'fr']) {
       const nums = await page.$$eval('.q-item .q-num', (n) => n.map((e) => e.textContent));
       assert.deepEqual(nums, ['1', '2', '3']);
       assert.equal(await page.textContent('.q-item.current .q-text'), 'Is the Sun a star?');
+      await settle(page);
       await expectAccessible(page, `write view, dark, ${lang}`);
       await page.click('.theme-switch');
       await page.waitForSelector('.app.studio[data-theme=light]');
+      await settle(page);
       await expectAccessible(page, `write view, light, ${lang}`);
+    }, { query: { lang } });
+  });
+
+  test(`typing under the welcome card keeps every character and the focus (${lang})`, async () => {
+    await withProgram(studio(), `write-welcome-${lang}`, async ({ page }) => {
+      await page.waitForSelector('.welcome-studio');
+      await page.click('#b-0');
+      // The first character gives the paper content and the welcome card goes.
+      await page.keyboard.type('Which gas?');
+      await page.waitForFunction(() => document.getElementById('b-0').value === 'Which gas?');
+      assert.equal(await page.locator('.welcome-studio').count(), 0);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'b-0');
+      await page.waitForSelector('.q-item.current .q-text:text-is("Which gas?")');
     }, { query: { lang } });
   });
 
@@ -85,7 +100,8 @@ for (const lang of ['en', 'fr']) {
         await page.fill('#q-id', typed);
         await page.press('#q-id', 'Tab');
         await page.waitForSelector(`#q-id-error:text-is("${message}")`);
-        assert.equal(await page.inputValue('#q-id'), original);
+        // The refused text leaves the field: the old id is written back.
+        await page.waitForFunction((o) => document.getElementById('q-id').value === o, original);
         assert.equal(await page.getAttribute('#q-id', 'aria-invalid'), 'true');
       }
       await page.fill('#q-id', '  intro  ');
