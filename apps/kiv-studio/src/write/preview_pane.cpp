@@ -4,6 +4,7 @@
 // and its question state is made afresh, so no option is ever shown ticked.
 #include <memory>
 
+#include "kiv/format/text.hpp"
 #include "kiv/player/icon.hpp"
 #include "kiv/player/question_view.hpp"
 #include "kiv/player/texts.hpp"
@@ -61,8 +62,13 @@ Node PreviewPane(const EditorContext& c, const format::Question& q, std::size_t 
     for (const auto& o : q.options) fresh.shown.push_back(o.id);
     const auto& player_texts = player::player_texts(
         tag_is_french(c.state.draft.paper.lang) ? player::Lang::French : player::Lang::English);
+    // An answer not written yet shows as a dash: the candidates' view names
+    // each option by its text, and an empty one would leave its box unnamed.
+    format::Question shown = q;
+    for (auto& o : shown.options)
+        if (format::trim(o.text).empty()) o.text = "—";
     Node view = player::QuestionView(
-        {.question = q,
+        {.question = std::move(shown),
          .state = std::move(fresh),
          .index = position,
          .total = c.state.draft.paper.questions.size(),
