@@ -2,6 +2,7 @@
 // replaces without asking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include <kiv/demo/recognise.hpp>
 #include <kiv/edit/paper.hpp>
 
+#include "app.hpp"
 #include "tour/sample_class.hpp"
 
 namespace {
@@ -111,6 +113,56 @@ TEST(SampleClass, LeavingAsksOnlyAboutOwnWork) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_sample_or_changed_sample(c.draft()), c.replaced_without_asking) << c.what;
+}
+
+}  // namespace
+
+namespace {
+
+template <class T, class V>
+std::vector<T> all_of_kind(const std::vector<V>& items) {
+    std::vector<T> out;
+    for (const auto& v : items)
+        if (const auto* t = std::get_if<T>(&v)) out.push_back(*t);
+    return out;
+}
+
+// What the class report shows of the sample class, as the studio analyses it.
+TEST(SampleClass, TheReportShowsTheKeyToCheckTheConfusionAndTheCopyAnomalies) {
+    for (const Lang lang : {Lang::En, Lang::Fr}) {
+        SCOPED_TRACE(lang == Lang::Fr ? "fr" : "en");
+        auto sample = build_demo_class(lang);
+        ASSERT_TRUE(sample);
+        const auto anchors = demo::demo_scenario(sample->draft.paper);
+        ASSERT_TRUE(anchors);
+        const auto analysed = compute_class_analysis(sample->correction);
+        ASSERT_TRUE(analysed);
+        const auto& a = analysed->analysis;
+        EXPECT_EQ(a.rows.size(), 32u);
+
+        const auto keys = all_of_kind<analysis::KeyToCheck>(a.findings);
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys.front().question_id, anchors->key_question_id);
+        EXPECT_EQ(keys.front().rival_option_id, anchors->key_option_id);
+
+        const auto confusions = all_of_kind<analysis::SharedConfusion>(a.findings);
+        EXPECT_TRUE(std::any_of(confusions.begin(), confusions.end(), [&](const auto& c) {
+            return c.question_id == anchors->confusion_question_id &&
+                   c.option_id == anchors->confusion_option_id;
+        }));
+
+        const auto identical = all_of_kind<analysis::IdenticalAnswers>(a.anomalies);
+        ASSERT_EQ(identical.size(), 1u);
+        EXPECT_EQ(std::minmax(identical[0].first_name, identical[0].second_name),
+                  std::minmax(anchors->identical_first, anchors->identical_second));
+        const auto exits = all_of_kind<analysis::WindowExits>(a.anomalies);
+        ASSERT_EQ(exits.size(), 1u);
+        EXPECT_EQ(exits[0].name, anchors->window_leaver);
+        const auto late = all_of_kind<analysis::Overtime>(a.anomalies);
+        ASSERT_EQ(late.size(), 1u);
+        EXPECT_EQ(late[0].name, anchors->late_candidate);
+        EXPECT_TRUE(all_of_kind<analysis::AnotherPaper>(a.anomalies).empty());
+    }
 }
 
 }  // namespace
