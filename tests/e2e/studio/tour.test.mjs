@@ -62,6 +62,33 @@ async function store(page, key, value) {
   }, [key, value]);
 }
 
+// The class report of the 32 sample copies: the planted key to check with
+// its choices, and the copies to look at (identical answers, window exits,
+// overtime) named after the fixed students.
+async function reportShowsTheSampleClass(page) {
+  await page.waitForFunction(() => document.querySelectorAll('.studio-main .marks tbody tr').length >= 32, null, { timeout: 15000 });
+  const review = page.locator('.studio-main .review').first();
+  assert.match(await review.textContent(), /Q2 /);
+  assert.ok(await review.locator('.key-choices button').count() >= 2, 'neutralize and accept');
+  // The last group of findings: the copies to look at, three of them.
+  const copies = page.locator('.studio-main .card.finding-group').last();
+  const rows = await copies.locator('li').allTextContents();
+  assert.equal(rows.length, 3, JSON.stringify(rows));
+  assert.ok(rows[0].includes('Elena V.') && rows[0].includes('Milo Q.'), rows[0]);
+  assert.ok(rows[1].startsWith('Hugo F.'), rows[1]);
+  assert.ok(rows[2].startsWith('Rose C.'), rows[2]);
+}
+
+// The public sample identity is never the studio's: the identity card stays
+// locked (its forms to load or create one) and publishing stays disabled.
+async function lockedAndUnpublishable(page) {
+  const card = page.locator('.studio-main .card.identity').first();
+  await card.waitFor();
+  assert.equal(await card.locator('.mono').count(), 0, 'no fingerprint shown');
+  assert.ok(await card.locator('input[type="file"]').count() >= 1, 'an identity to load');
+  assert.equal(await page.getAttribute('.studio-main .publish-options button.primary', 'disabled'), '');
+}
+
 // axe-core on the tour card alone: nothing serious or critical.
 async function tourAccessible(page, label) {
   const result = await new AxeBuilder({ page }).include('.card.tour').analyze();
@@ -142,11 +169,15 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         await step(page, t.steps[3]);
         await page.waitForSelector('.studio-main .publish');
         await stepsAre(page, [false, false, false, true, false, false, false, null]);
-        // The public identity is not the studio's: nothing to publish with.
-        assert.equal(await page.locator('.studio-main .publish button:not([disabled])', { hasText: T[lang].tabs[2] }).count(), 0);
+        await lockedAndUnpublishable(page);
         await step(page, t.steps[4]);
         await page.waitForSelector('.studio-main .correct');
         await stepsAre(page, [false, false, false, false, true, true, true, null]);
+        await reportShowsTheSampleClass(page);
+        // Settling the key marks every copy again.
+        const head = await page.textContent('.studio-main .report-head');
+        await page.locator('.studio-main .review .key-choices button').nth(1).click();
+        await page.waitForFunction((h) => document.querySelector('.studio-main .report-head')?.textContent !== h, head);
 
         await page.click('.studio-top .theme-switch');
         await page.waitForFunction(() => document.querySelector('.app.studio').dataset.theme === 'light');
@@ -162,6 +193,8 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         await questionsAre(page, 1);
         assert.equal(await classFigures(page), 0);
         assert.equal(await stored(page, 'aside'), null);
+        // The sample package never became the last publication.
+        assert.equal(await stored(page, 'published'), null);
       }, { query: { lang } });
     });
 
@@ -179,7 +212,9 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         await waitingIs(page, t.waiting(1));
         await step(page, t.steps[3]);
         await page.waitForSelector('.studio-main .publish');
-        assert.equal(await page.locator('.studio-main .publish button:not([disabled])', { hasText: T[lang].tabs[2] }).count(), 0);
+        await lockedAndUnpublishable(page);
+        await step(page, t.steps[4]);
+        await reportShowsTheSampleClass(page);
         await page.click('.card.tour .leave-tour');
         await tourGone(page);
         assert.equal(demoKey(page), null);
