@@ -1,8 +1,11 @@
 // Typing in the Write view of a 1,000-question paper: program time from the
 // input event reaching the runtime to the patch handed to the host, with the
 // validator's full check, the question list and the editor card drawn again.
-// Reports the median and the 99th percentile of single keystrokes.
+// Reports the median and the 99th percentile of single keystrokes, in the
+// program thread's own time (the manual time) and on the wall clock.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +38,8 @@ struct CountingHost : Host {
         for (const auto& op : m["ops"])
             if (op[0] == "a" && op[2] == "id" && op[3] == "b-0") field = op[1];
     }
-    void save_file(const std::string&, std::vector<std::uint8_t>, std::function<void(SaveOutcome)> done) override {
+    void save_file(const std::string&, std::vector<std::uint8_t>,
+                   std::function<void(SaveOutcome)> done) override {
         done(SaveOutcome::Cancelled);
     }
 };
@@ -49,7 +53,8 @@ edit::Draft thousand_questions(bool formulas = true) {
     p.questions.clear();
     p.themes.clear();
     for (int t = 0; t < 10; ++t)
-        p.themes.push_back({"t" + std::to_string(t), "Theme " + std::to_string(t), "Chapter " + std::to_string(t), ""});
+        p.themes.push_back(
+            {"t" + std::to_string(t), "Theme " + std::to_string(t), "Chapter " + std::to_string(t), ""});
     for (int i = 0; i < 1000; ++i) {
         format::Question q;
         q.id = "q" + std::to_string(i + 1);
@@ -58,7 +63,8 @@ edit::Draft thousand_questions(bool formulas = true) {
                                 " kg falls from a height of 10 m. Which speed does it reach on the ground?";
         if (formulas && i % 10 == 0) statement += " Use $v = \\sqrt{2gh}$.";
         q.blocks = {format::TextBlock{statement}};
-        if (i % 20 == 0) q.blocks.push_back(format::CodeBlock{"python", {}, "v = (2 * g * h) ** 0.5\nprint(v)"});
+        if (i % 20 == 0)
+            q.blocks.push_back(format::CodeBlock{"python", {}, "v = (2 * g * h) ** 0.5\nprint(v)"});
         for (int k = 0; k < 4; ++k) {
             edit::add_option(q);
             q.options.back().text = std::to_string(10 + k * 3 + i % 5) + " m/s";
@@ -78,6 +84,14 @@ edit::Draft thousand_questions(bool formulas = true) {
 
 edit::Draft bench_draft;
 
+// Time spent by this thread, the one the whole program runs on: a loaded
+// machine stretches the wall clock but not this.
+double thread_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 Node bench_root() {
     auto work = use_signal(new_work_state(bench_draft, {}));
     auto recording = use_signal(false);
@@ -95,24 +109,34 @@ void TypeOneCharacter(benchmark::State& state) {
     rt.page_ready();
     rt.flush();
     std::string typed = std::get<format::TextBlock>(bench_draft.paper.questions[0].blocks[0]).text;
-    std::vector<double> ms;
+    std::vector<double> ms, wall_ms;
     std::uint64_t seq = 0;
     for (auto _ : state) {
         typed += 'a';
-        const Json event = {{"t", "event"}, {"id", host.field},     {"type", "input"},
-                            {"gen", rt.generation()}, {"seq", ++seq}, {"value", typed}};
+        const Json event = {{"t", "event"},           {"id", host.field}, {"type", "input"},
+                            {"gen", rt.generation()}, {"seq", ++seq},     {"value", typed}};
         const std::string message = event.dump();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_seconds();
         rt.page_message(message);
         rt.flush();
+        const double s = thread_seconds() - c0;
         const auto t1 = std::chrono::steady_clock::now();
-        const double s = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(s);
         ms.push_back(s * 1000.0);
+        wall_ms.push_back(std::chrono::duration<double>(t1 - t0).count() * 1000.0);
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto p99 = [](const std::vector<double>& v) {
+        return v[std::min(v.size() - 1, v.size() * 99 / 100)];
+    };
+    state.counters["median_ms"] = median(ms);
+    state.counters["p99_ms"] = p99(ms);
+    state.counters["wall_median_ms"] = median(wall_ms);
+    state.counters["wall_p99_ms"] = p99(wall_ms);
     state.counters["patch_ops"] = static_cast<double>(host.last_patch_ops);
 }
 BENCHMARK(TypeOneCharacter)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
