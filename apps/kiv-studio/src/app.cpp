@@ -84,7 +84,8 @@ Node StudioApp() {
     use_task(&run_startup, StartupSignals{lang, dark, work, notice, welcome, ready, correction, tour, saved,
                                           unreadable, kept_correction});
     player::install_keep_in_view();
-    use_task(&listen_drops_and_pastes, ready, lang, work, notice, unlocked_identity, correction, tour);
+    use_task(&listen_drops_and_pastes, ready, lang, work, notice, unlocked_identity, correction,
+             kept_correction);
 
     const Texts& texts = texts_for_french(lang.get());
     const WorkState& w = work.get();
@@ -102,8 +103,8 @@ Node StudioApp() {
             page.push_back(keyed_component(
                 "tour", &demo::Tour, demo::TourProps{tour_signals, unlocked_identity, &texts, texts.lang}));
         if (welcome.get() && w.view == View::Write && !kiv::demo::has_content(w.draft))
-            page.push_back(
-                keyed_component("welcome", &Welcome, WelcomeProps{tour_signals, welcome, &texts, texts.lang}));
+            page.push_back(keyed_component("welcome", &Welcome,
+                                           WelcomeProps{tour_signals, welcome, &texts, texts.lang}));
         const auto& analysed = analysis.get();
         page.push_back(div(
             {key("main"), class_("studio-main")},

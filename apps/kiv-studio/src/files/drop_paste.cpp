@@ -56,15 +56,23 @@ document.addEventListener('paste', (e) => {
 await new Promise(() => {});
 )";
 
-// While the sample class is open a sealed file waits for the teacher's own
-// identity: it belongs to the teacher's correction, given back after the tour.
+// While the sample class is open (`kept` holds the teacher's own correction)
+// a sealed file joins the teacher's correction, unopened: it waits for the
+// teacher's identity, out of reach of the sample's screen, and is there once
+// the tour is left.
 void hand_to_correction(ui::Signal<CorrectionSet> correction, ui::Signal<IdentityHandle> identity,
-                        ui::Signal<bool> tour, ui::Signal<WorkState> work, std::string name,
-                        std::vector<std::uint8_t> bytes) {
-    const IdentityHandle unlocked = tour.peek() ? IdentityHandle{} : identity.peek();
-    correction.update([&](CorrectionSet& set) {
-        add_correction_file(set, std::move(name), std::move(bytes), unlocked.get());
-    });
+                        ui::Signal<std::optional<CorrectionSet>> kept, ui::Signal<WorkState> work,
+                        std::string name, std::vector<std::uint8_t> bytes) {
+    if (kept.peek()) {
+        kept.update([&](std::optional<CorrectionSet>& own) {
+            add_correction_file(*own, std::move(name), std::move(bytes), nullptr);
+        });
+    } else {
+        const IdentityHandle unlocked = identity.peek();
+        correction.update([&](CorrectionSet& set) {
+            add_correction_file(set, std::move(name), std::move(bytes), unlocked.get());
+        });
+    }
     work.update([](WorkState& w) { w.view = View::Correct; });
 }
 
@@ -78,7 +86,8 @@ bool is_sealed_file_name(std::string_view name) {
 ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> lang,
                                        ui::Signal<WorkState> work, ui::Signal<Notice> notice,
                                        ui::Signal<IdentityHandle> identity,
-                                       ui::Signal<CorrectionSet> correction, ui::Signal<bool> tour) {
+                                       ui::Signal<CorrectionSet> correction,
+                                       ui::Signal<std::optional<CorrectionSet>> kept) {
     ui::Eval page = ui::eval(listener_script);
     while (!ready.peek()) co_await ui::sleep(20);
     for (;;) {
@@ -97,7 +106,7 @@ ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> 
         if (is_importable_name(name)) {
             co_await import_file(std::move(name), std::move(*bytes), work, notice, language);
         } else if (is_sealed_file_name(name)) {
-            hand_to_correction(correction, identity, tour, work, std::move(name), std::move(*bytes));
+            hand_to_correction(correction, identity, kept, work, std::move(name), std::move(*bytes));
         } else if (const auto selected = work.peek().selected) {
             add_media_file(work, notice, texts_for(language), *selected, name, std::move(*bytes));
         } else {

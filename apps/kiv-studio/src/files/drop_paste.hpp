@@ -23,6 +23,7 @@ bool is_sealed_file_name(std::string_view name);
 ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> lang,
                                        ui::Signal<WorkState> work, ui::Signal<Notice> notice,
                                        ui::Signal<IdentityHandle> identity,
-                                       ui::Signal<CorrectionSet> correction, ui::Signal<bool> tour);
+                                       ui::Signal<CorrectionSet> correction,
+                                       ui::Signal<std::optional<CorrectionSet>> kept);
 
 }  // namespace kiv::studio
