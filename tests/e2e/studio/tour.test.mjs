@@ -7,6 +7,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import AxeBuilder from '@axe-core/playwright';
+import { REPORT_PAPER, asFiles, makeFixtures, reportCopies, unlockWith } from './correct-helpers.mjs';
 import { LANGS, T, choose, dropFiles, noticeIs, noticeStarts, questionsAre, typeStatement, waitSaved, waitForSave, withStudio } from './studio.mjs';
 
 const TOUR = {
@@ -206,10 +207,12 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         await questionsAre(page, 12);
         assert.equal(await stored(page, 'aside'), null);
         assert.equal(demoKey(page), 'teacher');
-        // Files dropped during the tour wait for the teacher's identity.
+        // Files dropped during the tour wait for the teacher's identity, in
+        // the teacher's own correction: the sample's screen does not show them.
         await dropFiles(page, [fakeCopy('during.kivres')]);
         await page.waitForSelector('.studio-main .correct');
-        await waitingIs(page, t.waiting(1));
+        await page.waitForTimeout(300);
+        assert.equal(await page.locator('.studio-main .intake .notice.warn').count(), 0);
         await step(page, t.steps[3]);
         await page.waitForSelector('.studio-main .publish');
         await lockedAndUnpublishable(page);
@@ -296,12 +299,35 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         await step(page, t.steps[4]);
         await page.waitForFunction((w) => !document.querySelector('.studio-main').textContent.includes(w), t.waiting(1));
         await dropFiles(page, [fakeCopy('during.kivres')]);
-        await waitingIs(page, t.waiting(1));
         // A double click leaves once: the second must not take the kept correction.
         await page.dblclick('.card.tour .leave-tour');
         await tourGone(page);
         await tab(page, 3);
         await waitingIs(page, t.waiting(2));
+      }, { query: { lang } });
+    });
+
+    test(`${lang}: an unlocked teacher's class kept through the tour, a copy dropped meanwhile opened after it`, async () => {
+      const f = makeFixtures(REPORT_PAPER, reportCopies().slice(0, 3));
+      await withStudio('tour-own-class', lang, async ({ page }) => {
+        await tab(page, 3);
+        await unlockWith(page, f['teacher.kivid']);
+        await page.setInputFiles('.intake input[accept=".kivpack"]', asFiles(f, ['paper.kivpack']));
+        await page.setInputFiles('.intake input[accept=".kivres"]', asFiles(f, ['c0.kivres', 'c1.kivres']));
+        await page.waitForFunction(() => document.querySelectorAll('.studio-main .marks tbody tr').length === 2);
+        await tab(page, 0);
+        await page.locator('.welcome-studio button', { hasText: t.sampleButton }).click();
+        await tourOpen(page);
+        // Dropped with the teacher's identity unlocked: it waits, and does not
+        // join the sample class.
+        await dropFiles(page, [{ name: 'c2.kivres', bytes: f['c2.kivres'] }]);
+        await page.waitForFunction(() => document.querySelectorAll('.studio-main .marks tbody tr').length === 32);
+        await page.waitForTimeout(300);
+        assert.equal(await page.locator('.studio-main .marks tbody tr').count(), 32);
+        await page.dblclick('.card.tour .leave-tour');
+        await tourGone(page);
+        await tab(page, 3);
+        await page.waitForFunction(() => document.querySelectorAll('.studio-main .marks tbody tr').length === 3, null, { timeout: 10000 });
       }, { query: { lang } });
     });
 

@@ -148,7 +148,8 @@ ui::Task<void> leave_tour_task(TourSignals s, ui::Signal<IdentityHandle> identit
     co_await drop_demo_key();
 
     CorrectionSet own = s.kept.peek().value_or(CorrectionSet{});
-    // Dropped during the tour: they wait for the teacher's own identity.
+    // Files dropped during the tour are in the kept correction already; those
+    // chosen on the sample's screen without an identity wait as well.
     for (const auto& f : s.correction.peek().waiting) own.waiting.push_back(f);
     if (const IdentityHandle unlocked = identity.peek(); unlocked && !own.waiting.empty())
         take_waiting_files(own, *unlocked);
