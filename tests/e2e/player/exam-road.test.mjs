@@ -33,7 +33,7 @@ for (const lang of ['en', 'fr']) {
       assert.equal(await page.inputValue('#name'), 'Éva Noël');
       await openForm(page, { name: '  Éva   Noël ', code: fx.manifest.openingCode.toLowerCase() });
       await page.waitForSelector('section.intro');
-      assert.equal(await page.inputValue('#name').catch(() => null), null);
+      assert.equal(await page.locator('#name').count(), 0);
       await textIs(page, 'section.intro button.primary', t.start);
       await page.click('section.intro button.primary');
       await page.waitForSelector('#q-title');

@@ -68,8 +68,14 @@ std::string format_cost(float value, std::string_view separator) {
     while (!out.empty() && out.back() == '0') out.pop_back();
     while (!out.empty() && out.back() == '.') out.pop_back();
     if (out == "-0") out = "0";
-    for (std::size_t at; (at = out.find('.')) != std::string::npos;) out.replace(at, 1, separator);
-    return out;
+    std::string shown;
+    for (char c : out) {
+        if (c == '.')
+            shown += separator;
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 Node intro_screen(const PlayerState& s, const PlayerTexts& t) {
