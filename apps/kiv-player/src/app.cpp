@@ -164,8 +164,8 @@ Node PlayerApp() {
         app.push_back(
             button({class_("skip-link"), on_click([] { run_page_script(PageScript::SkipToQuestion); })},
                    {sv(t[102])}));
-    app.push_back(header_bar(s, t, brand));
-    std::vector<Attr> main_attrs;
+    app.push_back(keyed_fragment("top", {header_bar(s, t, brand)}));
+    std::vector<Attr> main_attrs = {key("main")};
     if (view && !view->paper.lang.empty()) main_attrs.push_back(attr("lang", view->paper.lang));
     app.push_back(el("main", std::move(main_attrs), {screen_of(s, t, screen)}));
     return fragment({style_el({}, {text(player_stylesheet())}),

@@ -51,9 +51,12 @@ void run_page_script(PageScript script) {
                 "setTimeout(() => { const h = document.getElementById('q-title'); if (h) h.focus(); }, 0);");
             return;
         case PageScript::OpenHandIn:
+            // Sent by the handler, before the patch that draws the dialog:
+            // the title is waited for a few frames.
             ui::run_script(
-                "setTimeout(() => { window.scrollTo(0, 0);          const h = "
-                "document.getElementById('confirm-title'); if (h) h.focus(); }, 0);");
+                "setTimeout(() => { window.scrollTo(0, 0); let n = 0; const go = () => {"
+                " const h = document.getElementById('confirm-title'); if (h) { h.focus(); return; }"
+                " if (++n < 60) requestAnimationFrame(go); }; go(); }, 0);");
             return;
         case PageScript::KeepWorking:
             ui::run_script(

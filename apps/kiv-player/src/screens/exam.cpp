@@ -54,14 +54,15 @@ Node exam_screen(const PlayerState& s, const PlayerTexts& t, bool confirm) {
     const std::optional<engine::PaceStatus> pace = engine::pace_status(session, paper);
     const std::size_t total = session.questions.size();
     Children kids{
-        h1({class_("sr-only")}, {paper.title}),
-        div({class_("status-bar")},
+        h1({key("title"), class_("sr-only")}, {paper.title}),
+        div({key("status"), class_("status-bar")},
             {ExamClock({clock, session.elapsed, &t}),
              span({class_("progress")}, {std::to_string(engine::count_answered(session)) + " / " +
                                          std::to_string(total) + " " + sv(t[46])})}),
-        ExamSegments({segment_states(session), pace ? std::optional<double>(pace->used) : std::nullopt, &t,
-                      h.segment_go_to})};
-    if (pace) kids.push_back(PaceGauge({*pace, &t}));
+        keyed_fragment("segments", {ExamSegments({segment_states(session),
+                                                  pace ? std::optional<double>(pace->used) : std::nullopt, &t,
+                                                  h.segment_go_to})})};
+    if (pace) kids.push_back(keyed_fragment("pace", {PaceGauge({*pace, &t})}));
     Children live;
     if (clock.budget != 0 && clock.over != 0)
         live.push_back(p({class_("notice warn")}, {sv(t[80])}));
@@ -73,29 +74,33 @@ Node exam_screen(const PlayerState& s, const PlayerTexts& t, bool confirm) {
                                                           .icon = Icon::Close,
                                                           .onclick = h.close_notice,
                                                           .attributes = {{"class", "link"}}})}));
-    kids.push_back(div({class_("live"), role("status")}, std::move(live)));
+    kids.push_back(div({key("live"), class_("live"), role("status")}, std::move(live)));
     if (confirm) {
         std::vector<std::size_t> unanswered, flagged;
         for (std::size_t i = 0; i < total; ++i) {
             if (session.questions[i].ticked.empty()) unanswered.push_back(i);
             if (session.questions[i].flagged) flagged.push_back(i);
         }
-        kids.push_back(div({class_("confirm card"), role("dialog"), aria("labelledby", "confirm-title")},
-                           {h2({id("confirm-title"), attr("tabindex", "-1")}, {sv(t[83])}),
-                            HandInSummary({unanswered, flagged, &t, h.summary_go_to}),
-                            div({class_("nav")},
-                                {button({on_click([s] { keep_working(s); })}, {sv(t[87])}),
-                                 button({class_("primary"), on_click([s] { hand_in(s); })}, {sv(t[86])})})}));
+        kids.push_back(
+            div({key("confirm"), class_("confirm card"), role("dialog"), aria("labelledby", "confirm-title")},
+                {h2({id("confirm-title"), attr("tabindex", "-1")}, {sv(t[83])}),
+                 HandInSummary({unanswered, flagged, &t, h.summary_go_to}),
+                 div({class_("nav")},
+                     {button({on_click([s] { keep_working(s); })}, {sv(t[87])}),
+                      button({class_("primary"), on_click([s] { hand_in(s); })}, {sv(t[86])})})}));
     }
     if (session.current < total) {
         engine::QuestionState state = session.questions[session.current];
         state.seconds = 0;  // not shown: a beat of the clock draws the question again for nothing
         if (const format::Question* q = format::question_by_id(paper, state.question_id))
-            kids.push_back(QuestionView({*q, std::move(state), session.current, total, view->context(), &t,
-                                         h.on_option, h.on_flag, h.on_report}));
+            kids.push_back(keyed_fragment(
+                "question", {QuestionView({*q, std::move(state), session.current, total, view->context(), &t,
+                                           h.on_option, h.on_flag, h.on_report})}));
     }
-    kids.push_back(ExamNav({session.current, total, engine::count_flagged(session), &t, h.previous,
-                            h.next_flagged, h.finish, h.next}));
+    // Keyed: opening and closing the dialog moves nothing else (a moved
+    // element would lose the focus).
+    kids.push_back(keyed_fragment("nav", {ExamNav({session.current, total, engine::count_flagged(session), &t,
+                                                   h.previous, h.next_flagged, h.finish, h.next})}));
     return div({class_("exam")}, std::move(kids));
 }
 

@@ -1,0 +1,116 @@
+// axe-core on every screen of the player, in both themes and both languages
+// (no serious or critical finding), and the exam road done with the keyboard
+// alone.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { withProgram, expectAccessible } from '../lib/host.mjs';
+import { join } from 'node:path';
+import { T, fixtures, openCopy, pick, player, ready } from './player.mjs';
+
+// Both themes of the screen shown now.
+async function checkBoth(page, label) {
+  for (let i = 0; i < 2; i++) {
+    const theme = await page.getAttribute('.app', 'data-theme');
+    await expectAccessible(page, `${label}, ${theme}`);
+    await page.click('.theme-switch');
+    await page.waitForFunction((was) => document.querySelector('.app').getAttribute('data-theme') !== was, theme);
+  }
+}
+
+// Presses Tab until the focused element satisfies `is` (given as a function
+// of the element, run in the page).
+async function tabTo(page, is) {
+  for (let i = 0; i < 80; i++) {
+    if (await page.evaluate(`(${is})(document.activeElement || document.body)`)) return;
+    await page.keyboard.press('Tab');
+  }
+  throw new Error(`no focusable element matches ${is}`);
+}
+
+for (const lang of ['en', 'fr']) {
+  const t = T[lang];
+  test(`every screen in both themes (${lang})`, async () => {
+    const fx = fixtures();
+    await withProgram(player(), `a11y-${lang}`, async ({ page }) => {
+      await checkBoth(page, `welcome ${lang}`);
+      await pick(page, 'notes.kivpack');
+      await page.waitForSelector('p.error');
+      await checkBoth(page, `welcome with an error ${lang}`);
+      await pick(page, 'exam-code.kivpack');
+      await page.waitForSelector('form.identify');
+      await checkBoth(page, `open form ${lang}`);
+      await page.fill('#name', 'Ana');
+      await page.fill('#code', fx.manifest.openingCode);
+      await page.click('form.identify button[type=submit]');
+      await page.waitForSelector('section.intro');
+      await checkBoth(page, `intro ${lang}`);
+      await page.click('section.intro button.primary');
+      await page.waitForSelector('#q-title');
+      await checkBoth(page, `exam ${lang}`);
+      await page.click('#finish');
+      await page.waitForSelector('.confirm');
+      await checkBoth(page, `hand-in ${lang}`);
+      await page.getByRole('button', { name: t.handIn, exact: true }).click();
+      await page.waitForSelector('section.submitted');
+      await checkBoth(page, `copy finished ${lang}`);
+      await page.getByRole('button', { name: t.saveCopy, exact: true }).click();
+      await page.waitForSelector('#end');
+      await page.fill('#end', fx.manifest.endCode);
+      await page.click('section.submitted form button[type=submit]');
+      await page.waitForSelector('section.review');
+      await checkBoth(page, `review ${lang}`);
+    }, { ready, locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
+  });
+}
+
+test('the exam road with the keyboard alone', async () => {
+  const fx = fixtures();
+  const t = T.en;
+  await withProgram(player(), 'keyboard', async ({ page, host }) => {
+    // The file is picked through the focused input (a file chooser cannot be
+    // typed into); everything after it is keys.
+    await pick(page, 'exam-code.kivpack');
+    await page.waitForSelector('form.identify');
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'name');
+    await page.keyboard.type('Kim Lee');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type(fx.manifest.openingCode);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('section.intro');
+    await tabTo(page, (el) => el.textContent === 'Start');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#q-title');
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'q-title');
+    await page.keyboard.press('a');                       // ticks A
+    await page.waitForSelector('label.option.checked');
+    await page.keyboard.press('ArrowRight');              // next question
+    await page.waitForFunction(() => document.querySelector('#q-title').textContent.startsWith('Question 2'));
+    await page.keyboard.press('1');
+    await page.keyboard.press('2');                       // both primes
+    await page.waitForFunction(() => document.querySelectorAll('label.option.checked').length === 2);
+    await page.keyboard.press('m');                       // flagged
+    await page.waitForSelector('.flag.on');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelector('#q-title').textContent.startsWith('Question 3'));
+    await page.keyboard.press('b');
+    await page.waitForSelector('label.option.checked');
+    // To the Finish button with Tab, then the dialog with Escape and back.
+    await tabTo(page, (el) => el.id === 'finish');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.confirm');
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'confirm-title');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.confirm', { state: 'detached' });
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'finish');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.confirm');
+    await tabTo(page, (el) => el.textContent === 'Hand in');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('section.submitted');
+    await tabTo(page, (el) => el.textContent === 'Save my copy');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#end');
+    const copy = openCopy(join(host.saveDir, 'Kim_Lee.kivres'));
+    assert.deepEqual(copy.answers.map((a) => a.options), [['q1-o1'], ['q2-o1', 'q2-o2'], ['q3-o2']]);
+  }, { ready });
+});
