@@ -23,43 +23,6 @@ std::string sv(std::string_view s) {
     return std::string(s);
 }
 
-// The signals in their fixed order.
-PlayerState use_player_state() {
-    return PlayerState{
-        use_signal(Lang::English),
-        use_signal(Lang::English),
-        use_signal(std::vector<Lang>{Lang::English, Lang::French}),
-        use_signal(Screen::Welcome),
-        use_signal(std::shared_ptr<const PickedPackage>()),
-        use_signal(std::shared_ptr<const ExamView>()),
-        use_signal(std::optional<engine::ExamSession>()),
-        use_signal(std::optional<HeldCopy>()),
-        use_signal(std::shared_ptr<const CorrectionView>()),
-        use_signal(FixedText()),
-        use_signal(FixedText()),
-        use_signal(false),
-        use_signal(false),
-        use_signal(false),
-        use_signal(true),
-        use_signal(std::uint32_t{100}),
-        use_signal(true),
-        use_signal(std::string()),
-        use_signal(std::string()),
-        use_signal(std::string()),
-        use_signal(std::optional<std::uint32_t>()),
-        use_signal(ReviewState{}),
-        use_signal(std::string()),
-        use_signal(false),
-        use_signal(FixedText()),
-        use_signal(std::optional<std::string>()),
-        use_signal(false),
-        use_signal(false),
-        // 29 and 30 come with their effects, below.
-        Signal<std::size_t>(nullptr),
-        Signal<Screen>(nullptr),
-    };
-}
-
 void check_resumable(const PlayerState& s) {
     use_effect([s] {
         const std::shared_ptr<const PickedPackage> package = s.package.get();
@@ -141,6 +104,42 @@ Node header_bar(const PlayerState& s, const PlayerTexts& t, const std::string& b
 }
 
 }  // namespace
+
+PlayerState use_player_state() {
+    return PlayerState{
+        use_signal(Lang::English),
+        use_signal(Lang::English),
+        use_signal(std::vector<Lang>{Lang::English, Lang::French}),
+        use_signal(Screen::Welcome),
+        use_signal(std::shared_ptr<const PickedPackage>()),
+        use_signal(std::shared_ptr<const ExamView>()),
+        use_signal(std::optional<engine::ExamSession>()),
+        use_signal(std::optional<HeldCopy>()),
+        use_signal(std::shared_ptr<const CorrectionView>()),
+        use_signal(FixedText()),
+        use_signal(FixedText()),
+        use_signal(false),
+        use_signal(false),
+        use_signal(false),
+        use_signal(true),
+        use_signal(std::uint32_t{100}),
+        use_signal(true),
+        use_signal(std::string()),
+        use_signal(std::string()),
+        use_signal(std::string()),
+        use_signal(std::optional<std::uint32_t>()),
+        use_signal(ReviewState{}),
+        use_signal(std::string()),
+        use_signal(false),
+        use_signal(FixedText()),
+        use_signal(std::optional<std::string>()),
+        use_signal(false),
+        use_signal(false),
+        // 29 and 30 come with their effects, below.
+        Signal<std::size_t>(nullptr),
+        Signal<Screen>(nullptr),
+    };
+}
 
 Node PlayerApp() {
     PlayerState s = use_player_state();

@@ -105,4 +105,8 @@ struct PlayerState {
     const PlayerTexts& texts() const { return player_texts(lang.peek()); }
 };
 
+// The root's signals 1 to 28, made in their fixed order (hooks of the
+// calling component); 29 and 30 are made with their effects.
+PlayerState use_player_state();
+
 }  // namespace kiv::player

@@ -53,8 +53,9 @@ Node pace_gauge(const PaceGaugeProps& p) {
     else
         lead_text = sv(t[168]);
     return div({class_("pace"), role("status"), aria("live", "off")},
-               {span({class_(pct > 100.0 ? "pace-gauge over" : "pace-gauge"), role("img"),
-                      aria("label", label), title(label)},
+               // The title names the gauge for screen readers and shows on hover:
+               // one attribute a beat instead of two keeps the beat's patch small.
+               {span({class_(pct > 100.0 ? "pace-gauge over" : "pace-gauge"), role("img"), title(label)},
                      {span({class_("pace-fill"),
                             style("width: " + std::to_string(std::lround(std::min(pct, 100.0))) + "%")})}),
                 span({class_("pace-text"), title(t[104])}, {lead_text})});
