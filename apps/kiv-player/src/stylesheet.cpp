@@ -5,7 +5,8 @@ namespace kiv::player {
 namespace {
 
 // Colours are chosen for a contrast of at least 4.5:1 on their background in
-// both themes.
+// both themes. A tip appears whole, without fading in: half-transparent text
+// would fall below that contrast while it fades.
 constexpr std::string_view kCss = R"CSS(
 *,*::before,*::after{box-sizing:border-box}
 html,body{margin:0;padding:0}
@@ -56,9 +57,9 @@ button[data-icon="tip"]{padding:.35rem .5rem;min-width:2.25rem;min-height:2.25re
 [data-icon="tip"]>.label{display:none}
 [data-icon]>.tip{position:absolute;top:calc(100% + 6px);left:50%;transform:translateX(-50%);z-index:30;
  background:var(--fg);color:var(--bg);font-size:.8rem;white-space:nowrap;border-radius:6px;padding:.2rem .5rem;
- pointer-events:none;opacity:0;visibility:hidden;transition:opacity .12s ease}
-[data-icon]:hover>.tip{opacity:1;visibility:visible;transition-delay:.35s}
-[data-icon]:focus-visible>.tip,[data-icon]:has(input:focus-visible)>.tip{opacity:1;visibility:visible}
+ pointer-events:none;visibility:hidden}
+[data-icon]:hover>.tip{visibility:visible;transition:visibility 0s .35s}
+[data-icon]:focus-visible>.tip,[data-icon]:has(input:focus-visible)>.tip{visibility:visible}
 .exam-nav [data-icon]>.tip{top:auto;bottom:calc(100% + 6px)}
 @media (max-width:40rem){[data-icon="shown"]>.label{display:none}}
 @media (hover:none){[data-icon]:not([data-icon="text"]){flex-direction:column;gap:2px}

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { readFileSync } from 'node:fs';
 import { withProgram, expectAccessible } from '../lib/host.mjs';
-import { T, fixtures, openCopy, openForm, pick, player, ready, savedFiles, textIs, tick, alertText } from './player.mjs';
+import { T, atRest, fixtures, openCopy, openForm, pick, player, ready, savedFiles, textIs, tick, alertText } from './player.mjs';
 
 for (const lang of ['en', 'fr']) {
   test(`exam with opening and end codes (${lang})`, async () => {
@@ -67,6 +67,7 @@ for (const lang of ['en', 'fr']) {
       assert.equal(copy.packageId, fx.manifest.packages['exam-code.kivpack']);
       assert.deepEqual(copy.answers.map((a) => [a.question, a.options]),
         [['q1', ['q1-o1']], ['q2', ['q2-o1']], ['q3', []]]);
+      await atRest(page);
       await expectAccessible(page, `copy finished (${lang})`);
       // A wrong end code, then the right one typed loosely.
       await page.fill('#end', 'ZZZZ-ZZZZ-ZZZZ');
@@ -77,6 +78,7 @@ for (const lang of ['en', 'fr']) {
       await page.waitForSelector('section.review');
       // 1 right, 1 wrong (all or nothing), 1 blank out of 3: 6.7 / 20.
       await textIs(page, '.score-mark', lang === 'fr' ? '6,7 / 20' : '6.7 / 20');
+      await atRest(page);
       await expectAccessible(page, `review (${lang})`);
       // The review starts on the mistakes: q2 then q3.
       await page.waitForSelector('.review-item');

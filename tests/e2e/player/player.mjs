@@ -94,3 +94,10 @@ export async function alertText(page) {
 
 export { textIs };
 export function writeFile(path, bytes) { writeFileSync(path, bytes); }
+
+// The page at rest for an accessibility check: the pointer off the buttons
+// (a tip it opened is a passing state, not the page).
+export async function atRest(page) {
+  await page.mouse.move(1, 1);
+  await page.waitForTimeout(50);
+}
