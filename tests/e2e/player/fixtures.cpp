@@ -165,6 +165,17 @@ int make(const std::filesystem::path& dir) {
                   Bytes(pkg->begin(), pkg->begin() + static_cast<long>(pkg->size() / 2)));
         }
     }
+    {
+        // Larger than one piece of the page's Base64 reading of a fetched file.
+        std::vector<format::MediaEntry> entries = content_entries();
+        entries.push_back({"media/large.bin", Bytes(200000, 0x5a)});
+        crypto::PackageOptions o;
+        o.opening = crypto::Opening::code(opening);
+        o.kdf_params = crypto::kSmallestKdf;
+        auto pkg = crypto::seal_package(teacher, paper, entries, {}, o, crypto::os_random());
+        if (!pkg) return 1;
+        write(dir / "exam-large.kivpack", *pkg);
+    }
     write(dir / "empty.kivpack", {});
     write(dir / "notes.kivpack", text_bytes("just some text, not a package\n"));
     std::ofstream(dir / "manifest.json") << manifest.dump(2) << "\n";

@@ -1,0 +1,57 @@
+// The player served as web pages: a paper named by the page address (query
+// keys paper, name, lang, source), a bad paper there, and a storage that
+// refuses the autosave.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { withProgram } from '../lib/host.mjs';
+import { T, fixtures, player, textIs, tick } from './player.mjs';
+
+test('a paper from the page address (larger than one piece of its reading), in the language it asks for', async () => {
+  const fx = fixtures();
+  await withProgram(player(), 'address-paper', async ({ page }) => {
+    await page.waitForSelector('form.identify');
+    assert.equal(await page.inputValue('#name'), 'Ana');
+    assert.equal(await page.textContent('.fingerprint span'), T.fr.fingerprint);
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'fr');
+    await page.fill('#code', fx.manifest.openingCode);
+    await page.click('form.identify button[type=submit]');
+    await page.waitForSelector('section.intro');
+    await textIs(page, 'section.intro button.primary', T.fr.start);
+  }, {
+    ready: 'main',
+    files: { 'exam.kivpack': fx.bytes('exam-large.kivpack') },
+    query: { paper: '/files/exam.kivpack', name: 'Ana', lang: 'fr-CA' },
+  });
+});
+
+test('a bad paper from the page address leaves the welcome screen with its error', async () => {
+  const fx = fixtures();
+  await withProgram(player(), 'address-bad', async ({ page }) => {
+    await textIs(page, 'p.error[role=alert]', T.en.notPaper);
+    assert.equal(await page.locator('form.identify').count(), 0);
+  }, { ready: 'section.welcome', files: { 'x.kivpack': fx.bytes('altered.kivpack') }, query: { paper: '/files/x.kivpack', lang: 'en' } });
+});
+
+for (const lang of ['en', 'fr']) {
+  test(`a refused autosave shows the exam notice (${lang})`, async () => {
+    const want = lang === 'fr' ? "Vos réponses n'ont pas pu être enregistrées sur cet appareil."
+      : 'Your answers could not be saved on this device.';
+    await withProgram(player(), `quota-${lang}`, async ({ page }) => {
+      await page.setInputFiles('section.welcome input[type=file]', fixtures().path('open-exam.kivpack'));
+      await page.waitForSelector('form.identify');
+      await page.fill('#name', 'Ana');
+      await page.click('form.identify button[type=submit]');
+      await page.waitForSelector('section.intro');
+      await page.click('section.intro button.primary');
+      await page.waitForSelector('#q-title');
+      // The storage is full from now on.
+      await page.evaluate(() => {
+        Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+      });
+      await tick(page, 0);
+      await page.waitForSelector('.live p.notice');
+      assert.ok((await page.textContent('.live p.notice')).startsWith(want));
+      assert.equal(await page.locator('label.option.checked').count(), 1);  // the answer itself stays
+    }, { ready: 'section.welcome', locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
+  });
+}
