@@ -815,17 +815,17 @@ constexpr Texts texts_fr{
         /* 104 */ "Niveau",
         /* 105 */
         "Niveaux de Bloom : ce que la question demande au candidat, de 1 (se souvenir d'un fait) à 5 "
-        "(évaluer, juger) ; il fixe aussi la durée estimée.",
-        /* 106 */ "Non précisée",
+        "(évaluer, juger) ; ils fixent aussi le temps estimé.",
+        /* 106 */ "Non précisé",
         /* 107 */ "1 Se souvenir",
         /* 108 */ "2 Comprendre",
         /* 109 */ "3 Appliquer",
         /* 110 */ "4 Analyser",
         /* 111 */ "5 Évaluer",
-        /* 112 */ "Durée (s)",
+        /* 112 */ "Temps (s)",
         /* 113 */ "selon le niveau",
-        /* 114 */ "Réponse unique",
-        /* 115 */ "Réponses multiples",
+        /* 114 */ "Choix unique",
+        /* 115 */ "Choix multiples",
         /* 116 */ "Vrai ou faux",
         /* 117 */ "Monter",
         /* 118 */ "Descendre",
@@ -836,11 +836,11 @@ constexpr Texts texts_fr{
         /* 123 */ "Code",
         /* 124 */ "Formule",
         /* 125 */
-        "Formules : $x^2$ dans une phrase, $$x^2$$ sur leur propre ligne, \\$ pour un signe dollar.",
+        "Formule : $x^2$ dans une phrase, $$x^2$$ sur sa propre ligne, \\$ pour un signe dollar.",
         /* 126 */ "Média",
         /* 127 */ "Enregistrer",
         /* 128 */ "Arrêter l'enregistrement",
-        /* 129 */ "Déposez ou collez une image, un son ou une vidéo n'importe où.",
+        /* 129 */ "Glissez ou collez une image, un son ou une vidéo n'importe où.",
         /* 130 */ "Texte",
         /* 131 */ "Code",
         /* 132 */ "Langage",
@@ -885,16 +885,16 @@ constexpr Texts texts_fr{
         /* 171 */ "Langue du sujet",
         /* 172 */ "Langues d'interface proposées aux candidats",
         /* 173 */ "Aucune cochée : pas de choix de langue, l'interface suit la langue du sujet.",
-        /* 174 */ "Notes de l'auteur (jamais montrées aux candidats)",
-        /* 175 */ "Nom",
+        /* 174 */ "Notes d'auteur (jamais montrées aux candidats)",
+        /* 175 */ "Temps",
         /* 176 */ "Durée en minutes (0 : sans limite)",
-        /* 177 */ "Durée de réponse estimée :",
+        /* 177 */ "Temps de réponse estimé :",
         /* 178 */
-        "D'après le niveau de chaque question, plus un cinquième de marge ; la longueur d'un énoncé, d'un "
-        "calcul ou d'un code n'est pas comptée. Une question plus longue reçoit sa propre durée dans ses "
-        "Autres réglages.",
+        "D'après le niveau de chaque question, plus un cinquième de marge ; la longueur d'un énoncé, un "
+        "calcul ou du code ne sont pas comptés. Une question plus longue reçoit son propre temps dans ses "
+        "réglages avancés.",
         /* 179 */
-        "La durée ne ferme jamais une copie : un dépassement est seulement noté dessus, la note ne change "
+        "Le temps ne ferme jamais une copie : un dépassement est seulement noté dessus, la note ne change "
         "pas.",
         /* 180 */ "Non précisée",
         /* 181 */ "min",
@@ -903,21 +903,21 @@ constexpr Texts texts_fr{
         /* 184 */ "Crédit partiel",
         /* 185 */ "Points perdus par réponse fausse",
         /* 186 */ "Points perdus par question sans réponse",
-        /* 187 */ "Épreuve",
+        /* 187 */ "Passation",
         /* 188 */ "Mélanger les questions",
         /* 189 */ "Mélanger les réponses",
-        /* 190 */ "Indiquer combien de réponses cocher",
+        /* 190 */ "Annoncer le nombre de réponses à cocher",
         /* 191 */
-        "Permettre aux candidats de déclarer un temps majoré (un tiers, la moitié, le double, sans limite) ; "
-        "leur copie l'indique",
-        /* 192 */ "Autres réglages : identifiant et durée",
+        "Laisser les candidats déclarer un temps majoré (tiers-temps, moitié, double, sans limite) ; leur "
+        "copie l'indique",
+        /* 192 */ "Plus de réglages : identifiant et temps",
         /* 193 */ "Thèmes",
         /* 194 */ "Nom du thème",
         /* 195 */ "Où réviser",
         /* 196 */ "Thème",
         /* 197 */ "Nouveau thème",
         /* 198 */ "Supprimer ce thème vide",
-        /* 199 */ "Sur tout le sujet",
+        /* 199 */ "Sur l'ensemble du sujet",
         /* 200 */ "Corrigez les erreurs signalées dans Écrire avant de publier.",
         /* 201 */ "Identité du professeur",
         /* 202 */
