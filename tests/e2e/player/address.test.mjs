@@ -55,3 +55,60 @@ for (const lang of ['en', 'fr']) {
     }, { ready: 'section.welcome', locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
   });
 }
+
+test('the page answers while a heavy key derivation opens the paper', async () => {
+  const fx = fixtures();
+  await withProgram(player(), 'heavy-kdf', async ({ page }) => {
+    await page.setInputFiles('section.welcome input[type=file]', fx.path('exam-heavy.kivpack'));
+    await page.waitForSelector('form.identify');
+    await page.fill('#name', 'Ana');
+    await page.fill('#code', fx.manifest.openingCode);
+    await page.click('form.identify button[type=submit]');
+    // Still opening: the window's thread draws a theme change meanwhile.
+    const before = await page.getAttribute('.app', 'data-theme');
+    await page.click('.theme-switch');
+    // At the moment the change shows, the paper is not open yet: the
+    // derivation did not hold the click back until it was done.
+    const formWhenDrawn = await page.waitForFunction((b) => {
+      if (document.querySelector('.app').getAttribute('data-theme') === b) return false;
+      return document.querySelector('form.identify') ? 'form' : 'other';
+    }, before);
+    assert.equal(await formWhenDrawn.jsonValue(), 'form');
+    await page.waitForSelector('section.intro', { timeout: 60000 });
+  }, { ready: 'section.welcome' });
+});
+
+test('sharing the copy: a cancelled share changes nothing, a sent one counts as saved', async () => {
+  await withProgram(player(), 'share', async ({ page }) => {
+    // The Web Share API, stubbed: the first share is cancelled, the next one sent.
+    await page.addInitScript(() => {
+      let calls = 0;
+      navigator.canShare = (data) => !!(data && data.files && data.files.length === 1);
+      navigator.share = async (data) => {
+        window.kivShared = data.files[0].name;
+        calls += 1;
+        if (calls === 1) throw new DOMException('dismissed', 'AbortError');
+      };
+    });
+    await page.reload();
+    await page.waitForSelector('section.welcome');
+    await page.setInputFiles('section.welcome input[type=file]', fixtures().path('open-exam.kivpack'));
+    await page.waitForSelector('form.identify');
+    await page.fill('#name', "Zoë O'Neil");
+    await page.click('form.identify button[type=submit]');
+    await page.waitForSelector('section.intro');
+    await page.click('section.intro button.primary');
+    await page.waitForSelector('#q-title');
+    await page.click('#finish');
+    await page.getByRole('button', { name: T.en.handIn, exact: true }).click();
+    await page.waitForSelector('section.submitted');
+    const share = page.getByRole('button', { name: 'Share my copy', exact: true });
+    await share.click();
+    await page.waitForFunction(() => window.kivShared);
+    await page.waitForTimeout(200);
+    assert.equal(await page.locator('#end').count(), 0);
+    await share.click();
+    await page.waitForSelector('#end');
+    assert.equal(await page.evaluate(() => window.kivShared), 'Zoe_O_Neil.kivres');
+  }, { ready: 'section.welcome' });
+});

@@ -176,6 +176,15 @@ int make(const std::filesystem::path& dir) {
         if (!pkg) return 1;
         write(dir / "exam-large.kivpack", *pkg);
     }
+    {
+        // Opening it costs a heavy key derivation (256 MiB, 3 passes).
+        crypto::PackageOptions o;
+        o.opening = crypto::Opening::code(opening);
+        o.kdf_params = {262144, 3, 1};
+        auto pkg = crypto::seal_package(teacher, paper, content_entries(), {}, o, crypto::os_random());
+        if (!pkg) return 1;
+        write(dir / "exam-heavy.kivpack", *pkg);
+    }
     write(dir / "empty.kivpack", {});
     write(dir / "notes.kivpack", text_bytes("just some text, not a package\n"));
     std::ofstream(dir / "manifest.json") << manifest.dump(2) << "\n";
