@@ -308,7 +308,7 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
     });
 
     test(`${lang}: an unlocked teacher's class kept through the tour, a copy dropped meanwhile opened after it`, async () => {
-      const f = makeFixtures(REPORT_PAPER, reportCopies().slice(0, 3));
+      const f = makeFixtures(REPORT_PAPER, reportCopies().slice(0, 4));
       await withStudio('tour-own-class', lang, async ({ page }) => {
         await tab(page, 3);
         await unlockWith(page, f['teacher.kivid']);
@@ -324,10 +324,14 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         await page.waitForFunction(() => document.querySelectorAll('.studio-main .marks tbody tr').length === 32);
         await page.waitForTimeout(300);
         assert.equal(await page.locator('.studio-main .marks tbody tr').count(), 32);
+        // Chosen on the sample's screen with the teacher's identity: opened
+        // there, it comes back to the teacher's class too.
+        await page.setInputFiles('.intake input[accept=".kivres"]', asFiles(f, ['c3.kivres']));
+        await page.waitForFunction(() => document.querySelector('.studio-main .intake .copies-line')?.textContent.startsWith('33 '));
         await page.dblclick('.card.tour .leave-tour');
         await tourGone(page);
         await tab(page, 3);
-        await page.waitForFunction(() => document.querySelectorAll('.studio-main .marks tbody tr').length === 3, null, { timeout: 10000 });
+        await page.waitForFunction(() => document.querySelectorAll('.studio-main .marks tbody tr').length === 4, null, { timeout: 10000 });
       }, { query: { lang } });
     });
 

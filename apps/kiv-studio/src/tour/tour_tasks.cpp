@@ -1,4 +1,6 @@
 // Entering and leaving the sample class.
+#include <algorithm>
+
 #include <kiv/demo/recognise.hpp>
 #include <kiv/edit/bundle.hpp>
 #include <kiv/edit/paper.hpp>
@@ -54,6 +56,38 @@ ui::Task<void> give_back_aside(TourSignals s, std::optional<std::string> aside) 
     const View view = s.work.peek().view;
     s.work.set(replaced(s.work.peek(), std::move(loaded->draft), std::move(loaded->diagnostics), view));
     (void)co_await put_stored_text(KEY_ASIDE, "");
+}
+
+// The package ids of the sample class in each language, built once.
+const std::vector<format::PackageId>& sample_package_ids() {
+    static const std::vector<format::PackageId> ids = [] {
+        std::vector<format::PackageId> out;
+        for (const Lang lang : {Lang::En, Lang::Fr})
+            if (auto sample = build_demo_class(lang); sample && sample->correction.package)
+                out.push_back(sample->correction.package->package_id);
+        return out;
+    }();
+    return ids;
+}
+
+bool is_sample_package(const format::PackageId& id) {
+    const auto& ids = sample_package_ids();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// What the teacher gave the sample's screen of their own goes back to their
+// correction: files waiting for an identity, and copies (and a package)
+// opened there with the teacher's identity.
+void give_back_own_files(CorrectionSet& own, const CorrectionSet& sample) {
+    for (const auto& f : sample.waiting) own.waiting.push_back(f);
+    if (sample.package && !own.package && !is_sample_package(sample.package->package_id))
+        own.package = sample.package;
+    for (const auto& c : sample.copies) {
+        if (is_sample_package(c.record.package_id)) continue;
+        const bool in = std::any_of(own.copies.begin(), own.copies.end(),
+                                    [&](const crypto::OpenedCopy& o) { return o.receipt == c.receipt; });
+        if (!in) own.copies.push_back(c);
+    }
 }
 
 // One leave at a time: a second click while the first still awaits the
@@ -148,9 +182,8 @@ ui::Task<void> leave_tour_task(TourSignals s, ui::Signal<IdentityHandle> identit
     co_await drop_demo_key();
 
     CorrectionSet own = s.kept.peek().value_or(CorrectionSet{});
-    // Files dropped during the tour are in the kept correction already; those
-    // chosen on the sample's screen without an identity wait as well.
-    for (const auto& f : s.correction.peek().waiting) own.waiting.push_back(f);
+    // Files dropped during the tour are in the kept correction already.
+    give_back_own_files(own, s.correction.peek());
     if (const IdentityHandle unlocked = identity.peek(); unlocked && !own.waiting.empty())
         take_waiting_files(own, *unlocked);
     s.correction.set(std::move(own));
