@@ -7,16 +7,22 @@
 // runtime: it computes a value, which the awaiting task receives back on the
 // main loop. When the task is dropped before the work ends (a page load), the
 // result is dropped with the worker.
+//
+// One worker thread serves the whole program, one job after the other: the
+// highlighter and the formula converter it loads for a first publication stay
+// loaded for the next (they are kept per thread).
 #include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include <glib.h>
 
 namespace kiv::studio {
+
+// Queues `job` on the worker thread, started at the first call.
+void run_on_worker(std::function<void()> job);
 
 template <class T>
 class OffThread {
@@ -32,11 +38,11 @@ class OffThread {
     void await_suspend(std::coroutine_handle<> h) {
         state_ = std::make_shared<State>();
         state_->awaiter = h;
-        std::thread([state = state_, work = std::move(work_)]() mutable {
+        run_on_worker([state = state_, work = std::move(work_)]() mutable {
             state->result.emplace(work());
             // g_idle_add is safe from any thread; the main loop wakes up for it.
             g_idle_add(&OffThread::deliver, new std::shared_ptr<State>(std::move(state)));
-        }).detach();
+        });
     }
     T await_resume() { return std::move(*state_->result); }
 

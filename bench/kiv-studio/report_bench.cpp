@@ -1,0 +1,117 @@
+// 300 copies and their package dropped on the Correct view at once, to the
+// class report drawn and its patch handed to the host (intake, analysis,
+// report rows, diff), beside open_copy of the 300 files plus analyse_class
+// alone. The sample class's paper, with copies of its synthetic class.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <kiv/analysis/analysis.hpp>
+#include <kiv/analysis/synth.hpp>
+#include <kiv/crypto/copy.hpp>
+#include <kiv/demo/bundle.hpp>
+#include <kiv/ui/host.hpp>
+#include <kiv/ui/runtime.hpp>
+
+#include "correct/correct_view.hpp"
+
+namespace {
+
+using namespace kiv;
+using namespace kiv::studio;
+
+constexpr std::size_t kCopies = 300;
+
+struct Class {
+    demo::DemoBundle bundle;
+    std::vector<std::vector<std::uint8_t>> copies;
+};
+
+const Class& sample() {
+    static const Class c = [] {
+        Class out;
+        out.bundle = *demo::build_demo_bundle(demo::DEMO_PAPER_EN);
+        const auto header = *crypto::read_package_header(out.bundle.package);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < kCopies; ++i) names.push_back("Student " + std::to_string(i));
+        const auto records =
+            analysis::synth_demo_class(out.bundle.draft.paper, demo::DEMO_DIFFICULTIES, names,
+                                       *demo::demo_scenario(out.bundle.draft.paper), header.package_id, 7);
+        demo::DemoRng random = demo::demo_rng_from_text("bench copies");
+        for (const auto& r : records) out.copies.push_back(crypto::seal_copy(header, r, random)->bytes);
+        return out;
+    }();
+    return c;
+}
+
+struct CountingHost : ui::Host {
+    std::size_t patch_bytes = 0;
+    void send_to_page(const std::string& message) override {
+        if (message.find("\"patch\"") != std::string::npos) patch_bytes = message.size();
+    }
+    void save_file(const std::string&, std::vector<std::uint8_t>,
+                   std::function<void(ui::SaveOutcome)> done) override {
+        done(ui::SaveOutcome::Cancelled);
+    }
+};
+
+std::optional<ui::Signal<CorrectionSet>> bench_correction;
+
+ui::Node bench_root() {
+    auto correction = ui::use_signal(CorrectionSet{});
+    auto identity = ui::use_signal(
+        IdentityHandle(std::make_shared<const crypto::TeacherIdentity>(demo::public_demo_identity())));
+    auto published = ui::use_signal(PublicationHandle{});
+    bench_correction = correction;
+    return ui::component(&CorrectSpace,
+                         CorrectSpaceProps{correction, identity, published, &texts_for(Lang::En), Lang::En});
+}
+
+void BM_Drop300CopiesToReportDrawn(benchmark::State& state) {
+    const Class& c = sample();
+    const crypto::TeacherIdentity identity = demo::public_demo_identity();
+    CountingHost host;
+    ui::Runtime rt(&bench_root);
+    rt.attach(&host);
+    rt.page_ready();
+    rt.flush();
+    for (auto _ : state) {
+        bench_correction->set(CorrectionSet{});
+        rt.flush();
+        const auto t0 = std::chrono::steady_clock::now();
+        bench_correction->update([&](CorrectionSet& set) {
+            add_correction_file(set, c.bundle.package_name, c.bundle.package, &identity);
+            for (std::size_t i = 0; i < c.copies.size(); ++i)
+                add_correction_file(set, std::to_string(i) + ".kivres", c.copies[i], &identity);
+        });
+        rt.flush();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["patch_kB"] = static_cast<double>(host.patch_bytes) / 1000.0;
+}
+BENCHMARK(BM_Drop300CopiesToReportDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OpenCopy300AndAnalyseAlone(benchmark::State& state) {
+    const Class& c = sample();
+    const crypto::TeacherIdentity identity = demo::public_demo_identity();
+    const format::Paper paper =
+        *crypto::open_answer_paper(c.bundle.package, crypto::AnswerUnlock::with_identity(identity));
+    const auto header = *crypto::read_package_header(c.bundle.package);
+    for (auto _ : state) {
+        std::vector<crypto::OpenedCopy> opened;
+        for (const auto& bytes : c.copies) opened.push_back(*crypto::open_copy(bytes, identity));
+        std::vector<analysis::CopyView> views;
+        for (const auto& copy : opened) views.push_back({&copy.record, copy.receipt});
+        benchmark::DoNotOptimize(analysis::analyse_class(paper, header.package_id, views, {}));
+    }
+}
+BENCHMARK(BM_OpenCopy300AndAnalyseAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
