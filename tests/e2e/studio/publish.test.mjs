@@ -137,3 +137,48 @@ for (const lang of ['en', 'fr']) {
     }, { query: { lang, open: '/files/paper.zuv.md' }, files: { 'paper.zuv.md': broken } });
   });
 }
+
+test('another identity takes the kept one\'s place only when the teacher says so', async () => {
+  const { makeFixtures, REPORT_PAPER, unlockWith } = await import('./correct-helpers.mjs');
+  const f = makeFixtures(REPORT_PAPER, []);
+  await withProgram(studio(), 'publish-replace-kept', async ({ page }) => {
+    await showView(page, 'publish');
+    await page.fill('#new-pass', PHRASE);
+    await page.fill('#new-pass-2', PHRASE);
+    await page.click('form.create button[type=submit]');
+    await page.waitForSelector('.identity .notice strong.mono', { timeout: 30000 });
+    const kept = await page.textContent('.identity .notice strong.mono');
+
+    // Declined: the other identity is unlocked, the kept one stays kept.
+    await page.reload();
+    await showView(page, 'publish');
+    await page.waitForSelector('.identity p.notice');
+    let asked = null;
+    page.once('dialog', (d) => { asked = d.message(); d.dismiss(); });
+    await unlockWith(page, f['teacher.kivid']);
+    await page.waitForSelector('.identity .notice strong.mono', { timeout: 30000 });
+    assert.match(asked, /Another identity is kept in this browser/);
+    assert.notEqual(await page.textContent('.identity .notice strong.mono'), kept);
+    await page.reload();
+    await showView(page, 'publish');
+    await page.waitForSelector('#id-pass');
+    await page.fill('#id-pass', PHRASE);
+    await page.click('form.unlock button[type=submit]');
+    await textIs(page, '.identity .notice strong.mono', kept);
+
+    // Accepted: the other one is kept from now on.
+    await page.reload();
+    await showView(page, 'publish');
+    await page.waitForSelector('.identity p.notice');
+    page.once('dialog', (d) => d.accept());
+    await unlockWith(page, f['teacher.kivid']);
+    await page.waitForSelector('.identity .notice strong.mono', { timeout: 30000 });
+    const other = await page.textContent('.identity .notice strong.mono');
+    await page.reload();
+    await showView(page, 'publish');
+    await page.waitForSelector('#id-pass');
+    await page.fill('#id-pass', PHRASE);
+    await page.click('form.unlock button[type=submit]');
+    await textIs(page, '.identity .notice strong.mono', other);
+  }, { query: { lang: 'en' } });
+});
