@@ -2,6 +2,7 @@
 
 #include <kiv/highlight/highlighter.hpp>
 #include <kiv/math/convert.hpp>
+#include <kiv/player/question_view.hpp>
 #include <kiv/player/render.hpp>
 
 #include "correct/class_report.hpp"
@@ -10,22 +11,6 @@
 namespace kiv::studio {
 
 namespace {
-
-// Highlighted runs as text nodes: nothing of the code becomes markup.
-ui::Node code_block(const format::CodeBlock& block, const std::vector<format::TokenLine>* lines) {
-    ui::Children children;
-    if (lines == nullptr) {
-        children.push_back(ui::text(block.code));
-    } else {
-        for (std::size_t i = 0; i < lines->size(); ++i) {
-            if (i > 0) children.push_back(ui::text("\n"));
-            for (const format::TokenRun& run : (*lines)[i])
-                children.push_back(
-                    ui::span({ui::class_("tok-" + std::to_string(int(run.kind)))}, {run.text}));
-        }
-    }
-    return ui::el("pre", {ui::class_("code")}, {ui::el("code", {}, std::move(children))});
-}
 
 ui::Node mistake_article(const analysis::SheetMistake& m, const Texts& texts) {
     const CorrectTexts& t = texts.correct();
@@ -38,14 +23,17 @@ ui::Node mistake_article(const analysis::SheetMistake& m, const Texts& texts) {
     const math::FormulaMap formulas = math::formula_map(math::render_formulas(sources));
 
     std::vector<ui::Node> blocks;
+    std::uint32_t ordinal = 0;
     for (const auto& b : q.blocks) {
         if (const auto* text = std::get_if<format::TextBlock>(&b)) {
             blocks.push_back(
                 ui::div({ui::class_("prose"), ui::inner_html(player::rich_text(text->text, formulas))}));
         } else if (const auto* code = std::get_if<format::CodeBlock>(&b)) {
-            const auto lines =
-                highlight::highlight_code(highlight::load_highlighter(), code->language, code->code);
-            blocks.push_back(code_block(*code, &lines));
+            // The k-th code block takes the k-th highlighted entry.
+            const format::CodeTokensBlock tokens{
+                q.id, ordinal++,
+                highlight::highlight_code(highlight::load_highlighter(), code->language, code->code)};
+            blocks.push_back(player::render_code_block(*code, &tokens));
         } else {
             blocks.push_back(ui::empty());  // media are not printed on the sheet
         }
