@@ -18,6 +18,7 @@
 #include <kiv/ui/host.hpp>
 #include <kiv/ui/runtime.hpp>
 
+#include "correct/class_report.hpp"
 #include "correct/correct_view.hpp"
 
 namespace {
@@ -111,6 +112,23 @@ void BM_OpenCopy300AndAnalyseAlone(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenCopy300AndAnalyseAlone)->Unit(benchmark::kMillisecond);
+
+// The report's own drawing of the analysed class, without intake nor patch.
+void BM_ClassReportAlone(benchmark::State& state) {
+    const Class& c = sample();
+    const crypto::TeacherIdentity identity = demo::public_demo_identity();
+    CorrectionSet set;
+    add_correction_file(set, c.bundle.package_name, c.bundle.package, &identity);
+    for (std::size_t i = 0; i < c.copies.size(); ++i)
+        add_correction_file(set, std::to_string(i) + ".kivres", c.copies[i], &identity);
+    std::vector<analysis::CopyView> views;
+    for (const auto& copy : set.copies) views.push_back({&copy.record, copy.receipt});
+    const auto a = analysis::analyse_class(set.package->paper, set.package->package_id, views, {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            class_report(a, set.package->paper, texts_for(Lang::En), [](const ReportAction&) {}));
+}
+BENCHMARK(BM_ClassReportAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
