@@ -1,11 +1,14 @@
 // Reading and writing a 1,000-question paper (about 1 MB of text), beside
-// cmark-gfm parsing the same text as Markdown.
+// cmark-gfm parsing the same text as Markdown; Base64 of 20 MB of bytes.
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
+#include "kiv/format/base64.hpp"
 #include "kiv/format/reader.hpp"
 #include "kiv/format/writer.hpp"
 
@@ -116,5 +119,29 @@ void BM_CmarkGfmParse(benchmark::State& state) {
 BENCHMARK(BM_ReadPaper)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePaper)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CmarkGfmParse)->Unit(benchmark::kMillisecond);
+
+// 20 MB of random bytes, as media are.
+const std::vector<std::uint8_t>& media_bytes() {
+    static const auto bytes = [] {
+        std::vector<std::uint8_t> b(20 * 1024 * 1024);
+        std::mt19937 rng(3);
+        for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+        return b;
+    }();
+    return bytes;
+}
+
+void BM_Base64Encode(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(base64_encode(media_bytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * media_bytes().size()));
+}
+BENCHMARK(BM_Base64Encode)->Unit(benchmark::kMillisecond);
+
+void BM_Base64Decode(benchmark::State& state) {
+    const std::string text = base64_encode(media_bytes());
+    for (auto _ : state) benchmark::DoNotOptimize(base64_decode(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Base64Decode)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

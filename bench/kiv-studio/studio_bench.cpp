@@ -3,7 +3,8 @@
 //   one autosave of that draft                     vs write_zuvz plus the Base64 of its bytes
 //   importing a 1,000-question Moodle XML bank     vs import_bank alone
 // Each studio case starts from what the page hands over (a JSON message with
-// Base64 text) and ends with the working state in place.
+// Base64 text), read by the runtime's own message code, and ends with the
+// working state in place; the same with nlohmann's general code beside it.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -17,6 +18,7 @@
 #include <kiv/ui/eval.hpp>
 
 #include "files/import.hpp"
+#include "message_json.hpp"
 #include "state/work_state.hpp"
 
 namespace {
@@ -86,16 +88,25 @@ void BM_RestoreFromStoredText(benchmark::State& state) {
 BENCHMARK(BM_RestoreFromStoredText)->Unit(benchmark::kMillisecond);
 
 // The same from the page's message that carries the stored text.
+template <ui::Json (*parse)(std::string_view)>
 void BM_RestoreStoredDraft(benchmark::State& state) {
     for (auto _ : state) {
-        const auto message = ui::Json::parse(stored_message());
+        const auto message = parse(stored_message());
         const auto bytes = format::base64_decode(message["value"].get_ref<const std::string&>());
         auto loaded = edit::read_zuvz(*bytes);
         auto work = studio::new_work_state(std::move(loaded->draft), std::move(loaded->diagnostics));
         benchmark::DoNotOptimize(work);
     }
 }
-BENCHMARK(BM_RestoreStoredDraft)->Unit(benchmark::kMillisecond);
+ui::Json parse_general(std::string_view text) {
+    return ui::Json::parse(text.begin(), text.end(), nullptr, false);
+}
+BENCHMARK(BM_RestoreStoredDraft<ui::detail::parse_message>)
+    ->Name("BM_RestoreStoredDraft")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreStoredDraft<parse_general>)
+    ->Name("BM_RestoreStoredDraft/general_json")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WriteZuvzAndBase64(benchmark::State& state) {
     for (auto _ : state)
@@ -103,16 +114,29 @@ void BM_WriteZuvzAndBase64(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteZuvzAndBase64)->Unit(benchmark::kMillisecond);
 
-// The bundle, its Base64 and the message that sends it to the page's store.
+// The bundle, its Base64 and the message that sends it to the page's store,
+// written as the runtime writes what a script is sent.
 void BM_Autosave(benchmark::State& state) {
+    for (auto _ : state) {
+        auto bytes = edit::write_zuvz(heavy_draft());
+        const auto value = ui::Json::array({"current", format::base64_encode(*bytes)});
+        std::string text = "{\"id\":9,\"t\":\"send\",\"value\":";
+        ui::detail::append_message(value, text);
+        text += '}';
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_Autosave)->Unit(benchmark::kMillisecond);
+
+void BM_AutosaveGeneralJson(benchmark::State& state) {
     for (auto _ : state) {
         auto bytes = edit::write_zuvz(heavy_draft());
         const ui::Json message{
             {"t", "send"}, {"id", 9}, {"value", ui::Json::array({"current", format::base64_encode(*bytes)})}};
-        benchmark::DoNotOptimize(message.dump());
+        benchmark::DoNotOptimize(message.dump(-1, ' ', false, ui::Json::error_handler_t::replace));
     }
 }
-BENCHMARK(BM_Autosave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutosaveGeneralJson)->Name("BM_Autosave/general_json")->Unit(benchmark::kMillisecond);
 
 // 1,000 single-answer questions in 10 categories, shaped like a platform's export.
 const std::string& moodle_bank() {
@@ -168,6 +192,7 @@ BENCHMARK(BM_ImportFromBytes)->Unit(benchmark::kMillisecond);
 
 // The file as the page's change event brings it, read, checked and put in
 // place of a blank paper.
+template <ui::Json (*parse)(std::string_view)>
 void BM_ImportAction(benchmark::State& state) {
     const std::string event =
         ui::Json{{"t", "event"},
@@ -178,7 +203,7 @@ void BM_ImportAction(benchmark::State& state) {
                                                       moodle_bank().begin(), moodle_bank().end()))}}})}}
             .dump();
     for (auto _ : state) {
-        const auto message = ui::Json::parse(event);
+        const auto message = parse(event);
         const auto& file = message["files"][0];
         const auto bytes = format::base64_decode(file["data"].get_ref<const std::string&>());
         auto reading =
@@ -189,7 +214,10 @@ void BM_ImportAction(benchmark::State& state) {
         benchmark::DoNotOptimize(work);
     }
 }
-BENCHMARK(BM_ImportAction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAction<ui::detail::parse_message>)->Name("BM_ImportAction")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAction<parse_general>)
+    ->Name("BM_ImportAction/general_json")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

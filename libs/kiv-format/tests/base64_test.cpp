@@ -70,4 +70,36 @@ TEST(Base64, RandomRoundTripsAndMutations) {
     }
 }
 
+// The coder works on blocks of groups; a text of several blocks with one
+// character outside the alphabet anywhere (first, last, at a block's edge)
+// still fails whole, and long texts of every tail length read back.
+TEST(Base64, LongTextsAcrossBlocks) {
+    std::mt19937 rng(5);
+    for (const std::size_t size : {255u, 256u, 257u, 258u, 767u, 768u, 769u, 3000u, 3001u, 3002u}) {
+        std::vector<std::uint8_t> data(size);
+        for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+        const std::string coded = base64_encode(data);
+        auto back = base64_decode(coded);
+        ASSERT_TRUE(back) << size;
+        ASSERT_EQ(*back, data) << size;
+        const std::size_t body = coded.find('=') == std::string::npos ? coded.size() : coded.find('=');
+        for (const std::size_t at :
+             {std::size_t(0), std::size_t(255), std::size_t(256), body / 2, body - 1}) {
+            for (const char bad : {'.', '\0', '\x80', '\xff', ' ', '='}) {
+                // (space is trimmed and '=' dropped at the ends)
+                if ((bad == ' ' || bad == '=') && (at == 0 || at == body - 1)) continue;
+                std::string broken = coded;
+                broken[at] = bad;
+                EXPECT_FALSE(base64_decode(broken)) << size << " at " << at << " byte " << int(bad);
+            }
+        }
+        // Lone trailing characters: their bits are dropped, as for short texts.
+        auto longer = base64_decode(coded.substr(0, body) + "Q");
+        if (body % 4 == 0) {
+            ASSERT_TRUE(longer);
+            EXPECT_EQ(*longer, data);
+        }
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "kiv/ui/base64.hpp"
+#include "message_json.hpp"
 #include "mounted.hpp"
 
 namespace kiv::ui {
@@ -55,11 +56,12 @@ struct RuntimeImpl {
     void schedule();
     bool flush();
     void send(const Json& msg);
+    void send_text(const std::string& text);
     void run_effects();
     void end_page_state();
     void mount_root();
     void handle_event(const Json& msg);
-    void handle_eval_message(const Json& msg, bool done);
+    void handle_eval_message(Json& msg, bool done);
 };
 }  // namespace detail
 
@@ -239,7 +241,11 @@ void detail::RuntimeImpl::schedule() {
 }
 
 void detail::RuntimeImpl::send(const Json& msg) {
-    if (host) host->send_to_page(msg.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (host) host->send_to_page(detail::dump_message(msg));
+}
+
+void detail::RuntimeImpl::send_text(const std::string& text) {
+    if (host) host->send_to_page(text);
 }
 
 bool detail::RuntimeImpl::flush() {
@@ -418,17 +424,6 @@ bool scalar_byte(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
            c == '+' || c == '.';
 }
-// The position of the quote that closes the text opened at `open`, or the
-// end of the message.
-std::size_t text_end(std::string_view text, std::size_t open) {
-    for (std::size_t i = open + 1; i < text.size(); ++i) {
-        if (text[i] == '\\')
-            ++i;
-        else if (text[i] == '"')
-            return i;
-    }
-    return text.size();
-}
 bool too_deep_or_too_many(std::string_view text) {
     int depth = 0;
     std::size_t values = 0;
@@ -442,7 +437,7 @@ bool too_deep_or_too_many(std::string_view text) {
         }
         in_scalar = false;
         if (c == '"') {
-            i = text_end(text, i);
+            i = detail::text_end(text, i);
             std::size_t next = i + 1;
             while (next < text.size() && json_space(text[next])) ++next;
             if (next < text.size() && text[next] == ':') continue;  // a member name
@@ -473,7 +468,7 @@ void Runtime::page_message(std::string_view message) {
         ++impl_->dropped;
         return;
     }
-    Json msg = Json::parse(message.begin(), message.end(), nullptr, false);
+    Json msg = detail::parse_message(message);
     if (msg.is_discarded() || !msg.is_object()) {
         ++impl_->dropped;
         return;
@@ -534,12 +529,14 @@ void detail::RuntimeImpl::handle_event(const Json& msg) {
             }
             auto fname = read_text(f, "name");
             auto ftype = read_text(f, "type");
-            auto fdata = read_text(f, "data");
-            if (!fname || !ftype || !fdata) {
+            // The bytes' text is read in place, not copied.
+            const Json* fdata = field(f, "data");
+            if (!fname || !ftype || (fdata && !fdata->is_string())) {
                 ++dropped;
                 return;
             }
-            auto bytes = base64_decode(*fdata);
+            auto bytes = base64_decode(fdata ? std::string_view(fdata->get_ref<const std::string&>())
+                                             : std::string_view());
             if (!bytes) {
                 ++dropped;
                 return;
@@ -558,7 +555,7 @@ void detail::RuntimeImpl::handle_event(const Json& msg) {
     schedule();
 }
 
-void detail::RuntimeImpl::handle_eval_message(const Json& msg, bool done) {
+void detail::RuntimeImpl::handle_eval_message(Json& msg, bool done) {
     const auto id = read_id(msg, "id");
     if (!id) {
         ++dropped;
@@ -574,15 +571,18 @@ void detail::RuntimeImpl::handle_eval_message(const Json& msg, bool done) {
         evals.erase(it);
         return;
     }
+    // The value is moved out of the message: it can hold a file's bytes.
+    auto take_value = [&msg] {
+        auto v = msg.find("value");
+        return v == msg.end() ? Json() : std::move(*v);
+    };
     if (!done) {
-        const Json* v = field(msg, "value");
-        s->deliver(v ? *v : Json());
+        s->deliver(take_value());
         return;
     }
     evals.erase(it);
     if (read_bool(msg, "ok")) {
-        const Json* v = field(msg, "value");
-        s->finish(v ? *v : Json());
+        s->finish(take_value());
         return;
     }
     auto err = read_text(msg, "error");
@@ -656,8 +656,16 @@ void Eval::send(const Json& value) const {
     if (s_->done) return;
     if (auto* rt = Runtime::current()) {
         (void)rt;
-        if (current_impl && current_impl->ready)
-            current_impl->send(Json{{"t", "send"}, {"id", s_->id}, {"value", value}});
+        if (current_impl && current_impl->ready) {
+            // {"id":...,"t":"send","value":...}, the members in the order a JSON
+            // object keeps them, written around the value in place rather
+            // than copying the value (it can be a file's bytes) into a
+            // message first.
+            std::string text = "{\"id\":" + std::to_string(s_->id) + ",\"t\":\"send\",\"value\":";
+            detail::append_message(value, text);
+            text += '}';
+            current_impl->send_text(text);
+        }
     }
 }
 

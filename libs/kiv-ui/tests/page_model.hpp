@@ -27,6 +27,7 @@ struct DomNode {
 class PageModel : public Host {
 public:
     std::vector<Json> messages;  // everything the runtime sent
+    std::vector<std::string> texts;  // the same as the texts it sent
     std::vector<Json> patches;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> saved;
     SaveOutcome save_answer = SaveOutcome::Saved;
@@ -35,6 +36,7 @@ public:
 
     void send_to_page(const std::string& message) override {
         Json m = Json::parse(message);
+        texts.push_back(message);
         messages.push_back(m);
         if (m["t"] == "patch") {
             EXPECT_EQ(m["v"], 1);

@@ -115,6 +115,33 @@ TEST(EvalChannel, SendValuesAndStreamMessagesThatQueueWhileBusy) {
     EXPECT_EQ(got.peek(), (std::vector<int>{2, 4, 6, 8, -1}));  // then Ended
 }
 
+// File bytes travel as long texts both ways: sent whole, in the message
+// format the general writer gives, and answered back whole.
+Task<void> store_and_read(std::string bytes_text, Signal<std::string> got) {
+    Eval e = eval("kiv.send(await kiv.recv()); return 0;");
+    e.send(Json::array({"current", bytes_text, "caf\xc3\xa9 \"q\" \x01"}));
+    auto r = co_await e.join();
+    got.set(r && r->is_string() ? r->get<std::string>() : "error");
+}
+
+TEST(EvalChannel, LongTextsGoWholeBothWays) {
+    Fixture f([] { return div(); });
+    std::string bytes_text;
+    for (int i = 0; i < 50000; ++i) bytes_text += "QUJD+/9="[i % 7];
+    auto got = make_signal(std::string());
+    spawn(&store_and_read, bytes_text, got);
+    const auto id = f.eval_id();
+    const std::string* sent = nullptr;
+    for (std::size_t i = 0; i < f.page.messages.size(); ++i)
+        if (f.page.messages[i]["t"] == "send") sent = &f.page.texts[i];
+    ASSERT_TRUE(sent);
+    const Json as_before{
+        {"t", "send"}, {"id", id}, {"value", Json::array({"current", bytes_text, "caf\xc3\xa9 \"q\" \x01"})}};
+    EXPECT_EQ(*sent, as_before.dump(-1, ' ', false, Json::error_handler_t::replace));
+    f.answer(id, R"("ok":true,"value":")" + bytes_text + "\"");
+    EXPECT_EQ(got.peek(), bytes_text);
+}
+
 TEST(EvalChannel, FireAndForgetScriptsGoOutInCallOrder) {
     Fixture f([] { return div(); });
     run_script("a()");
