@@ -171,16 +171,19 @@ void append_text(std::string_view s, std::string& out) {
 }  // namespace
 
 std::size_t text_end(std::string_view text, std::size_t open) {
+    // The next quote is searched for again only when an escape took it, so
+    // that a text full of escapes is still read once.
+    const char* const base = text.data();
     std::size_t i = open + 1;
+    std::size_t quote = open;
     while (i < text.size()) {
-        const char* from = text.data() + i;
-        const std::size_t left = text.size() - i;
-        const void* quote = std::memchr(from, '"', left);
-        const std::size_t q =
-            quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - text.data()) : text.size();
-        const void* escape = std::memchr(from, '\\', q - i);
-        if (!escape) return q;
-        i = static_cast<std::size_t>(static_cast<const char*>(escape) - text.data()) + 2;
+        if (quote < i) {
+            const void* q = std::memchr(base + i, '"', text.size() - i);
+            quote = q ? static_cast<std::size_t>(static_cast<const char*>(q) - base) : text.size();
+        }
+        const void* escape = std::memchr(base + i, '\\', quote - i);
+        if (!escape) return quote;
+        i = static_cast<std::size_t>(static_cast<const char*>(escape) - base) + 2;
     }
     return text.size();
 }

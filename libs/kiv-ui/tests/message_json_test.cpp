@@ -47,6 +47,9 @@ const std::vector<std::string> raw_texts = {
 // Each text short, long with the oddity at either end, and long alone.
 std::vector<std::string> text_variants() {
     std::vector<std::string> out;
+    std::string escapes;
+    for (int i = 0; i < 20000; ++i) escapes += i % 3 ? "\\n" : "\\\"";
+    out.push_back(escapes);
     for (const auto& t : raw_texts) {
         out.push_back(t);
         out.push_back(padding + t);
