@@ -157,7 +157,9 @@ std::optional<OptionItem> option_item(const format::Question& q, const engine::Q
     const format::AnswerOption* o = format::option_by_id(q, option_id);
     if (!o) return std::nullopt;
     const bool ticked = std::find(state.ticked.begin(), state.ticked.end(), option_id) != state.ticked.end();
-    return OptionItem{o->id, render_rich_inline(o->text, formulas_of(c), c.media), position, ticked};
+    // The option's text labels its control: a formula in it is named by its source.
+    return OptionItem{o->id, render_rich_inline(o->text, formulas_of(c), c.media, FormulaSpeech::Source),
+                      position, ticked};
 }
 
 }  // namespace kiv::player

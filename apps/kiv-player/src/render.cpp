@@ -155,7 +155,7 @@ bool inside_tag(const std::string& html, std::size_t at) {
 }
 
 std::string render_rich(std::string_view text, const math::FormulaMap& formulas, const MediaMap* media,
-                        bool inline_place) {
+                        bool inline_place, FormulaSpeech speech) {
     const auto convert = [&](std::string_view md) {
         return inline_place ? render_inline(md, media) : markdown_to_html(md, media);
     };
@@ -176,9 +176,13 @@ std::string render_rich(std::string_view text, const math::FormulaMap& formulas,
         f.mark = std::string(kOpenMark) + word + std::to_string(found.size()) + std::string(kCloseMark);
         const std::string_view delim = s.display ? "$$" : "$";
         f.source = std::string(delim) + std::string(s.text) + std::string(delim);
-        if (auto mathml = math::lookup_formula(formulas, s.text, s.display))
-            f.html = std::string(*mathml);
-        else
+        if (auto mathml = math::lookup_formula(formulas, s.text, s.display)) {
+            if (speech == FormulaSpeech::Source)
+                f.html = "<span class=\"formula\"><span class=\"sr-only\">" + escape_html(s.text) +
+                         "</span><span aria-hidden=\"true\">" + std::string(*mathml) + "</span></span>";
+            else
+                f.html = std::string(*mathml);
+        } else
             f.html = "<code class=\"formula-source\">" + escape_html(f.source) + "</code>";
         md += f.mark;
         found.push_back(std::move(f));
@@ -240,12 +244,12 @@ std::string escape_html(std::string_view text) {
 }
 
 std::string render_rich_text(std::string_view text, const math::FormulaMap& formulas, const MediaMap* media) {
-    return render_rich(text, formulas, media, false);
+    return render_rich(text, formulas, media, false, FormulaSpeech::MathMl);
 }
 
-std::string render_rich_inline(std::string_view text, const math::FormulaMap& formulas,
-                               const MediaMap* media) {
-    return render_rich(text, formulas, media, true);
+std::string render_rich_inline(std::string_view text, const math::FormulaMap& formulas, const MediaMap* media,
+                               FormulaSpeech speech) {
+    return render_rich(text, formulas, media, true, speech);
 }
 
 ui::SafeMarkup rich_text(std::string_view text, const math::FormulaMap& formulas, const MediaMap* media) {
@@ -254,7 +258,7 @@ ui::SafeMarkup rich_text(std::string_view text, const math::FormulaMap& formulas
 }
 
 ui::SafeMarkup rich_inline(std::string_view text, const math::FormulaMap& formulas, const MediaMap* media) {
-    return ui::SafeMarkup::vouched(render_rich_inline(text, formulas, media),
+    return ui::SafeMarkup::vouched(render_rich_inline(text, formulas, media, FormulaSpeech::MathMl),
                                    ui::MarkupSource::RenderedMarkdown);
 }
 

@@ -73,6 +73,47 @@ TEST(QuestionView, RadiosFlagsReportsAndSecondCodeBlock) {
               "Plusieurs réponses · 2 à cocher");
 }
 
+// Name computations skip MathML: a control labelled by a formula alone would
+// have no name. Its source is spoken instead; what shows is unchanged.
+TEST(QuestionView, FormulaOnlyOptionsAreNamedByTheirSource) {
+    const kiv::format::Paper paper = kiv::format::parse_paper(
+                                         "---\ntitle: T\n---\n\n## Q q1\nWhich?\n\n- [x] $x^2$\n- [ ] $a<b$\n"
+                                         "- [ ] twice $x^2$\n")
+                                         .paper;
+    const MediaMap media;
+    const kiv::math::FormulaMap formulas = kiv::math::formula_map(std::vector<kiv::format::RenderedFormula>{
+        {false, "x^2", "<math><msup><mi>x</mi><mn>2</mn></msup></math>"}});
+    const QuestionContext ctx{&paper, &media, nullptr, &formulas};
+    const kiv::engine::QuestionState st{"q1", {"q1-o1", "q1-o2", "q1-o3"}, {}, 0, false, false};
+    kiv::player::testing::TestPage page([&] {
+        return QuestionView({paper.questions[0], st, 0, 1, ctx, &player_texts(Lang::English), {}, {}, {}});
+    });
+    const std::string html = page.page.html();
+    const std::string spoken_math =
+        "<span class=\"formula\"><span class=\"sr-only\">x^2</span>"
+        "<span aria-hidden=\"true\"><math><msup><mi>x</mi><mn>2</mn></msup></math>"
+        "</span></span>";
+    const std::string cases[] = {
+        {spoken_math},                                       // MathML: source beside it
+        {"<code class=\"formula-source\">$a&lt;b$</code>"},  // no MathML: the source shows
+        {"twice " + spoken_math},                            // words and a formula
+    };
+    std::size_t at = 0;
+    for (const std::string& option_text : cases) {
+        // Each option's label holds its control and the text that names it.
+        at = html.find("<label", at);
+        ASSERT_NE(at, std::string::npos) << html;
+        const std::size_t end = html.find("</label>", at);
+        const std::string row = html.substr(at, end - at);
+        EXPECT_NE(row.find("<input"), std::string::npos) << row;
+        EXPECT_NE(row.find("<span class=\"option-text\">" + option_text + "</span>"), std::string::npos)
+            << row;
+        at = end;
+    }
+    // Where no control is named by it (the correction's rows), the MathML stays.
+    EXPECT_EQ(render_rich_inline("$x^2$", formulas), "<math><msup><mi>x</mi><mn>2</mn></msup></math>");
+}
+
 TEST(ExamView, MergedFormulasLeaveTheExamsUntouched) {
     EXPECT_TRUE(merge_answer_formulas(nullptr, {}).empty());
     const kiv::format::FormulaTable table = {{false, "y", "<math><mi>y</mi></math>"}};

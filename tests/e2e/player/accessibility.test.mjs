@@ -117,3 +117,26 @@ test('the exam road with the keyboard alone', async () => {
     assert.deepEqual(copy.answers.map((a) => a.options), [['q1-o1'], ['q2-o1', 'q2-o2'], ['q3-o2']]);
   }, { ready });
 });
+
+// An option that is only a formula still names its control: MathML gives no
+// name, so its source is read instead, the formula shown unchanged.
+for (const lang of ['en', 'fr']) {
+  test(`formula-only options have names (${lang})`, async () => {
+    await withProgram(player(), `a11y-formulas-${lang}`, async ({ page }) => {
+      await pick(page, 'formulas.kivpack');
+      await page.waitForSelector('form.identify');
+      await page.fill('#name', 'Ana');
+      await page.click('form.identify button[type=submit]');
+      await page.waitForSelector('section.intro');
+      await page.click('section.intro button.primary');
+      await page.waitForSelector('#q-title');
+      const options = page.locator('fieldset.options label.option');
+      assert.equal(await options.count(), 2);
+      assert.equal(await options.nth(0).locator('math mfrac').count(), 2);  // still drawn as MathML
+      assert.equal(await options.nth(1).locator('code.formula-source').textContent(), '$2^{10}$');
+      assert.equal(await page.getByRole('radio', { name: '\\frac{1}{2} + \\frac{1}{2}', exact: true }).count(), 1);
+      assert.equal(await page.getByRole('radio', { name: '$2^{10}$', exact: true }).count(), 1);
+      await checkBoth(page, `exam with formula-only options ${lang}`);
+    }, { ready, locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
+  });
+}

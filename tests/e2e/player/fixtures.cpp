@@ -1,6 +1,7 @@
 // Makes the player's browser-test fixtures from the libraries themselves (no
 // committed binaries), and opens a saved copy for the tests to check:
-//   kiv-player-fixtures make <folder>        teacher.kivid, packages of each opening kind, bad files,
+//   kiv-player-fixtures make <folder>        teacher.kivid, packages of each opening kind, one with
+//   formula-only options, bad files,
 //   manifest.json kiv-player-fixtures open-copy <kivres> <kivid> <phrase>   the copy's record as JSON
 // Key derivations use the smallest settings the format allows.
 #include <cstdio>
@@ -71,6 +72,21 @@ const char* kPaper =
     "\n"
     "- [x] yes\n"
     "- [ ] no\n";
+
+// Options that are a formula alone: one drawn from the formula table, one
+// shown as its source (no MathML for it).
+const char* kFormulaPaper =
+    "---\n"
+    "title: Formulas only\n"
+    "lang: en\n"
+    "shuffleOptions: false\n"
+    "---\n"
+    "\n"
+    "## Q f1\n"
+    "Which one equals one?\n"
+    "\n"
+    "- [x] $\\frac{1}{2} + \\frac{1}{2}$\n"
+    "- [ ] $2^{10}$\n";
 
 // A one-pixel PNG.
 const Bytes kPng = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
@@ -184,6 +200,15 @@ int make(const std::filesystem::path& dir) {
         auto pkg = crypto::seal_package(teacher, paper, content_entries(), {}, o, crypto::os_random());
         if (!pkg) return 1;
         write(dir / "exam-heavy.kivpack", *pkg);
+    }
+    {
+        crypto::PackageOptions o;
+        o.opening = crypto::Opening::none();
+        o.kdf_params = crypto::kSmallestKdf;
+        auto pkg = crypto::seal_package(teacher, format::parse_paper(kFormulaPaper).paper, content_entries(),
+                                        {}, o, crypto::os_random());
+        if (!pkg) return 1;
+        write(dir / "formulas.kivpack", *pkg);
     }
     write(dir / "empty.kivpack", {});
     write(dir / "notes.kivpack", text_bytes("just some text, not a package\n"));

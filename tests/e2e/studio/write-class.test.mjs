@@ -3,8 +3,7 @@
 // texts, and "new answer, no figure" once an answer is reworded.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import AxeBuilder from '@axe-core/playwright';
-import { withProgram } from '../lib/host.mjs';
+import { expectAccessible, withProgram } from '../lib/host.mjs';
 import { studio, TEXTS, settle } from './write-helpers.mjs';
 
 const SUMMARY = { en: 'Got right by ', fr: 'Réussie par ' };
@@ -47,12 +46,10 @@ for (const lang of ['en', 'fr']) {
       await first.fill(`  ${words}  `);
       await page.waitForFunction((f) => document.querySelector('.class-answers li .class-figure').textContent === f,
         moved[0].figure);
-      // The editor card with its class results (the preview of this paper's
-      // formula-only answers is the player's question view, checked apart).
+      // The whole page: the editor card with its class results, and the
+      // preview of this paper's formula-only answers.
       await settle(page);
-      const result = await new AxeBuilder({ page }).include('article.editor').analyze();
-      const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-      assert.deepEqual(bad.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), []);
+      await expectAccessible(page, `class results ${lang}`);
     }, { query: { lang, demo: 'teacher' } });
   });
 }

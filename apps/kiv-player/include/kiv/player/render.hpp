@@ -5,6 +5,7 @@
 // only http, https and mailto addresses, images show only the package's own
 // media (a picture from anywhere else is its alternative text), and formulas
 // come from the formula map's sanitised MathML or are shown as their source.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,9 +30,17 @@ std::string escape_html(std::string_view text);
 // Markdown parser never sees a formula's LaTeX. Never fails.
 std::string render_rich_text(std::string_view text, const math::FormulaMap& formulas,
                              const MediaMap* media = nullptr);
+// What a screen reader is given of a formula drawn as MathML.
+enum class FormulaSpeech : std::uint8_t {
+    MathMl,  // the MathML itself
+    // Its source, in a visually hidden element, the MathML hidden from it: for
+    // the label of a control, whose name is computed without MathML.
+    Source,
+};
+
 // Inline places (an option's text): without the enclosing paragraph.
 std::string render_rich_inline(std::string_view text, const math::FormulaMap& formulas,
-                               const MediaMap* media = nullptr);
+                               const MediaMap* media = nullptr, FormulaSpeech speech = FormulaSpeech::MathMl);
 
 // The two above as markup for an element's inner HTML.
 ui::SafeMarkup rich_text(std::string_view text, const math::FormulaMap& formulas,
