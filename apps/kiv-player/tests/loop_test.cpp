@@ -3,9 +3,11 @@
 #include "actions.hpp"
 #include "exam_loop.hpp"
 #include "kiv/engine/saved_session.hpp"
+#include "kiv/format/reader.hpp"
 #include "kiv/ui/base64.hpp"
 #include "screens/screens.hpp"
 #include "sessions.hpp"
+#include "test_page.hpp"
 
 namespace {
 
@@ -57,6 +59,44 @@ TEST(FormatCost, ThreeDecimalsTrimmed) {
     EXPECT_EQ(format_cost(2.0f / 3.0f, "."), "0.667");
     EXPECT_EQ(format_cost(20.0f / 3.0f, ","), "6,667");
     EXPECT_EQ(format_cost(0.0f, "."), "0");
+}
+
+// A beat of the clock draws the clock again and nothing else: one small patch,
+// also once the hand-in dialog was opened and closed (the exam keeps its
+// handlers, so the components given them are not drawn again).
+TEST(ExamScreen, ClockBeatIsOneSmallPatch) {
+    std::string text = "---\ntitle: Beat\nduration: 120\n---\n\n";
+    for (int i = 0; i < 200; ++i)
+        text += "## Q q" + std::to_string(i) + "\nQuestion.\n\n- [x] right\n- [ ] wrong\n\n";
+    auto view = std::make_shared<ExamView>();
+    view->paper = kiv::format::parse_paper(text).paper;
+    std::optional<PlayerState> state;
+    kiv::player::testing::TestPage page([&] {
+        PlayerState s = use_player_state();
+        s.focused_question = kiv::ui::use_signal(std::size_t{0});
+        s.last_screen = kiv::ui::use_signal(Screen::Welcome);
+        if (!state) state = s;
+        return exam_screen(s, player_texts(Lang::English), s.screen.get() == Screen::HandInConfirm);
+    });
+    state->exam_view.set(view);
+    state->session.set(kiv::engine::start_session(view->paper, kiv::format::PackageId{}, "Ana"));
+    state->screen.set(Screen::Exam);
+    page.rt.flush();
+    const auto beat = [&](const char* when) {
+        const std::size_t before = page.page.patches.size();
+        handle_exam_message(*state, "tick:1");
+        page.rt.flush();
+        ASSERT_EQ(page.page.patches.size(), before + 1) << when;
+        EXPECT_LE(page.page.patches.back().dump().size(), 200u) << when << ": " << page.page.patches.back();
+    };
+    beat("first beat");
+    beat("second beat");
+    open_hand_in(*state);
+    page.rt.flush();
+    ASSERT_EQ(state->screen.peek(), Screen::HandInConfirm);
+    keep_working(*state);
+    page.rt.flush();
+    beat("after the dialog");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "kiv/engine/clock.hpp"
 #include "kiv/player/icon.hpp"
 #include "kiv/player/question_view.hpp"
+#include "kiv/ui/runtime.hpp"
 #include "screens/screens.hpp"
 #include "sessions.hpp"
 
@@ -17,7 +18,14 @@ std::string sv(std::string_view s) {
     return std::string(s);
 }
 
-// The handlers of the exam, made once per mounted exam so that the
+struct ExamScreenProps {
+    PlayerState s;
+    const PlayerTexts* t = nullptr;
+    bool confirm = false;
+    bool operator==(const ExamScreenProps&) const = default;
+};
+
+// The handlers of the exam stay equal while the exam is mounted, so that the
 // components given them are drawn again only when what they show changed.
 struct ExamHandlers {
     Callback<std::string> on_option;
@@ -25,30 +33,32 @@ struct ExamHandlers {
     Callback<std::size_t> segment_go_to, summary_go_to;
 };
 
-}  // namespace
+// Hooks: called at every drawing, in this order, before anything may return.
+ExamHandlers use_exam_handlers(const PlayerState& s) {
+    return ExamHandlers{
+        use_callback<std::string>([s](std::string id) { answer_option(s, id); }),
+        use_callback<>([s] { toggle_flag(s); }),
+        use_callback<>([s] { toggle_reported(s); }),
+        use_callback<>([s] { previous_question(s); }),
+        use_callback<>([s] { next_flagged_question(s); }),
+        use_callback<>([s] { open_hand_in(s); }),
+        use_callback<>([s] { next_question(s); }),
+        use_callback<>([s] { s.notice.set(std::nullopt); }),
+        use_callback<std::size_t>([s](std::size_t i) { go_to_question(s, i); }),
+        use_callback<std::size_t>([s](std::size_t i) { go_back_to_question(s, i); }),
+    };
+}
 
-Node exam_screen(const PlayerState& s, const PlayerTexts& t, bool confirm) {
+Node exam_body(const ExamScreenProps& props) {
+    const PlayerState& s = props.s;
+    const PlayerTexts& t = *props.t;
+    const bool confirm = props.confirm;
+    const ExamHandlers h = use_exam_handlers(s);
     const std::shared_ptr<const ExamView> view = s.exam_view.get();
     const std::optional<engine::ExamSession>& held = s.session.get();
     if (!view || !held) return empty();
     const engine::ExamSession& session = *held;
     const format::Paper& paper = view->paper;
-    static thread_local std::optional<std::pair<PlayerState, ExamHandlers>> cache;
-    if (!cache || !(cache->first == s)) {
-        cache.emplace(s, ExamHandlers{
-                             [s](std::string id) { answer_option(s, id); },
-                             [s] { toggle_flag(s); },
-                             [s] { toggle_reported(s); },
-                             [s] { previous_question(s); },
-                             [s] { next_flagged_question(s); },
-                             [s] { open_hand_in(s); },
-                             [s] { next_question(s); },
-                             [s] { s.notice.set(std::nullopt); },
-                             [s](std::size_t i) { go_to_question(s, i); },
-                             [s](std::size_t i) { go_back_to_question(s, i); },
-                         });
-    }
-    const ExamHandlers& h = cache->second;
 
     const engine::ClockState clock = engine::clock_state(paper, session, session.behind);
     const std::optional<engine::PaceStatus> pace = engine::pace_status(session, paper);
@@ -102,6 +112,14 @@ Node exam_screen(const PlayerState& s, const PlayerTexts& t, bool confirm) {
     kids.push_back(keyed_fragment("nav", {ExamNav({session.current, total, engine::count_flagged(session), &t,
                                                    h.previous, h.next_flagged, h.finish, h.next})}));
     return div({class_("exam")}, std::move(kids));
+}
+
+}  // namespace
+
+// One component for the exam and its hand-in dialog: opening the dialog keeps
+// the exam mounted, with its handlers.
+Node exam_screen(const PlayerState& s, const PlayerTexts& t, bool confirm) {
+    return component(&exam_body, ExamScreenProps{s, &t, confirm});
 }
 
 }  // namespace kiv::player
