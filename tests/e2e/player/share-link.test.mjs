@@ -8,11 +8,11 @@ import { T, fixtures, player, textIs, tick } from './player.mjs';
 
 const SHARE = {
   en: {
-    button: 'Share', sent: 'Shared.', copied: 'Link copied: paste it to share the paper.',
+    button: 'Share this paper', sent: 'Shared.', copied: 'Link copied: paste it to share the paper.',
     unavailable: "Sharing is not available here: copy the page's address.",
   },
   fr: {
-    button: 'Partager', sent: 'Partagé.', copied: 'Lien copié : collez-le pour partager le ZUV.',
+    button: 'Partager ce ZUV', sent: 'Partagé.', copied: 'Lien copié : collez-le pour partager le ZUV.',
     unavailable: "Le partage n'est pas disponible ici : copiez l'adresse de la page.",
   },
 };
@@ -22,7 +22,7 @@ const SHARE = {
 // the one before it, so that every answer is seen.
 const CASES = [
   { share: 'sent', clipboard: true, status: 'sent', via: 'share' },
-  { share: 'abort', clipboard: true, status: null, via: 'share' },
+  { share: 'abort', clipboard: true, status: null, via: null },  // and no fall back to the clipboard
   { share: 'error', clipboard: true, status: 'copied', via: 'clipboard' },
   { share: 'absent', clipboard: false, status: 'unavailable', via: null },
   { share: 'absent', clipboard: true, status: 'copied', via: 'clipboard' },
