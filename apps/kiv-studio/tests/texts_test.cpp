@@ -1,6 +1,7 @@
 // The interface tables and their formatter.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -91,6 +92,11 @@ struct FillCase {
     const char* want;
 };
 
+// Failures show the template; test names are the cases' numbers.
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << '"' << c.tmpl << '"';
+}
+
 class FillText : public ::testing::TestWithParam<FillCase> {};
 
 std::string fill(const FillCase& c) {
@@ -131,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"{a}", {{"a", "<{b}>"}, {"b", "x"}}, "<x>"},  // a later pair fills an inserted value
         FillCase{"{a}", {{"b", "x"}, {"a", "<{b}>"}}, "<{b}>"},
         FillCase{"{n} and {n}", {{"n", "7"}}, "7 and 7"},
-        FillCase{"{count:Theme|Themes}: {themes}.", {{"count", "2"}, {"themes", "A, B"}}, "Themes: A, B."}));
+        FillCase{"{count:Theme|Themes}: {themes}.", {{"count", "2"}, {"themes", "A, B"}}, "Themes: A, B."}),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return std::to_string(info.index); });
 
 TEST(FillText, TablesFillWithTheirOwnNames) {
     const Texts& fr = texts_for(Lang::Fr);

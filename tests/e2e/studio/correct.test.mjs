@@ -99,7 +99,6 @@ for (const lang of ['en', 'fr']) {
       for (const [n, name] of [[0, 'notes.csv'], [1, 'themes.csv'], [2, 'questions.csv']]) {
         await page.click('.correct > .actions .icon-menu > button');
         await page.locator('.correct > .actions .menu-list button').nth(n).click();
-        await page.waitForFunction(async (file) => true, name);
         await waitForFile(host, name);
       }
       const notes = savedFile(host, 'notes.csv').toString('utf8');
@@ -114,6 +113,8 @@ for (const lang of ['en', 'fr']) {
       assert.equal(await page.textContent('.revision-sheet h1'), t.sheet);
       assert.equal(await page.locator('.report-head').count(), 0);
       await page.click('.correct > .actions button.primary');
+      // The click reaches the program, which then asks the page to print.
+      await page.waitForFunction(() => window.__prints === 1, null, { timeout: 15000 });
       assert.equal(await page.evaluate(() => window.__prints), 1);
       await expectAccessible(page, `revision sheet ${lang}`);
       await page.locator('.correct > .actions button').nth(1).click();
