@@ -108,26 +108,14 @@ std::string trim_paragraph(std::string html) {
 // Escapes quotes too: for a formula's source met inside a tag.
 std::string escape_attribute(std::string_view text) {
     std::string out;
+    out.reserve(text.size());
     for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
+        if (c == '"')
+            out += "&quot;";
+        else if (c == '\'')
+            out += "&#39;";
+        else
+            out += escape_html(std::string_view(&c, 1));
     }
     return out;
 }
