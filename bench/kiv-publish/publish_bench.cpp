@@ -13,49 +13,20 @@
 #include "kiv/edit/draft.hpp"
 #include "kiv/publish/prepare.hpp"
 
+#include "../common/media_paper.hpp"
+
 namespace {
 
 using namespace kiv;
 
-constexpr std::size_t kMediaBytes = 20 * 1000 * 1000;
-constexpr std::size_t kFiles = 4;
-
-const edit::Draft& draft() {
-    static const edit::Draft d = [] {
-        edit::Draft out;
-        out.paper.title = "Twenty megabytes";
-        out.paper.themes.push_back({"t", "Theme", "", ""});
-        for (std::size_t i = 0; i < kFiles; ++i) {
-            const std::string path = "media/clip" + std::to_string(i) + ".mp4";
-            edit::Bytes bytes(kMediaBytes / kFiles);
-            for (std::size_t b = 0; b < bytes.size(); ++b)
-                bytes[b] = static_cast<std::uint8_t>(b * 2654435761u >> 13);
-            out.media.emplace(path, std::move(bytes));
-            format::Question q;
-            q.id = "q" + std::to_string(i + 1);
-            q.theme_id = "t";
-            q.blocks = {format::MediaBlock{path, "clip", format::MediaKind::Video},
-                        format::TextBlock{"What does the clip show, with $x^2$?"},
-                        format::CodeBlock{"python", {1}, "for i in range(3):\n    print(i)"}};
-            q.options = {{q.id + "-o1", "$a$", "because $$b$$", true}, {q.id + "-o2", "c", "", false}};
-            out.paper.questions.push_back(std::move(q));
-        }
-        return out;
-    }();
-    return d;
-}
-
-const crypto::TeacherIdentity& teacher() {
-    static const crypto::TeacherIdentity id = crypto::generate_identity(crypto::os_random());
-    return id;
-}
+using bench::kMediaBytes;
 
 void BM_PrepareAndSealPackage20MB(benchmark::State& state) {
-    const edit::Draft& d = draft();
+    const edit::Draft& d = bench::media_draft();
     (void)publish::content_entries(d.paper, d);  // the highlighter and formula engines load once per thread
     for (auto _ : state) {
         auto out = publish::prepare_and_seal_package(
-            teacher(), d.paper, d, publish::PublishMode::ExamWithCode, publish::EndCode::Without,
+            bench::bench_teacher(), d.paper, d, publish::PublishMode::ExamWithCode, publish::EndCode::Without,
             crypto::kPackageKdf, crypto::os_random());
         if (!out) state.SkipWithError(publish::fmt_publish_error(out.error()).c_str());
         benchmark::DoNotOptimize(out);
@@ -65,7 +36,7 @@ void BM_PrepareAndSealPackage20MB(benchmark::State& state) {
 BENCHMARK(BM_PrepareAndSealPackage20MB)->Unit(benchmark::kMillisecond);
 
 void BM_SealPackageAlone20MB(benchmark::State& state) {
-    const edit::Draft& d = draft();
+    const edit::Draft& d = bench::media_draft();
     const std::vector<publish::PackageEntry> content = *publish::content_entries(d.paper, d);
     const std::vector<publish::PackageEntry> answers = publish::answer_key_formula_entries(d.paper);
     const std::string code = crypto::new_code(crypto::os_random());
@@ -73,7 +44,8 @@ void BM_SealPackageAlone20MB(benchmark::State& state) {
         crypto::PackageOptions options;
         options.opening = crypto::Opening::code(code);
         options.kdf_params = crypto::kPackageKdf;
-        auto out = crypto::seal_package(teacher(), d.paper, content, answers, options, crypto::os_random());
+        auto out = crypto::seal_package(bench::bench_teacher(), d.paper, content, answers, options,
+                                        crypto::os_random());
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMediaBytes));

@@ -13,36 +13,14 @@
 
 #include "correct/intake.hpp"
 
+#include "../common/sealed_class.hpp"
+
 namespace {
 
 using namespace kiv;
 
-constexpr std::size_t kCopies = 300;
-
-struct Class {
-    demo::DemoBundle bundle;
-    std::vector<std::vector<std::uint8_t>> copies;
-};
-
-const Class& sample() {
-    static const Class c = [] {
-        Class out;
-        out.bundle = *demo::build_demo_bundle(demo::DEMO_PAPER_EN);
-        const auto header = *crypto::read_package_header(out.bundle.package);
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < kCopies; ++i) names.push_back("Student " + std::to_string(i));
-        const auto records =
-            analysis::synth_demo_class(out.bundle.draft.paper, demo::DEMO_DIFFICULTIES, names,
-                                       *demo::demo_scenario(out.bundle.draft.paper), header.package_id, 7);
-        demo::DemoRng random = demo::demo_rng_from_text("bench copies");
-        for (const auto& r : records) out.copies.push_back(crypto::seal_copy(header, r, random)->bytes);
-        return out;
-    }();
-    return c;
-}
-
 void BM_Intake300CopiesAndAnalyse(benchmark::State& state) {
-    const Class& c = sample();
+    const bench::SealedClass& c = bench::sealed_class();
     const crypto::TeacherIdentity identity = demo::public_demo_identity();
     for (auto _ : state) {
         studio::CorrectionSet set;
@@ -58,7 +36,7 @@ void BM_Intake300CopiesAndAnalyse(benchmark::State& state) {
 BENCHMARK(BM_Intake300CopiesAndAnalyse)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCopy300AndAnalyseAlone(benchmark::State& state) {
-    const Class& c = sample();
+    const bench::SealedClass& c = bench::sealed_class();
     const crypto::TeacherIdentity identity = demo::public_demo_identity();
     const format::Paper paper =
         *crypto::open_answer_paper(c.bundle.package, crypto::AnswerUnlock::with_identity(identity));

@@ -17,43 +17,14 @@
 #include "publish/publish_task.hpp"
 #include "publish/published_record.hpp"
 
+#include "../common/media_paper.hpp"
+
 namespace {
 
 using namespace kiv;
 using Sealed = std::expected<publish::PublishedPackage, publish::PublishError>;
 
-constexpr std::size_t kMediaBytes = 20 * 1000 * 1000;
-constexpr std::size_t kFiles = 4;
-
-const edit::Draft& draft() {
-    static const edit::Draft d = [] {
-        edit::Draft out;
-        out.paper.title = "Twenty megabytes";
-        out.paper.themes.push_back({"t", "Theme", "", ""});
-        for (std::size_t i = 0; i < kFiles; ++i) {
-            const std::string path = "media/clip" + std::to_string(i) + ".mp4";
-            edit::Bytes bytes(kMediaBytes / kFiles);
-            for (std::size_t b = 0; b < bytes.size(); ++b)
-                bytes[b] = static_cast<std::uint8_t>(b * 2654435761u >> 13);
-            out.media.emplace(path, std::move(bytes));
-            format::Question q;
-            q.id = "q" + std::to_string(i + 1);
-            q.theme_id = "t";
-            q.blocks = {format::MediaBlock{path, "clip", format::MediaKind::Video},
-                        format::TextBlock{"What does the clip show, with $x^2$?"},
-                        format::CodeBlock{"python", {1}, "for i in range(3):\n    print(i)"}};
-            q.options = {{q.id + "-o1", "$a$", "because $$b$$", true}, {q.id + "-o2", "c", "", false}};
-            out.paper.questions.push_back(std::move(q));
-        }
-        return out;
-    }();
-    return d;
-}
-
-const crypto::TeacherIdentity& teacher() {
-    static const crypto::TeacherIdentity id = crypto::generate_identity(crypto::os_random());
-    return id;
-}
+using bench::kMediaBytes;
 
 const studio::PublishChoice kChoice{false, true, true};
 
@@ -62,7 +33,7 @@ const studio::PublishChoice kChoice{false, true, true};
 void warm_up_worker() {
     std::promise<void> done;
     studio::run_on_worker([&done] {
-        (void)publish::content_entries(draft().paper, draft());
+        (void)publish::content_entries(bench::media_draft().paper, bench::media_draft());
         done.set_value();
     });
     done.get_future().get();
@@ -71,12 +42,12 @@ void warm_up_worker() {
 void BM_PublishTaskWork20MB(benchmark::State& state) {
     warm_up_worker();
     for (auto _ : state) {
-        edit::Draft copy = draft();
+        edit::Draft copy = bench::media_draft();
         std::promise<Sealed> done;
         studio::run_on_worker([&done, copy] {
             done.set_value(publish::prepare_and_seal_package(
-                teacher(), copy.paper, copy, studio::publish_mode(kChoice), studio::end_code_request(kChoice),
-                crypto::kPackageKdf, crypto::os_random()));
+                bench::bench_teacher(), copy.paper, copy, studio::publish_mode(kChoice),
+                studio::end_code_request(kChoice), crypto::kPackageKdf, crypto::os_random()));
         });
         Sealed sealed = done.get_future().get();
         if (!sealed) state.SkipWithError(publish::fmt_publish_error(sealed.error()).c_str());
@@ -91,12 +62,12 @@ void BM_PublishTaskWork20MB(benchmark::State& state) {
 BENCHMARK(BM_PublishTaskWork20MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PrepareAndSealPackageAlone20MB(benchmark::State& state) {
-    const edit::Draft& d = draft();
+    const edit::Draft& d = bench::media_draft();
     (void)publish::content_entries(d.paper, d);
     for (auto _ : state) {
-        auto out = publish::prepare_and_seal_package(teacher(), d.paper, d, studio::publish_mode(kChoice),
-                                                     studio::end_code_request(kChoice), crypto::kPackageKdf,
-                                                     crypto::os_random());
+        auto out = publish::prepare_and_seal_package(
+            bench::bench_teacher(), d.paper, d, studio::publish_mode(kChoice),
+            studio::end_code_request(kChoice), crypto::kPackageKdf, crypto::os_random());
         benchmark::DoNotOptimize(out);
     }
 }
@@ -111,7 +82,7 @@ BENCHMARK(BM_Base64Of20MB)->Unit(benchmark::kMillisecond);
 
 void BM_DraftCopy20MB(benchmark::State& state) {
     for (auto _ : state) {
-        edit::Draft copy = draft();
+        edit::Draft copy = bench::media_draft();
         benchmark::DoNotOptimize(copy);
     }
 }

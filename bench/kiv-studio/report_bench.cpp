@@ -21,34 +21,12 @@
 #include "correct/class_report.hpp"
 #include "correct/correct_view.hpp"
 
+#include "../common/sealed_class.hpp"
+
 namespace {
 
 using namespace kiv;
 using namespace kiv::studio;
-
-constexpr std::size_t kCopies = 300;
-
-struct Class {
-    demo::DemoBundle bundle;
-    std::vector<std::vector<std::uint8_t>> copies;
-};
-
-const Class& sample() {
-    static const Class c = [] {
-        Class out;
-        out.bundle = *demo::build_demo_bundle(demo::DEMO_PAPER_EN);
-        const auto header = *crypto::read_package_header(out.bundle.package);
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < kCopies; ++i) names.push_back("Student " + std::to_string(i));
-        const auto records =
-            analysis::synth_demo_class(out.bundle.draft.paper, demo::DEMO_DIFFICULTIES, names,
-                                       *demo::demo_scenario(out.bundle.draft.paper), header.package_id, 7);
-        demo::DemoRng random = demo::demo_rng_from_text("bench copies");
-        for (const auto& r : records) out.copies.push_back(crypto::seal_copy(header, r, random)->bytes);
-        return out;
-    }();
-    return c;
-}
 
 struct CountingHost : ui::Host {
     std::size_t patch_bytes = 0;
@@ -74,7 +52,7 @@ ui::Node bench_root() {
 }
 
 void BM_Drop300CopiesToReportDrawn(benchmark::State& state) {
-    const Class& c = sample();
+    const bench::SealedClass& c = bench::sealed_class();
     const crypto::TeacherIdentity identity = demo::public_demo_identity();
     CountingHost host;
     ui::Runtime rt(&bench_root);
@@ -98,7 +76,7 @@ void BM_Drop300CopiesToReportDrawn(benchmark::State& state) {
 BENCHMARK(BM_Drop300CopiesToReportDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OpenCopy300AndAnalyseAlone(benchmark::State& state) {
-    const Class& c = sample();
+    const bench::SealedClass& c = bench::sealed_class();
     const crypto::TeacherIdentity identity = demo::public_demo_identity();
     const format::Paper paper =
         *crypto::open_answer_paper(c.bundle.package, crypto::AnswerUnlock::with_identity(identity));
@@ -115,7 +93,7 @@ BENCHMARK(BM_OpenCopy300AndAnalyseAlone)->Unit(benchmark::kMillisecond);
 
 // The report's own drawing of the analysed class, without intake nor patch.
 void BM_ClassReportAlone(benchmark::State& state) {
-    const Class& c = sample();
+    const bench::SealedClass& c = bench::sealed_class();
     const crypto::TeacherIdentity identity = demo::public_demo_identity();
     CorrectionSet set;
     add_correction_file(set, c.bundle.package_name, c.bundle.package, &identity);

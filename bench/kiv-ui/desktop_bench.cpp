@@ -3,12 +3,10 @@
 // patch applied) against a bare message round trip between page and program.
 //   kiv-ui-desktop-bench            runs every case in child processes and prints the figures
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +14,8 @@
 
 #include <kiv/ui/desktop_host.hpp>
 #include <kiv/ui/runtime.hpp>
+
+#include "../common/bare_window.hpp"
 
 namespace {
 
@@ -33,7 +33,8 @@ Node cards() {
     return div({class_("app")}, std::move(list));
 }
 
-constexpr const char* double_frame = "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));";
+constexpr const char* double_frame =
+    "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));";
 
 constexpr const char* measure_clicks = R"(
 const b = document.getElementById('b');
@@ -113,9 +114,9 @@ Node click_root() {
         sent.push_back(g_get_monotonic_time());
     });
     return div({}, {button({id("b"), on_click([count] {
-                               arrivals.push_back(g_get_monotonic_time());
-                               count.update([](int& c) { ++c; });
-                           })},
+                                arrivals.push_back(g_get_monotonic_time());
+                                count.update([](int& c) { ++c; });
+                            })},
                            {std::to_string(count.get())})});
 }
 
@@ -139,15 +140,11 @@ void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
     const std::string m = text ? text : "";
     g_free(text);
-    if (m == "painted") {
-        std::printf("PAINTED\n");
-        std::fflush(stdout);
-        _exit(0);
-    }
+    if (m == "painted") kiv::bench::report_painted();
     if (m == "ping") {
         arrivals.push_back(g_get_monotonic_time());
-        webkit_web_view_evaluate_javascript(bare->view, "window.__pong()", -1, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr);
+        webkit_web_view_evaluate_javascript(bare->view, "window.__pong()", -1, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
         return;
     }
     print_stats("bare_round_trip", round_trips());
@@ -155,57 +152,20 @@ void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
 }
 
 int run_bare(const std::string& mode) {
-    gtk_init(nullptr, nullptr);
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler(content, "bench");
-    auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
-    Bare bare{view, mode};
-    g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_bare_message), &bare);
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 1100, 800);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    gtk_widget_show_all(window);
+    Bare bare{nullptr, mode};
+    bare.view = kiv::bench::open_bare_window(G_CALLBACK(on_bare_message), &bare);
+    WebKitWebView* view = bare.view;
     std::string body = mode == "startup" ? to_html(cards()) : "<div><button id=\"b\">0</button></div>";
     std::string script = mode == "startup"
                              ? std::string("(async () => {") + double_frame +
                                    "window.webkit.messageHandlers.bench.postMessage('painted'); })();"
                              : std::string("(async () => {") + measure_pings + "})();";
-    std::string html = "<!doctype html><html><head><meta charset=\"utf-8\"><title>bench</title></head><body>" +
-                       body + "<script>" + script + "</script></body></html>";
+    std::string html =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>bench</title></head><body>" + body +
+        "<script>" + script + "</script></body></html>";
     webkit_web_view_load_html(view, html.c_str(), "kiv://bare/");
     gtk_main();
     return 0;
-}
-
-// --- the parent: child processes, timed from their start ---
-
-double time_child(const char* self, const char* mode, std::string* output) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        execl(self, self, mode, nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[512];
-    double painted = -1;
-    for (;;) {
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-        if (painted < 0 && out.find("PAINTED") != std::string::npos)
-            painted = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (output) *output = out;
-    return painted;
 }
 
 }  // namespace
@@ -224,19 +184,20 @@ int main(int argc, char** argv) {
     setenv("XDG_CACHE_HOME", scratch, 1);
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
     std::vector<double> bare, ui;
-    time_child(argv[0], "startup-bare", nullptr);  // warm the caches
+    kiv::bench::time_child(argv[0], {"startup-bare"}, nullptr);  // warm the caches
     for (int i = 0; i < 7; ++i) {
-        bare.push_back(time_child(argv[0], "startup-bare", nullptr));
-        ui.push_back(time_child(argv[0], "startup-ui", nullptr));
+        bare.push_back(kiv::bench::time_child(argv[0], {"startup-bare"}, nullptr));
+        ui.push_back(kiv::bench::time_child(argv[0], {"startup-ui"}, nullptr));
     }
     std::sort(bare.begin(), bare.end());
     std::sort(ui.begin(), ui.end());
-    std::printf("start-up to first paint (median of 7): bare WebKitGTK %.1f ms, DesktopHost %.1f ms, ratio %.2f\n",
-                bare[3], ui[3], ui[3] / bare[3]);
+    std::printf(
+        "start-up to first paint (median of 7): bare WebKitGTK %.1f ms, DesktopHost %.1f ms, ratio %.2f\n",
+        bare[3], ui[3], ui[3] / bare[3]);
     std::string out;
-    time_child(argv[0], "roundtrip-bare", &out);
+    kiv::bench::time_child(argv[0], {"roundtrip-bare"}, &out);
     std::printf("%s", out.c_str());
-    time_child(argv[0], "roundtrip-ui", &out);
+    kiv::bench::time_child(argv[0], {"roundtrip-ui"}, &out);
     std::printf("%s", out.c_str());
     std::string cleanup = std::string("rm -rf ") + scratch;
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
