@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include <kiv/analysis/analysis.hpp>
 #include <kiv/analysis/synth.hpp>
 #include <kiv/crypto/copy.hpp>
 #include <kiv/demo/bundle.hpp>
@@ -34,6 +37,23 @@ inline const SealedClass& sealed_class() {
         return out;
     }();
     return c;
+}
+
+// The baseline the correction's figures stand beside: open_copy of every copy
+// of the class, then analyse_class, nothing else.
+inline void time_open_copies_and_analyse(benchmark::State& state) {
+    const SealedClass& c = sealed_class();
+    const crypto::TeacherIdentity identity = demo::public_demo_identity();
+    const format::Paper paper =
+        *crypto::open_answer_paper(c.bundle.package, crypto::AnswerUnlock::with_identity(identity));
+    const auto header = *crypto::read_package_header(c.bundle.package);
+    for (auto _ : state) {
+        std::vector<crypto::OpenedCopy> opened;
+        for (const auto& bytes : c.copies) opened.push_back(*crypto::open_copy(bytes, identity));
+        std::vector<analysis::CopyView> views;
+        for (const auto& copy : opened) views.push_back({&copy.record, copy.receipt});
+        benchmark::DoNotOptimize(analysis::analyse_class(paper, header.package_id, views, {}));
+    }
 }
 
 }  // namespace kiv::bench

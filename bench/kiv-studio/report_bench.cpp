@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include <kiv/analysis/analysis.hpp>
-#include <kiv/analysis/synth.hpp>
 #include <kiv/crypto/copy.hpp>
 #include <kiv/demo/bundle.hpp>
 #include <kiv/ui/host.hpp>
@@ -76,18 +75,7 @@ void BM_Drop300CopiesToReportDrawn(benchmark::State& state) {
 BENCHMARK(BM_Drop300CopiesToReportDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OpenCopy300AndAnalyseAlone(benchmark::State& state) {
-    const bench::SealedClass& c = bench::sealed_class();
-    const crypto::TeacherIdentity identity = demo::public_demo_identity();
-    const format::Paper paper =
-        *crypto::open_answer_paper(c.bundle.package, crypto::AnswerUnlock::with_identity(identity));
-    const auto header = *crypto::read_package_header(c.bundle.package);
-    for (auto _ : state) {
-        std::vector<crypto::OpenedCopy> opened;
-        for (const auto& bytes : c.copies) opened.push_back(*crypto::open_copy(bytes, identity));
-        std::vector<analysis::CopyView> views;
-        for (const auto& copy : opened) views.push_back({&copy.record, copy.receipt});
-        benchmark::DoNotOptimize(analysis::analyse_class(paper, header.package_id, views, {}));
-    }
+    bench::time_open_copies_and_analyse(state);
 }
 BENCHMARK(BM_OpenCopy300AndAnalyseAlone)->Unit(benchmark::kMillisecond);
 
