@@ -76,6 +76,6 @@ test('the road through the real window', async () => {
   } finally {
     if (session) await session.close().catch(() => {});
     driver.stop();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   }
 });

@@ -8,7 +8,19 @@ set -euo pipefail
 name=$1 colours_wanted=$2
 shift 2
 home=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+# The web view's own processes outlive the program by a moment and may still
+# write into its data folder: the folder is removed once they have gone, and
+# cleaning up never decides the result.
+cleanup() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  for _ in $(seq 1 50); do
+    rm -rf "$home" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 0
+}
+trap cleanup EXIT
 XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache WEBKIT_DISABLE_COMPOSITING_MODE=1 "$@" &
 pid=$!
 shot=$home/screen.png

@@ -56,8 +56,8 @@ export function startHost(binary, { files } = {}) {
         },
         stop() {
           child.kill('SIGTERM');
-          rmSync(saveDir, { recursive: true, force: true });
-          if (filesDir) rmSync(filesDir, { recursive: true, force: true });
+          rmSync(saveDir, { recursive: true, force: true, maxRetries: 10 });
+          if (filesDir) rmSync(filesDir, { recursive: true, force: true, maxRetries: 10 });
         },
       });
     });

@@ -67,7 +67,7 @@ test('the main road in the real window', async () => {
   } finally {
     if (session) await session.close().catch(() => {});
     driver.stop();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   }
 });
 
@@ -96,7 +96,7 @@ test('killed during the exam, started again: the answers are back', async () => 
   } catch (e) {
     if (session) await session.close().catch(() => {});
     driver.stop();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
     throw e;
   }
   driver.stop();
@@ -112,6 +112,6 @@ test('killed during the exam, started again: the answers are back', async () => 
   } finally {
     if (session) await session.close().catch(() => {});
     again.stop();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   }
 });

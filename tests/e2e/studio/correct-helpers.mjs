@@ -105,7 +105,7 @@ export function makeFixtures(paper, copies) {
     for (const f of readdirSync(dir)) if (!f.endsWith('.json') && !f.endsWith('.md')) out[f] = readFileSync(join(dir, f));
     return out;
   } finally {
-    rmSync(dir, { recursive: true, force: true });
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10 });
   }
 }
 

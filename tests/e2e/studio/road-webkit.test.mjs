@@ -132,6 +132,6 @@ test('studio publishes, player takes, studio corrects, in the real windows', asy
   } finally {
     if (session) await session.close().catch(() => {});
     driver.stop();
-    rmSync(dir, { recursive: true, force: true });
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10 });
   }
 });

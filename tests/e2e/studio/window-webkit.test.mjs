@@ -103,7 +103,7 @@ test('start, import and export in the real window', async () => {
   } finally {
     if (session) await session.close().catch(() => {});
     d.proc.kill('SIGTERM');
-    rmSync(h.dir, { recursive: true, force: true });
+    rmSync(h.dir, { recursive: true, force: true, maxRetries: 10 });
   }
 });
 
@@ -140,6 +140,6 @@ test('killed right after typing, the studio comes back with everything stored be
   } finally {
     if (session) await session.close().catch(() => {});
     d.proc.kill('SIGTERM');
-    rmSync(h.dir, { recursive: true, force: true });
+    rmSync(h.dir, { recursive: true, force: true, maxRetries: 10 });
   }
 });

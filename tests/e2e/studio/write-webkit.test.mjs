@@ -43,6 +43,6 @@ test('a question written in the real window', async () => {
   } finally {
     if (session) await session.close().catch(() => {});
     driver.stop();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   }
 });
