@@ -77,9 +77,14 @@ export const TEXTS = {
 };
 
 // The tool bar's views, in their order.
+// A paper named by the address (`open`, the fixture papers titled "Fixture") is
+// fetched after start-up: the view is shown once it is in, so that nothing the
+// test types is drawn away by its arrival.
 export async function showView(page, which) {
   const n = { write: 0, settings: 1, publish: 2, correct: 3 }[which];
   await page.waitForSelector('.spaces button');
+  if (new URL(page.url()).searchParams.has('open'))
+    await page.waitForFunction(() => document.querySelector('.brand')?.textContent.includes('Fixture'), null, { timeout: 30000 });
   await page.locator('.spaces button').nth(n).click();
   await page.waitForSelector(which === 'publish' ? '.publish' : '.correct');
 }
