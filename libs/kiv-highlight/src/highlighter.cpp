@@ -59,10 +59,12 @@ class Engine {
         if (!ctx_ || grammar.index >= loaded_.size()) return false;
         Load& state = loaded_[grammar.index];
         if (state == Load::NotYet) {
-            // The grammar loads in the job queue of the first call and is
-            // there by the second.
+            // The grammar loads in the job queues drained at the end of each
+            // call; it is usually there by the second, but a grammar that
+            // includes others takes a few more turns. The bound is a count of
+            // calls, never a time, so a busy machine gives the same answer.
             state = Load::Failed;
-            for (int attempt = 0; attempt < 2; ++attempt) {
+            for (int attempt = 0; attempt < 16; ++attempt) {
                 const auto answer = ctx_->call("kivHighlight.grammar", std::string(grammar.info().scope));
                 if (!answer || !answer->is_string() || *answer != "pending") {
                     if (answer && answer->is_string() && *answer == "ready") state = Load::Ready;
