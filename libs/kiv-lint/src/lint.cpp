@@ -87,7 +87,7 @@ void check_options(const Question& q, const std::vector<OptionFacts>& facts, con
         push_same(out, rules::MULTIPLE_CORRECT_OPTIONS, at, {num(c)});
     }
     if (q.answers != 0 && c != 0 && q.answers != c)
-        push_same(out, rules::ANSWER_COUNT_MISMATCH, at, {num(q.answers), num(c)});
+        push_counted(out, rules::ANSWER_COUNT_MISMATCH, at, c, {num(q.answers), num(c)});
 
     std::unordered_set<std::string> seen;
     for (const OptionFacts& option : facts) {
@@ -173,7 +173,7 @@ void check_duration_and_levels(const Paper& paper, Findings& out) {
     const std::size_t n = paper.questions.size();
     const std::uint32_t seconds = format::estimate_seconds(paper);
     const std::uint32_t minutes = seconds / 60 + (seconds % 60 != 0 ? 1 : 0);
-    push_same(out, rules::DURATION, format::Nowhere{}, {num(n), num(minutes)});
+    push_counted(out, rules::DURATION, format::Nowhere{}, n, {num(n), num(minutes)});
     if (minutes > 90) push_same(out, rules::TOO_LONG, format::Nowhere{}, {num(minutes), "90"});
     if (paper.duration != 0 && paper.duration < minutes)
         push_same(out, rules::DURATION_MISMATCH, format::Nowhere{}, {num(paper.duration), num(minutes)});
@@ -184,7 +184,7 @@ void check_duration_and_levels(const Paper& paper, Findings& out) {
         if (q.level == 1) ++recall;
         if (q.level >= 3 && q.level <= 5) ++apply;
     }
-    if (unset >= 1) push_same(out, rules::LEVEL_MISSING, format::Nowhere{}, {num(unset)});
+    if (unset >= 1) push_counted(out, rules::LEVEL_MISSING, format::Nowhere{}, unset, {num(unset)});
     if (static_cast<float>(recall) / static_cast<float>(n) > 0.15f)
         push_same(out, rules::TOO_MUCH_RECALL, format::Nowhere{}, {num(recall * 100 / n)});
     if (2 * apply < n) push(out, rules::NOT_ENOUGH_APPLY, format::Nowhere{});
@@ -197,7 +197,7 @@ void check_themes(const Paper& paper, Findings& out) {
         const auto it = questions_of.find(theme.id);
         const std::size_t k = it == questions_of.end() ? 0 : it->second;
         if (k == 0) push(out, rules::EMPTY_THEME, format::AtTheme{theme.id});
-        if (k == 1 || k == 2) push_same(out, rules::THIN_THEME, format::AtTheme{theme.id}, {num(k), "3"});
+        if (k == 1 || k == 2) push_counted(out, rules::THIN_THEME, format::AtTheme{theme.id}, k, {num(k), "3"});
     }
 }
 
@@ -244,7 +244,7 @@ void check_teaching_aids(const ThemeIndex& themes, const Question& q, const std:
         if (unexplained == q.options.size()) {
             push(out, rules::NO_EXPLANATION, at);
         } else if (unexplained >= 1) {
-            push_same(out, rules::PARTIAL_EXPLANATION, at, {num(unexplained)});
+            push_counted(out, rules::PARTIAL_EXPLANATION, at, unexplained, {num(unexplained)});
         }
     }
     if (is_blank(q.rule)) push(out, rules::NO_RULE, at);

@@ -24,7 +24,7 @@ struct Created {
     std::expected<Bytes, crypto::CryptoError> file;
 };
 
-// The fingerprint of the identity kept in this browser, read from the file's
+// The fingerprint of the identity kept on this computer, read from the file's
 // public keys alone; none when nothing readable is kept.
 ui::Task<std::optional<std::string>> kept_fingerprint() {
     const auto text = co_await get_stored_text(KEY_IDENTITY);

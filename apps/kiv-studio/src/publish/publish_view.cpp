@@ -106,7 +106,7 @@ ui::Node result_card(const Publication& publication, ui::Signal<PublicationHandl
         children.push_back(ui::div(
             {ui::class_("notice warn")},
             {ui::strong({}, {ui::text(texts[240])}), ui::text(" "),
-             ui::span({ui::class_("mono big end-code")}, {*code}), ui::p({}, {ui::text(texts[241])})}));
+             ui::span({ui::class_("mono room-code end-code")}, {*code}), ui::p({}, {ui::text(texts[241])})}));
     }
     children.push_back(
         ui::div({ui::class_("actions")}, result_card_buttons(
