@@ -27,7 +27,7 @@ async function createIdentity(page, t, host) {
 }
 
 async function publishAndWait(page) {
-  const before = await page.locator('.room-sheet h1').count();
+  const before = await page.locator('.room-sheet h2').count();
   await page.click(publishButton);
   await page.waitForFunction(() => !document.querySelector('.publish [role=status]') && document.querySelector('.room-sheet'), null, { timeout: 30000 });
   return before;

@@ -21,7 +21,7 @@ ui::Node room_sheet(const publish::PublishSummary& summary, const Texts& texts) 
     facts.push_back(ui::el("dd", {ui::class_("mono")}, {summary.fingerprint}));
 
     ui::Children children{
-        ui::h1({}, {summary.title}),
+        ui::h2({}, {summary.title}),
         ui::el("dl", {ui::class_("facts")}, std::move(facts)),
         ui::ol({}, room_sheet_step_items(room_sheet_steps(texts), summary, texts[251])),
     };

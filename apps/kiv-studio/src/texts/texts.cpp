@@ -497,6 +497,7 @@ constexpr Texts texts_en{
         "published "
         "with the other one open with it alone.",
         /* 261 */ "This is the sample class's public identity: it cannot sign or open your own papers.",
+        /* 262 */ "Status",
     }},
     &correct_en,
     &tour_en,
@@ -1017,6 +1018,7 @@ constexpr Texts texts_fr{
         /* 261 */
         "C'est l'identité publique de la classe exemple : elle ne peut ni signer ni ouvrir vos propres "
         "sujets.",
+        /* 262 */ "État",
     }},
     &correct_fr,
     &tour_fr,

@@ -27,8 +27,9 @@ enum class Lang : std::uint8_t { En = 0, Fr = 1 };
 //   258 an identity file whose save was cancelled or failed,
 //   259 a package whose save was cancelled or failed,
 //   260 the question before another identity replaces the one kept,
-//   261 the sample class's public identity refused.
-inline constexpr std::size_t TEXT_COUNT = 262;
+//   261 the sample class's public identity refused,
+//   262 the name of the status line under the tool bar.
+inline constexpr std::size_t TEXT_COUNT = 263;
 inline constexpr std::size_t CORRECT_TEXT_COUNT = 114;
 inline constexpr std::size_t TOUR_TEXT_COUNT = 27;
 
@@ -36,6 +37,7 @@ inline constexpr std::size_t TOUR_TEXT_COUNT = 27;
 inline constexpr std::size_t LEVEL_NAMES = 106;         // 106 + level, levels 0 to 5
 inline constexpr std::size_t HOW_STUDENTS_STEPS = 221;  // the four steps of the Publish screen
 inline constexpr std::size_t ROOM_SHEET_STEPS = 247;    // the four steps of the room sheet
+inline constexpr std::size_t TEXT_STATUS_LINE = 262;
 
 struct CorrectTexts {
     std::array<std::string_view, CORRECT_TEXT_COUNT> entries;

@@ -140,6 +140,25 @@ void add_chosen_media(Signal<WorkState> work, Signal<Notice> notice, const Texts
     }
 }
 
+// Record while no recording runs, Stop while one does; the sound goes to
+// the question that was selected when it started.
+Node record_control(const EditorContext& c, const std::string& qid) {
+    const Texts& t = c.texts;
+    if (c.recording.get())
+        return player::IconButton({.label = str(t[79]),
+                                   .icon = Icon::Stop,
+                                   .tip = str(t[128]),
+                                   .onclick = [] { stop_recording(); },
+                                   .attributes = {{"class", "recording"}}});
+    return player::IconButton(
+        {.label = str(t[127]),
+         .icon = Icon::Microphone,
+         .tip = str(t[71]),
+         .onclick = [qid, work = c.work, recording = c.recording, notice = c.notice, lang = t.lang] {
+             start_recording(qid, work, recording, notice, lang);
+         }});
+}
+
 }  // namespace
 
 std::size_t code_rows(std::string_view code) {
@@ -174,6 +193,7 @@ Node statement_section(const EditorContext& c, const format::Question& q) {
                           qid](const Event& e) { add_chosen_media(work, notice, *texts, qid, e.files); },
              .multiple = true,
              .icon = Icon::Image}),
+        record_control(c, qid),
     };
     Children body{div({class_("statement-bar")}, {h2({id("statement-title")}, {str(t[121])}),
                                                   div({class_("toolbar")}, std::move(tools))}),
