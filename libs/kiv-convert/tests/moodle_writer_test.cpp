@@ -3,6 +3,8 @@
 #include <clocale>
 
 #include "kiv/convert/export.hpp"
+#include "kiv/convert/html_to_markdown.hpp"
+#include "kiv/convert/imported_text.hpp"
 #include "kiv/convert/import.hpp"
 #include "kiv/edit/draft.hpp"
 #include "kiv/edit/operations.hpp"
@@ -289,6 +291,62 @@ TEST(MoodleRoundTrip, PaperToBankAndBack) {
     EXPECT_EQ(serialize_paper(back.paper), serialize_paper(expected));
     EXPECT_EQ(back.paper, expected);
     EXPECT_EQ(test::note_codes(back), (std::vector<std::string>{"IMPORT_SUMMARY", "IMPORT_SUMMARY"}));
+}
+
+// Plain text whose line starts Markdown would read as a list, a rule or a
+// heading underline: escaped by every reader of plain text, exported as a
+// paragraph and read back as the same text.
+TEST(MoodleRoundTrip, PlainLineStartsStayText) {
+    struct LineCase {
+        const char* plain;
+        const char* markdown;
+    };
+    const LineCase cases[] = {
+        {"1. first", "1\\. first"},
+        {"1) first", "1\\) first"},
+        {"2024) the year", "2024\\) the year"},
+        {"- dash", "\\- dash"},
+        {"+ plus", "\\+ plus"},
+        {"* star", "\\* star"},
+        {"---", "\\---"},
+        {"***", "\\***"},
+        {"___", "\\___"},
+        {"===", "\\==="},
+        {"-5 degrees", "-5 degrees"},
+        {"+1 point", "+1 point"},
+        {"1.5 litres", "1.5 litres"},
+        {"1234567890. too long for a list", "1234567890. too long for a list"},
+        {"a - b", "a - b"},
+    };
+    auto converted = [](std::string_view html) {
+        const ConvertedText t = html_to_markdown(html, true, null_resolver);
+        return t.blocks.size() == 1 ? std::get<TextBlock>(t.blocks[0]).text : std::string("?");
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.plain);
+        const std::string markdown = c.markdown;
+        const auto blocks = plain_text_blocks(c.plain);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(std::get<TextBlock>(blocks[0]).text, markdown);
+        // The HTML reader: a bare text, the same text in a paragraph, and in a
+        // list item, whose own marker alone stays a list.
+        EXPECT_EQ(converted(c.plain), markdown);
+        EXPECT_EQ(converted(std::string("<p>") + c.plain + "</p>"), markdown);
+        EXPECT_EQ(converted(std::string("<ul><li>") + c.plain + "</li></ul>"), "- " + markdown);
+
+        edit::Draft draft;
+        draft.paper.themes = {Theme{"t", "T", "", ""}};
+        draft.paper.questions = {question("q1", "t", blocks, {option("a", true), option("b", false)})};
+        const MoodleExport out = write_moodle_xml(draft, {});
+        for (const char* tag : {"<ol", "<ul", "<li", "<hr", "<h1", "<h2"})
+            EXPECT_EQ(out.xml.find(tag), std::string::npos) << tag;
+        const ImportResult back = read_moodle_xml(out.xml, {"x", "en"});
+        ASSERT_EQ(back.paper.questions.size(), 1u);
+        EXPECT_EQ(test::first_text(back.paper.questions[0]), markdown);
+    }
+    // A line under a paragraph line would make it a heading.
+    const auto two = plain_text_blocks("Title\n---");
+    EXPECT_EQ(std::get<TextBlock>(two[0]).text, "Title\n\\---");
 }
 
 }  // namespace
