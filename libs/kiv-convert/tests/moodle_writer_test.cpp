@@ -236,7 +236,7 @@ TEST(MoodleWriter, SmallPieces) {
     edit::Draft draft;
     draft.paper.questions = {question("x]]>y", "", {TextBlock{"`a]]>b`"}}, {option("a", true), option("b", false)})};
     const std::string xml = write_moodle_xml(draft, {}).xml;
-    EXPECT_NE(xml.find("<text><![CDATA[x]]]]><![CDATA[>y]]></text>"), std::string::npos);
+    EXPECT_NE(xml.find("<text><![CDATA[x]]&gt;y]]></text>"), std::string::npos);
     EXPECT_NE(xml.find("<text><![CDATA[<p><code>a]]&gt;b</code></p>]]></text>"), std::string::npos);
     EXPECT_NE(xml.find("<text>$course$/top/Paper</text>"), std::string::npos);
 }
@@ -347,6 +347,45 @@ TEST(MoodleRoundTrip, PlainLineStartsStayText) {
     // A line under a paragraph line would make it a heading.
     const auto two = plain_text_blocks("Title\n---");
     EXPECT_EQ(std::get<TextBlock>(two[0]).text, "Title\n\\---");
+}
+
+// Titles are plain text in the paper; in the files other programs open they
+// must not become markup.
+TEST(Exports, HostileTitlesStayText) {
+    struct TitleCase {
+        const char* paper;
+        const char* theme;
+    };
+    const TitleCase cases[] = {
+        {"<svg onload=alert(1)>", "<img src=x onerror=alert(2)>"},
+        {"A & <b>B</b>", "<script>alert(3)</script>"},
+    };
+    for (const TitleCase& c : cases) {
+        SCOPED_TRACE(c.paper);
+        edit::Draft draft;
+        draft.paper.title = c.paper;
+        draft.paper.themes = {Theme{"t", c.theme, "", ""}};
+        draft.paper.questions = {question("<img/src/onerror=alert(4)>", "t", {TextBlock{"Pick."}},
+                                          {option("a", true), option("b", false)})};
+        const std::string xml = write_moodle_xml(draft, {}).xml;
+        const std::string handout = write_handout(draft.paper);
+        for (const char* tag : {"<svg", "<img", "<script", "<b>"}) {
+            EXPECT_EQ(xml.find(tag), std::string::npos) << tag << "\n" << xml;
+            // The handout may hold a tag only with its "<" escaped.
+            for (std::size_t at = handout.find(tag); at != std::string::npos; at = handout.find(tag, at + 1))
+                EXPECT_TRUE(at > 0 && handout[at - 1] == '\\') << tag << "\n" << handout;
+        }
+        EXPECT_NE(xml.find("$course$/top/" + escape_category_name(escape_xml(c.paper)) + "/" +
+                           escape_category_name(escape_xml(c.theme))),
+                  std::string::npos);
+        EXPECT_NE(handout.find("\n# " + escape_inline_markdown(c.paper) + "\n"), std::string::npos) << handout;
+        EXPECT_NE(handout.find("\n## " + escape_inline_markdown(c.theme) + "\n"), std::string::npos) << handout;
+        // The bank reads back the titles as they were.
+        const ImportResult back = read_moodle_xml(xml, {"x", "en"});
+        ASSERT_EQ(back.paper.themes.size(), 1u);
+        EXPECT_EQ(back.paper.themes[0].title, c.theme);
+        EXPECT_EQ(back.paper.questions.at(0).id, draft.paper.questions[0].id);
+    }
 }
 
 }  // namespace
