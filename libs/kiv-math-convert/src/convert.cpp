@@ -55,9 +55,12 @@ std::vector<std::string> split_at_nul(std::string_view joined) {
 
 // What the converter answered for each formula, in order; the reason for all
 // of them when it could not run.
+thread_local std::size_t converted_here = 0;
+
 std::expected<std::vector<Outcome>, std::string> convert_fresh(const std::vector<const FormulaRef*>& formulas) {
     std::vector<Outcome> out;
     js::Context* ctx = converter();
+    converted_here += formulas.size();
     if (!ctx) return std::unexpected(std::string("the LaTeX converter cannot start"));
     nlohmann::json list = nlohmann::json::array();
     for (const auto* f : formulas) list.push_back({{"latex", f->source}, {"display", f->display}});
@@ -82,10 +85,8 @@ std::expected<std::vector<Outcome>, std::string> convert_fresh(const std::vector
     return out;
 }
 
-// A conversion depends on nothing but its source and display flag, so the
-// answers are kept per thread: the studio converts the same formulas of a
-// paper at every keystroke (validator, preview). Bounded: emptied when full.
-// A converter that could not run is asked again next time.
+// The kept answers (see forget_kept_conversions): bounded, emptied when
+// full. A converter that could not run is asked again next time.
 constexpr std::size_t kKeptConversions = 4096;
 struct KeptLess {
     using is_transparent = void;
@@ -131,6 +132,10 @@ std::vector<Outcome> convert_all(const std::vector<FormulaRef>& formulas) {
 std::expected<std::string, std::string> latex_to_mathml(std::string_view source, bool display) {
     return std::move(convert_all({FormulaRef{std::string(source), display}}).front());
 }
+
+void forget_kept_conversions() { kept_conversions().clear(); }
+
+std::size_t formulas_converted() { return converted_here; }
 
 format::FormulaTable render_formulas(const std::vector<std::string>& texts) {
     const auto formulas = collect_formulas(texts);

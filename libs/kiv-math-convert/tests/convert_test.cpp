@@ -168,5 +168,27 @@ TEST(LatexToMathml, KeptAnswersMatchFreshOnes) {
     EXPECT_EQ(table[2].mathml, *display_first);
 }
 
+// Kept answers spare the converter; once forgotten, every formula goes to it
+// again and gets the same answer, a refusal included.
+TEST(LatexToMathml, ForgottenAnswersAreConvertedAgain) {
+    const std::vector<std::string> texts = {"$\\sqrt{2}$ and $$\\sqrt{2}$$", "$\\frac{1}{$ then $\\sqrt{2}$"};
+    forget_kept_conversions();
+    std::size_t before = formulas_converted();
+    const auto first = render_formulas(texts);
+    const auto refused = latex_to_mathml("\\frac{1}{", false);
+    EXPECT_EQ(formulas_converted() - before, 3u);  // three distinct formulas, the refusal among them
+    ASSERT_EQ(first.size(), 2u);
+
+    before = formulas_converted();
+    EXPECT_EQ(render_formulas(texts), first);
+    EXPECT_EQ(latex_to_mathml("\\frac{1}{", false), refused);
+    EXPECT_EQ(formulas_converted(), before);
+
+    forget_kept_conversions();
+    EXPECT_EQ(render_formulas(texts), first);
+    EXPECT_EQ(latex_to_mathml("\\frac{1}{", false), refused);
+    EXPECT_EQ(formulas_converted() - before, 3u);
+}
+
 }  // namespace
 }  // namespace kiv::math
