@@ -105,7 +105,7 @@ Node StudioApp() {
                 "tour", &demo::Tour, demo::TourProps{tour_signals, unlocked_identity, &texts, texts.lang}));
         if (welcome.get() && w.view == View::Write && !kiv::demo::has_content(w.draft))
             in_main.push_back(keyed_component("welcome", &Welcome,
-                                           WelcomeProps{tour_signals, welcome, &texts, texts.lang}));
+                                              WelcomeProps{tour_signals, welcome, &texts, texts.lang}));
         const auto& analysed = analysis.get();
         // One main holding the view and the cards above it. The Write view's
         // heading is its question's; the others are named by their tab.

@@ -161,7 +161,8 @@ void check_duration_and_levels(const Paper& paper, const detail::Totals& totals,
     if (paper.duration != 0 && paper.duration < minutes)
         push_same(out, rules::DURATION_MISMATCH, format::Nowhere{}, {num(paper.duration), num(minutes)});
 
-    if (totals.unset >= 1) push_counted(out, rules::LEVEL_MISSING, format::Nowhere{}, totals.unset, {num(totals.unset)});
+    if (totals.unset >= 1)
+        push_counted(out, rules::LEVEL_MISSING, format::Nowhere{}, totals.unset, {num(totals.unset)});
     if (static_cast<float>(totals.recall) / static_cast<float>(n) > 0.15f)
         push_same(out, rules::TOO_MUCH_RECALL, format::Nowhere{}, {num(totals.recall * 100 / n)});
     if (2 * totals.apply < n) push(out, rules::NOT_ENOUGH_APPLY, format::Nowhere{});
@@ -172,7 +173,8 @@ void check_themes(const Paper& paper, const detail::Totals& totals, Findings& ou
         const auto it = totals.per_theme.find(theme.id);
         const std::size_t k = it == totals.per_theme.end() ? 0 : it->second;
         if (k == 0) push(out, rules::EMPTY_THEME, format::AtTheme{theme.id});
-        if (k == 1 || k == 2) push_counted(out, rules::THIN_THEME, format::AtTheme{theme.id}, k, {num(k), "3"});
+        if (k == 1 || k == 2)
+            push_counted(out, rules::THIN_THEME, format::AtTheme{theme.id}, k, {num(k), "3"});
     }
 }
 

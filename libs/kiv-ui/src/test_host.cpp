@@ -290,8 +290,10 @@ int run_test_program(Node (*root)(), const TestProgram& program, int argc, char*
                                                         .automation = automation,
                                                         .mock_capture = mock_capture});
     }
-    std::fprintf(stderr, "usage: %s --test-host <save folder> [<files folder>] | --desktop [--automation] [--mock-capture]\n",
-                 argc > 0 ? argv[0] : "test-program");
+    std::fprintf(
+        stderr,
+        "usage: %s --test-host <save folder> [<files folder>] | --desktop [--automation] [--mock-capture]\n",
+        argc > 0 ? argv[0] : "test-program");
     return 2;
 }
 

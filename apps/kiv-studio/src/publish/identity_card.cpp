@@ -44,8 +44,9 @@ ui::Node IdentityCard(const IdentityCardProps& props) {
                    ui::use_signal(std::optional<CreatedFile>{}), use_focus_request()};
     ui::use_task(&load_stored_identity, card);
     const IdentityHandle& identity = props.identity.get();
-    ui::Children children{ui::h2({ui::id(IDENTITY_TITLE_ID), ui::attr("tabindex", "-1")}, {ui::text(texts[201])}),
-                          ui::p({ui::class_("muted")}, {ui::text(texts[202])})};
+    ui::Children children{
+        ui::h2({ui::id(IDENTITY_TITLE_ID), ui::attr("tabindex", "-1")}, {ui::text(texts[201])}),
+        ui::p({ui::class_("muted")}, {ui::text(texts[202])})};
     if (identity) {
         children.push_back(ready_lines(*identity, card, texts));
     } else {

@@ -11,8 +11,8 @@
 #include "platform/bridges.hpp"
 #include "publish/background.hpp"
 #include "publish/identity_tasks.hpp"
-#include "publish/step_lists.hpp"
 #include "publish/published_record.hpp"
+#include "publish/step_lists.hpp"
 
 namespace kiv::studio {
 

@@ -11,7 +11,8 @@ FocusRequest use_focus_request() {
         const std::string id = request.get();
         if (id.empty()) return;
         request.set(std::string());
-        ui::Eval e = ui::eval("const el = document.getElementById(await kiv.recv()); if (el) el.focus(); return 0;");
+        ui::Eval e =
+            ui::eval("const el = document.getElementById(await kiv.recv()); if (el) el.focus(); return 0;");
         e.send(id);
     });
     return request;

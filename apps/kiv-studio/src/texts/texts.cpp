@@ -357,7 +357,8 @@ constexpr Texts texts_en{
         /* 148 */ "Where to revise",
         /* 149 */ "Validator",
         /* 150 */ "The class's results",
-        /* 151 */ "Got right by {percent} % of {asked} {asked:copy|copies} · {blank} blank · {seconds} s on average",
+        /* 151 */
+        "Got right by {percent} % of {asked} {asked:copy|copies} · {blank} blank · {seconds} s on average",
         /* 152 */ "Small class: a tendency to confirm.",
         /* 153 */ "{percent} % ({picked})",
         /* 154 */ "correct in the key",
@@ -863,7 +864,9 @@ constexpr Texts texts_fr{
         /* 148 */ "Où réviser",
         /* 149 */ "Validateur",
         /* 150 */ "Résultats de la classe",
-        /* 151 */ "Réussie par {percent} % de {asked} {asked:copie|copies} · {blank} sans réponse · {seconds} s en moyenne",
+        /* 151 */
+        "Réussie par {percent} % de {asked} {asked:copie|copies} · {blank} sans réponse · {seconds} s en "
+        "moyenne",
         /* 152 */ "Petite classe : tendance à confirmer.",
         /* 153 */ "{percent} % ({picked})",
         /* 154 */ "juste dans le corrigé",

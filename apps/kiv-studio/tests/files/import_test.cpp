@@ -147,8 +147,8 @@ TEST(AiPrompts, SectionsAndRulesInOrder) {
         std::vector<std::string_view> sections;
     } cases[] = {
         {prompt_english(),
-         {"SETTINGS (", "CONTENT", "FORMAT", "=== EXAMPLE ===", "=== END OF EXAMPLE ===",
-          "REVIEW BEFORE ANSWERING", "ANSWER", "COURSE:"}},
+         {"SETTINGS (", "CONTENT", "FORMAT",
+          "=== EXAMPLE ===", "=== END OF EXAMPLE ===", "REVIEW BEFORE ANSWERING", "ANSWER", "COURSE:"}},
         {prompt_french(),
          {"RÉGLAGES (", "CONTENU", "FORMAT", "=== EXEMPLE ===", "=== FIN DE L'EXEMPLE ===",
           "RELECTURE AVANT DE RÉPONDRE", "RÉPONSE", "COURS :"}},
