@@ -3,6 +3,7 @@
 #include "kiv/player/icon.hpp"
 #include "write/editor.hpp"
 #include "write/paper_changes.hpp"
+#include "write/row_keys.hpp"
 
 namespace kiv::studio {
 
@@ -93,7 +94,22 @@ Node media_block_editor(Signal<WorkState> work, const WorkState& state, const st
                                    })})})});
 }
 
-Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, const format::Block& block) {
+RowKeys<format::Block>& block_keys() {
+    static thread_local RowKeys<format::Block> keys(
+        [](const format::Block& a, const format::Block& b) { return a == b; });
+    return keys;
+}
+
+// Whether the block at `i` is still the one a row was drawn with: a second
+// click sent before the page showed the first one's result must not move or
+// remove the block that took its place.
+bool still_there(const WorkState& w, std::string_view qid, std::size_t i, const format::Block& block) {
+    const format::Question* q = format::question_by_id(w.draft.paper, qid);
+    return q && i < q->blocks.size() && q->blocks[i] == block;
+}
+
+Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, const format::Block& block,
+               const std::string& row_key) {
     const Texts& t = c.texts;
     auto work = c.work;
     Node body = std::visit(
@@ -109,12 +125,14 @@ Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, co
         block);
     const auto button = [&](std::string_view label, std::string_view tip, Icon icon,
                             std::function<void(WorkState&)> fn) {
-        return player::IconButton({.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, fn] {
-                                       work.update([&](WorkState& w) { fn(w); });
-                                   }});
+        return player::IconButton(
+            {.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, fn, qid, i, block] {
+                 if (!still_there(work.peek(), qid, i, block)) return;
+                 work.update([&](WorkState& w) { fn(w); });
+             }});
     };
     return div(
-        {key(std::to_string(i)), class_("block")},
+        {key(row_key), class_("block")},
         {body,
          div({class_("block-actions")},
              {button(t[117], t[136], Icon::ArrowUp,
@@ -198,7 +216,9 @@ Node statement_section(const EditorContext& c, const format::Question& q) {
     Children body{div({class_("statement-bar")}, {h2({id("statement-title")}, {str(t[121])}),
                                                   div({class_("toolbar")}, std::move(tools))}),
                   p({class_("muted hint")}, {str(t[129])}), p({class_("muted hint")}, {str(t[125])})};
-    for (std::size_t i = 0; i < q.blocks.size(); ++i) body.push_back(block_row(c, qid, i, q.blocks[i]));
+    const auto keys = block_keys().keys(qid, q.blocks);
+    for (std::size_t i = 0; i < q.blocks.size(); ++i)
+        body.push_back(block_row(c, qid, i, q.blocks[i], keys[i]));
     return section({class_("statement"), aria("labelledby", "statement-title")}, std::move(body));
 }
 
