@@ -9,13 +9,16 @@ namespace kiv::studio {
 
 namespace {
 
+// At either end the button stays in place and keeps the focus, only saying
+// that it does nothing more (a disabled button would drop the focus of the
+// keyboard user who just pressed it).
 ui::Node page_button(const char* key, std::string_view label, bool enabled, std::function<void()> click) {
     std::vector<ui::Attr> attrs{ui::key(key), ui::type("button"),
                                 ui::class_(std::string("small page-") + key)};
     if (enabled) {
         attrs.push_back(ui::on_click(std::move(click)));
     } else {
-        attrs.push_back(ui::attr("disabled", ""));
+        attrs.push_back(ui::aria("disabled", "true"));
     }
     return ui::el("button", std::move(attrs), {ui::text(label)});
 }

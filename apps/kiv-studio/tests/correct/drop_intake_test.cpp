@@ -333,8 +333,11 @@ TEST(MarksTable, NextAndPreviousWalkThePagesKeyedByCopy) {
         rt.page_message(page.event(id, "click"));
         rt.flush();
     };
-    // The first page's buttons: Previous drawn disabled.
-    EXPECT_NE(page.html_of_id(page.find("class", "small page-previous")).find("disabled"), std::string::npos);
+    // On the first page Previous says it does nothing, and does nothing.
+    EXPECT_NE(page.html_of_id(page.find("class", "small page-previous")).find("aria-disabled=\"true\""),
+              std::string::npos);
+    click("small page-previous");
+    EXPECT_NE(page.html().find("Candidates 1 to 100 of 250"), std::string::npos);
     click("small page-next");
     std::string html = page.html();
     EXPECT_NE(html.find("Candidates 101 to 200 of 250"), std::string::npos);
@@ -344,7 +347,10 @@ TEST(MarksTable, NextAndPreviousWalkThePagesKeyedByCopy) {
     html = page.html();
     EXPECT_NE(html.find("Candidates 201 to 250 of 250"), std::string::npos);
     EXPECT_EQ(count_of(html, "<th scope=\"row\">"), 50u);
-    EXPECT_NE(page.html_of_id(page.find("class", "small page-next")).find("disabled"), std::string::npos);
+    EXPECT_NE(page.html_of_id(page.find("class", "small page-next")).find("aria-disabled=\"true\""),
+              std::string::npos);
+    click("small page-next");
+    EXPECT_NE(page.html().find("Candidates 201 to 250 of 250"), std::string::npos);
     click("small page-previous");
     EXPECT_NE(page.html().find("Candidates 101 to 200 of 250"), std::string::npos);
 }
