@@ -26,9 +26,9 @@ html,body{margin:0;padding:0}
 .app :focus-visible{outline:3px solid var(--focus);outline-offset:2px}
 .sr-only{position:absolute!important;width:1px;height:1px;padding:0;margin:-1px;overflow:hidden;clip:rect(0 0 0 0);
  white-space:nowrap;border:0}
-.skip-link{position:absolute;left:8px;top:-48px;z-index:20;background:var(--accent);color:var(--accent-fg);border:0;
- padding:8px 12px;border-radius:6px}
-.skip-link:focus{top:8px}
+.skip-link{position:absolute;left:8px;top:0;transform:translateY(-100%);z-index:20;background:var(--accent);
+ color:var(--accent-fg);border:0;padding:8px 12px;border-radius:6px}
+.skip-link:focus{transform:translateY(8px)}
 header.top{display:flex;align-items:center;justify-content:space-between;gap:12px;padding:8px 16px;
  border-bottom:1px solid var(--line);background:var(--card)}
 .brand{font-weight:700;font-size:1.05rem;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
