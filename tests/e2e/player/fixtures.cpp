@@ -122,6 +122,8 @@ const char* kLongWordsPaper =
     "RULE: Rechtsschutzversicherungsgesellschaftenvertragsbedingungenzusammenfassungen\n"
     "REVIEW: https://example.org/review/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
     "\n"
+    "# THEME t2 | Pseudopseudohypoparathyroidism_Spectrophotofluorometrically_Theme\n"
+    "\n"
     "## Q q2\n"
     "Pick Honorificabilitudinitatibus_Floccinaucinihilipilification_Sesquipedalianism.\n"
     "\n"
