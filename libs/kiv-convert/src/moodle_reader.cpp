@@ -143,12 +143,12 @@ ImportedAnswer read_moodle_answer(const pugi::xml_node& answer, std::string_view
     return result;
 }
 
-std::vector<ImportedAnswer> read_moodle_answers(const pugi::xml_node& question, std::string_view default_format,
+std::vector<ImportedAnswer> read_moodle_answers(const std::vector<pugi::xml_node>& elements,
+                                                std::string_view default_format,
                                                 std::vector<BilingualText>& reasons) {
     std::vector<ImportedAnswer> answers;
-    for (pugi::xml_node c = question.first_child(); c; c = c.next_sibling())
-        if (named(c, "answer"))
-            answers.push_back(read_moodle_answer(c, default_format, reasons));
+    answers.reserve(elements.size());
+    for (const pugi::xml_node& answer : elements) answers.push_back(read_moodle_answer(answer, default_format, reasons));
     return answers;
 }
 
@@ -314,28 +314,44 @@ AnswerMode answer_mode(const pugi::xml_node& single_element) {
 }
 
 // The children of a question that its reading looks up, each the first of its
-// name, found in one pass instead of one search of the children per name.
+// name, and its answers in order, found in one pass instead of one search of
+// the children per name.
 struct QuestionChildren {
     pugi::xml_node name, idnumber, questiontext, image, image_base64, generalfeedback, tags, defaultgrade, single,
         shuffleanswers;
+    std::vector<pugi::xml_node> answers;
 };
+
+// The slot of a child's local name in `c`, or none for a child not read.
+pugi::xml_node* child_slot(QuestionChildren& c, std::string_view name) {
+    const auto is = [&name](std::string_view wanted) { return name == wanted; };
+    switch (name.empty() ? '\0' : name[0]) {
+        case 'n': return is("name") ? &c.name : nullptr;
+        case 'q': return is("questiontext") ? &c.questiontext : nullptr;
+        case 'g': return is("generalfeedback") ? &c.generalfeedback : nullptr;
+        case 't': return is("tags") ? &c.tags : nullptr;
+        case 'd': return is("defaultgrade") ? &c.defaultgrade : nullptr;
+        case 'i':
+            if (is("idnumber")) return &c.idnumber;
+            if (is("image")) return &c.image;
+            return is("image_base64") ? &c.image_base64 : nullptr;
+        case 's':
+            if (is("single")) return &c.single;
+            return is("shuffleanswers") ? &c.shuffleanswers : nullptr;
+        default: return nullptr;
+    }
+}
 
 QuestionChildren children_of(const pugi::xml_node& question) {
     QuestionChildren c;
     for (pugi::xml_node n = question.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
         const std::string_view name = local_name(n.name());
-        pugi::xml_node* slot = name == "name"              ? &c.name
-                               : name == "idnumber"        ? &c.idnumber
-                               : name == "questiontext"    ? &c.questiontext
-                               : name == "image"           ? &c.image
-                               : name == "image_base64"    ? &c.image_base64
-                               : name == "generalfeedback" ? &c.generalfeedback
-                               : name == "tags"            ? &c.tags
-                               : name == "defaultgrade"    ? &c.defaultgrade
-                               : name == "single"          ? &c.single
-                               : name == "shuffleanswers"  ? &c.shuffleanswers
-                                                           : nullptr;
+        if (name == "answer") {
+            c.answers.push_back(n);
+            continue;
+        }
+        pugi::xml_node* slot = child_slot(c, name);
         if (slot && !*slot) *slot = n;
     }
     return c;
@@ -413,7 +429,7 @@ struct MoodleReader {
         if (auto reason = grade_reason(c.defaultgrade)) reasons.push_back(std::move(*reason));
         imported.wanted_id = !idnumber.empty() ? idnumber : edit::slugify(name);
 
-        const std::vector<ImportedAnswer> answers = read_moodle_answers(question, question_format, reasons);
+        const std::vector<ImportedAnswer> answers = read_moodle_answers(c.answers, question_format, reasons);
         if (type == "truefalse") {
             true_false_options(builder, imported, answers);
         } else {
