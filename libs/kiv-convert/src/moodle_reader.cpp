@@ -429,7 +429,7 @@ struct MoodleReader {
         if (auto reason = grade_reason(c.defaultgrade)) reasons.push_back(std::move(*reason));
         imported.wanted_id = !idnumber.empty() ? idnumber : edit::slugify(name);
 
-        const std::vector<ImportedAnswer> answers = read_moodle_answers(c.answers, question_format, reasons);
+        std::vector<ImportedAnswer> answers = read_moodle_answers(c.answers, question_format, reasons);
         if (type == "truefalse") {
             true_false_options(builder, imported, answers);
         } else {
@@ -437,7 +437,7 @@ struct MoodleReader {
             std::string scratch;
             const std::string_view shuffle = text_of(c.shuffleanswers, "", scratch);
             shuffles.push_back(shuffle == "1" || shuffle == "true");
-            add_weighted_answers(imported, answers, mode, reasons);
+            add_weighted_answers(imported, std::move(answers), mode, reasons);
         }
 
         if (q.options.size() < 2) {
