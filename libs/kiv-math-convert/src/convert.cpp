@@ -18,6 +18,15 @@ namespace {
 
 constexpr std::string_view kUnsafeMarkup = "links, labels and references cannot go in a paper";
 
+// The reason of MathML the sanitiser refused: links (an `a` element, an
+// address) and labels (an id) have their own words; anything else is named.
+std::string refusal_text(std::string_view mathml) {
+    const auto name = refused_mathml_name(mathml);
+    if (!name) return "the converter wrote MathML that cannot be read";
+    if (*name == "a" || *name == "href" || *name == "id") return std::string(kUnsafeMarkup);
+    return "the converter wrote `" + *name + "`, which a paper cannot hold";
+}
+
 // One converter context per thread, made on first use. The context holds the
 // converter's code only: every formula gets its own settings and macro table.
 js::Context* converter() {
@@ -69,7 +78,7 @@ std::expected<std::vector<Outcome>, std::string> convert_fresh(const std::vector
         }
         auto safe = sanitize_mathml(text);
         if (!safe)
-            out.push_back(std::unexpected(std::string(kUnsafeMarkup)));
+            out.push_back(std::unexpected(refusal_text(text)));
         else
             out.push_back(std::move(*safe));
     }

@@ -83,6 +83,15 @@ TEST(LatexToMathml, LinksAndReferencesAreRefused) {
               "links, labels and references cannot go in a paper");
 }
 
+TEST(LatexToMathml, AnInlineLineBreakIsShown) {
+    for (const char* f : {"x \\\\ y", "a \\\\ b \\\\ c", "\\newline x"}) {
+        const auto r = latex_to_mathml(f, false);
+        ASSERT_TRUE(r.has_value()) << f << ": " << r.error();
+        EXPECT_NE(r->find("linebreak=\"newline\""), std::string::npos) << *r;
+    }
+    EXPECT_TRUE(latex_to_mathml("x \\\\ y", true).has_value());
+}
+
 TEST(LatexToMathml, NoMacroSurvivesACall) {
     for (const char* def : {"\\gdef\\kivx{y} \\kivx", "\\def\\kivx{y} \\kivx",
                             "\\newcommand{\\kivx}{y} \\kivx", "\\global\\def\\kivx{y} \\kivx"}) {
