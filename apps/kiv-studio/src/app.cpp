@@ -101,8 +101,7 @@ Node StudioApp() {
         if (w.view != View::Write)
             in_main.push_back(h1({key("view-title"), class_("sr-only")}, {text(texts[view_label(w.view)])}));
         in_main.push_back(current_view(w, work, texts, recording, notice, phone_preview, dark_preview,
-                                       analysis, unlocked_identity, last_published,
-                                       correction));
+                                       analysis, unlocked_identity, last_published, correction));
         page.push_back(el("main", {key("main"), class_("studio-main")}, std::move(in_main)));
     }
     return fragment(
