@@ -86,7 +86,8 @@ ui::Task<void> record_audio(ui::Signal<WorkState> work, ui::Signal<Notice> notic
         (*answer)[1].is_string()) {
         const auto ext = (*answer)[0].get<std::string>();
         auto bytes = format::base64_decode((*answer)[1].get<std::string>());
-        if (!ext.empty() && bytes) {
+        // A recorder that gave nothing at all made no sound to keep.
+        if (!ext.empty() && bytes && !bytes->empty()) {
             add_media_file(work, notice, texts, question_id, "recording." + ext, std::move(*bytes));
             co_return;
         }
