@@ -1,7 +1,8 @@
 // Recording in the real studio window, driven by WebKitWebDriver (run under
 // xvfb-run) with WebKit's made-up capture devices: the window grants the
-// microphone to the program's own page and the sound becomes a media block;
-// a camera, notifications and the position are refused.
+// microphone to the program's own page and refuses notifications and the
+// position; the sound becomes a media block, or, in a web view that records in
+// none of the formats, the microphone notice is shown.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -31,29 +32,43 @@ test('a sound recorded in the real window, every other permission refused', asyn
       'the editor card');
     await session.type('#b-0', 'Listen to this.');
 
-    // The program's own page: audio only.
-    await session.execute(ask('camera', "const s = await navigator.mediaDevices.getUserMedia({ video: true }); s.getTracks().forEach((t) => t.stop()); return 'granted';"));
+    // Requests that reach the window's permission handler are refused: it
+    // grants the microphone to its own page and nothing else. (Under
+    // automation WebKit answers capture requests itself.)
     await session.execute(ask('notifications', 'return await Notification.requestPermission();'));
     await session.execute(ask('position', "await new Promise((ok, no) => navigator.geolocation.getCurrentPosition(ok, (e) => no(Object.assign(new Error(), { name: 'code' + e.code })))); return 'granted';"));
-    for (const [name, refused] of [['camera', /^refused /], ['notifications', /^denied$|^default$/], ['position', /^refused code1$/]]) {
-      const got = await session.waitFor(answer(name), `the ${name} answer`);
-      assert.match(got, refused, name);
+    await session.execute(ask('microphone', "const s = await navigator.mediaDevices.getUserMedia({ audio: true }); s.getTracks().forEach((t) => t.stop()); return 'granted';"));
+    for (const [name, want] of [['notifications', /^denied$/], ['position', /^refused code1$/], ['microphone', /^granted$/]]) {
+      assert.match(await session.waitFor(answer(name), `the ${name} answer`), want, name);
     }
 
     const record = '.statement .toolbar > button:last-child:not(.recording)';
     const stop = '.statement .toolbar > button:last-child.recording';
     assert.equal(await session.execute(`return document.querySelector('${record} .label').textContent`), 'Record');
+    // The formats this web view can record, in the program's order.
+    const formats = await session.execute(
+      "return ['audio/ogg;codecs=opus', 'audio/webm;codecs=opus', 'audio/webm', 'audio/mp4'].filter((m) => MediaRecorder.isTypeSupported(m));");
     // The recorder's start is marked, so that Stop comes once some sound is in.
     await session.execute(`const start = MediaRecorder.prototype.start;
       MediaRecorder.prototype.start = function (...a) { window.kivRecorderStarted = performance.now(); return start.apply(this, a); };`);
     await session.click(record);
-    await session.waitFor(`return !!document.querySelector('${stop}')`, 'the Stop control');
+    await session.waitFor(`return !!document.querySelector('${stop}') || !!document.querySelector('${record}')`, 'the control');
+    const noticeText = "const s = document.querySelector('.status-line [role=status] > span'); return s ? s.textContent : '';";
+    if (!formats.length) {
+      // This web view records in none of the formats: the one notice, and
+      // Record again.
+      await session.waitFor(`return !!document.querySelector('${record}')`, 'Record again', 30000);
+      await session.waitFor(`return (() => { ${noticeText} })() === 'The microphone is not available (refused or missing).'`,
+        'the microphone notice');
+      assert.equal(await session.execute("return document.querySelectorAll('.statement .media-block').length"), 0);
+      console.log('# this web view records in none of the formats: the road ends with the microphone notice');
+      return;
+    }
     await session.waitFor('return window.kivRecorderStarted !== undefined && performance.now() - window.kivRecorderStarted > 300',
       'the recorder started', 30000);
     await session.click(stop);
     await session.waitFor(`return !!document.querySelector('${record}')`, 'Record again', 30000);
-    const notice = await session.execute("const s = document.querySelector('.status-line [role=status] > span'); return s ? s.textContent : '';");
-    assert.equal(notice, '');
+    assert.equal(await session.execute(noticeText), '');
     const paths = await session.waitFor(
       "const p = [...document.querySelectorAll('.statement .media-block .media-meta > span.mono')].map((e) => e.textContent); return p.length ? p : null;",
       'the media block', 30000);
