@@ -6,10 +6,6 @@ using namespace kiv::ui;
 
 namespace {
 
-std::string sv(std::string_view s) {
-    return std::string(s);
-}
-
 Node theme_bar(const ThemeBarProps& p) {
     return li({}, {span({class_("theme-name")}, {p.name}),
                    span({class_("bar")},
@@ -36,8 +32,8 @@ Node review_option_row(const ReviewOptionRowProps& p) {
                                                                  : p.chosen ? "✗"
                                                                             : "·"}),
                  span({inner_html(p.option)})};
-    if (p.correct) row.push_back(em({class_("tag")}, {" (" + sv(t[141]) + ")"}));
-    if (p.chosen) row.push_back(em({class_("chosen")}, {" (" + sv(t[121]) + ")"}));
+    if (p.correct) row.push_back(em({class_("tag")}, {" (" + std::string(t[141]) + ")"}));
+    if (p.chosen) row.push_back(em({class_("chosen")}, {" (" + std::string(t[121]) + ")"}));
     return li({class_(p.correct  ? "right"
                       : p.chosen ? "wrong"
                                  : "")},
@@ -46,8 +42,8 @@ Node review_option_row(const ReviewOptionRowProps& p) {
 
 Node answer_block(std::string cls, std::string_view heading, const std::vector<AnswerRowProps>& rows,
                   std::string_view when_none) {
-    Children kids{el("h3", {}, {sv(heading)})};
-    if (rows.empty() && !when_none.empty()) kids.push_back(p({}, {em({}, {sv(when_none)})}));
+    Children kids{el("h3", {}, {text(heading)})};
+    if (rows.empty() && !when_none.empty()) kids.push_back(p({}, {em({}, {text(when_none)})}));
     for (std::size_t i = 0; i < rows.size(); ++i) kids.push_back(AnswerRow(i, rows[i]));
     return div({class_(std::move(cls))}, std::move(kids));
 }
