@@ -60,8 +60,9 @@ Node answer_row(const EditorContext& c, const format::Question& q, std::size_t i
     const std::string qid = q.id;
     const auto change = [work, qid, i](auto fn) {
         return [work, qid, i, fn](const Event& e) {
-            work.update(
-                [&](WorkState& w) { w.edit_paper([&](format::Paper& p) { fn(p, qid, i, e.value); }); });
+            work.update([&](WorkState& w) {
+                w.edit_question(qid, [&](format::Paper& p) { fn(p, qid, i, e.value); });
+            });
         };
     };
     const auto button = [&](std::string_view label, std::string_view tip, Icon icon, edit::Direction* dir) {
@@ -73,7 +74,7 @@ Node answer_row(const EditorContext& c, const format::Question& q, std::size_t i
         return player::IconButton(
             {.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, fn, qid, i, o] {
                  if (!still_there(work.peek().draft.paper, qid, i, o)) return;
-                 work.update([&](WorkState& w) { w.edit_paper(fn); });
+                 work.update([&](WorkState& w) { w.edit_question(qid, fn); });
              }});
     };
     edit::Direction up = edit::Direction::Up, down = edit::Direction::Down;
@@ -114,12 +115,12 @@ Node answers_section(const EditorContext& c, const format::Question& q, edit::Qu
     if (kind != edit::QuestionKind::TrueFalse) {
         auto work = c.work;
         body.push_back(keyed_fragment(
-            "add",
-            {player::IconButton(
-                {.label = str(t[145]), .icon = Icon::Plus, .tip = str(t[65]), .onclick = [work, qid = q.id] {
-                     work.update(
-                         [&](WorkState& w) { w.edit_paper([&](format::Paper& p) { add_option(p, qid); }); });
-                 }})}));
+            "add", {player::IconButton(
+                       {.label = str(t[145]), .icon = Icon::Plus, .tip = str(t[65]), .onclick = [work, qid = q.id] {
+                            work.update([&](WorkState& w) {
+                                w.edit_question(qid, [&](format::Paper& p) { add_option(p, qid); });
+                            });
+                        }})}));
     }
     return section({class_("answers"), aria("labelledby", "answers-title")}, std::move(body));
 }
