@@ -221,12 +221,12 @@ ImportResult finish_import(ImportBuilder builder) {
     if (!paper.questions.empty()) {
         const std::size_t nq = paper.questions.size(), nt = paper.themes.size();
         const std::string questions = std::to_string(nq), themes = std::to_string(nt);
-        builder.notes.push_back(note(
-            Severity::Info, "IMPORT_SUMMARY",
-            questions + (nq == 1 ? " question imported in " : " questions imported in ") + themes +
-                (nt == 1 ? " theme." : " themes."),
-            questions + (nq == 1 ? " question import\u00E9e dans " : " questions import\u00E9es dans ") + themes +
-                (nt == 1 ? " th\u00E8me." : " th\u00E8mes.")));
+        builder.notes.push_back(
+            note(Severity::Info, "IMPORT_SUMMARY",
+                 questions + (nq == 1 ? " question imported in " : " questions imported in ") + themes +
+                     (nt == 1 ? " theme." : " themes."),
+                 questions + (nq == 1 ? " question import\u00E9e dans " : " questions import\u00E9es dans ") +
+                     themes + (nt == 1 ? " th\u00E8me." : " th\u00E8mes.")));
     } else {
         bool unreadable = false;
         for (const Diagnostic& d : builder.notes) unreadable = unreadable || d.code == "IMPORT_UNREADABLE";

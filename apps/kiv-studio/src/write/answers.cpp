@@ -115,12 +115,13 @@ Node answers_section(const EditorContext& c, const format::Question& q, edit::Qu
     if (kind != edit::QuestionKind::TrueFalse) {
         auto work = c.work;
         body.push_back(keyed_fragment(
-            "add", {player::IconButton(
-                       {.label = str(t[145]), .icon = Icon::Plus, .tip = str(t[65]), .onclick = [work, qid = q.id] {
-                            work.update([&](WorkState& w) {
-                                w.edit_question(qid, [&](format::Paper& p) { add_option(p, qid); });
-                            });
-                        }})}));
+            "add",
+            {player::IconButton(
+                {.label = str(t[145]), .icon = Icon::Plus, .tip = str(t[65]), .onclick = [work, qid = q.id] {
+                     work.update([&](WorkState& w) {
+                         w.edit_question(qid, [&](format::Paper& p) { add_option(p, qid); });
+                     });
+                 }})}));
     }
     return section({class_("answers"), aria("labelledby", "answers-title")}, std::move(body));
 }
