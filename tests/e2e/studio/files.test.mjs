@@ -125,7 +125,9 @@ describe('import, paste and drop', { concurrency: 4 }, () => {
       await choose(page, T.en.add);  // the bank comes after the paper, into a paper with content
       await questionsAre(page, 4);
       await noticeIs(page, T.en.onlyMedia);
-      await page.waitForSelector('.statement img[src^="data:image/png;base64,"]');
+      // Shown by the program's own address, and loaded from it.
+      await page.waitForSelector('.statement img[src^="/media/"]');
+      await page.waitForFunction(() => document.querySelector('.statement img[src^="/media/"]').naturalWidth > 0);
       assert.equal(await page.evaluate(() => document.body.classList.contains('dropping')), false);
     });
   });
