@@ -289,6 +289,7 @@ private:
         } else if (n == "li") {
             end_line();
             line_ = "- ";
+            item_line_ = true;
         } else if (n == "td" || n == "th") {
             if (!line_.empty() && line_.back() != ' ') line_ += ' ';
         } else if (is_block_element(n)) {
@@ -463,9 +464,12 @@ private:
         const std::string_view t = format::trim(line_);
         if (!t.empty() && t != "-") {
             std::string& kept = lines_.emplace_back(t);
-            protect_trimmed_line(kept);
+            // Only the item marker the converter wrote is read as a list; the
+            // text after it, like any other text, shows as it stands.
+            protect_plain_line(kept, item_line_ && kept.starts_with("- ") ? 2 : 0);
         }
         line_.clear();
+        item_line_ = false;
     }
 
     void close_text_block() {
@@ -483,6 +487,7 @@ private:
     std::string scratch_;  // reused by append_inline
     std::vector<OpenMark> marks_;
     std::size_t code_span_depth_ = 0;
+    bool item_line_ = false;  // the line began with the marker of an `li`
     std::optional<OpenCode> code_;
     std::optional<OpenMedia> media_;
 };
@@ -549,7 +554,7 @@ ConvertedText html_to_markdown(std::string_view html, bool auto_format, const Me
     if (text.empty()) return result;
     std::string line = escape_inline_markdown(text);
     if (line == "-") return result;
-    protect_trimmed_line(line);  // squashed and escaped: nothing to trim
+    protect_plain_line(line);  // squashed and escaped: nothing to trim
     result.blocks.push_back(format::TextBlock{std::move(line)});
     return result;
 }

@@ -329,6 +329,8 @@ struct MoodleReader {
     void read_category(const pugi::xml_node& question) {
         MoodleCategory category;
         category.parts = split_category_path(element_text(question, "category/text"));
+        // Names are HTML text, as written by an export that escapes them.
+        for (std::string& part : category.parts) part = decode_entities(part);
         if (const pugi::xml_node info = child(question, "info")) {
             std::vector<BilingualText> scratch;
             category.info = flatten_moodle_text(read_moodle_text(info, null_resolver), scratch);
