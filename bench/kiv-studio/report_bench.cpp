@@ -45,9 +45,11 @@ ui::Node bench_root() {
     auto identity = ui::use_signal(
         IdentityHandle(std::make_shared<const crypto::TeacherIdentity>(demo::public_demo_identity())));
     auto published = ui::use_signal(PublicationHandle{});
+    auto notice = ui::use_signal(Notice{});
+    auto analysis = ui::use_memo([correction] { return compute_class_analysis(correction.get()); });
     bench_correction = correction;
-    return ui::component(&CorrectSpace,
-                         CorrectSpaceProps{correction, identity, published, &texts_for(Lang::En), Lang::En});
+    return ui::component(&CorrectSpace, CorrectSpaceProps{correction, identity, published, analysis, notice,
+                                                          &texts_for(Lang::En), Lang::En});
 }
 
 void BM_Drop300CopiesToReportDrawn(benchmark::State& state) {

@@ -15,7 +15,8 @@ namespace kiv::player {
 
 // Welcome and open form.
 ui::Task<void> open_picked_package(std::vector<ui::FileData> files, PlayerState s);
-// Reads a package's header into `package` and moves to the open form; text 5 otherwise.
+// Reads a package's header into `package` and moves to the open form; otherwise
+// the error names the file's kind (empty, a sealed copy, an identity) or is text 5.
 bool take_package(const PlayerState& s, std::vector<std::uint8_t> bytes, bool from_link);
 void submit_open_form(const PlayerState& s);
 

@@ -29,7 +29,15 @@ enum class Lang : std::uint8_t { En = 0, Fr = 1 };
 //   260 the question before another identity replaces the one kept,
 //   261 the sample class's public identity refused.
 inline constexpr std::size_t TEXT_COUNT = 262;
-inline constexpr std::size_t CORRECT_TEXT_COUNT = 114;
+inline constexpr std::size_t CORRECT_TEXT_COUNT = 120;
+
+// Correction entries the studio adds after the tables' own 0 to 113.
+inline constexpr std::size_t CORRECT_OPENING_COPIES = 114;   // progress of a drop or a pick
+inline constexpr std::size_t CORRECT_COPIES_LEFT_OUT = 115;  // the copies line when some are of another paper
+inline constexpr std::size_t CORRECT_KEPT_FOR_TOUR = 116;    // files given while the sample class is open
+inline constexpr std::size_t CORRECT_MARKS_PAGE = 117;       // which rows of the marks table are shown
+inline constexpr std::size_t CORRECT_MARKS_PREVIOUS = 118;
+inline constexpr std::size_t CORRECT_MARKS_NEXT = 119;
 inline constexpr std::size_t TOUR_TEXT_COUNT = 27;
 
 // Runs of entries read as arrays, by their first entry.
