@@ -321,7 +321,7 @@ void handle_result_action(const PlayerState& s, bool share) {
     save_copy(s);
 }
 
-void handle_review_action(const PlayerState& s, const ReviewAction& action) {
+void review_action(const PlayerState& s, const ReviewAction& action) {
     const std::shared_ptr<const CorrectionView> correction = s.correction.peek();
     const std::optional<engine::ExamSession>& session = s.session.peek();
     if (!correction || !session) return;

@@ -39,7 +39,7 @@ void share_copy_clicked(const PlayerState& s);
 void erase_answers(const PlayerState& s);
 void submit_end_code(const PlayerState& s, bool practice);
 void handle_result_action(const PlayerState& s, bool share);
-void handle_review_action(const PlayerState& s, const ReviewAction& action);
+void review_action(const PlayerState& s, const ReviewAction& action);
 
 // "copy.kivres" without a session, else the session's name + ".kivres".
 std::string copy_file_name(const std::optional<engine::ExamSession>& session);

@@ -243,7 +243,7 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
     if (answers.find('~') != std::string_view::npos) {
         const AnswerMode mode =
             answers.find('=') != std::string_view::npos ? AnswerMode::Single : AnswerMode::Multiple;
-        const std::vector<ImportedAnswer> parsed = parse_gift_answers(answers, fmt, reasons);
+        std::vector<ImportedAnswer> parsed = parse_gift_answers(answers, fmt, reasons);
         if (parsed.size() < 2) {
             refuse([&] {
                 note_skipped(builder, AtLine{line}, "`" + label + "` has fewer than two answers.",
@@ -251,7 +251,7 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
             });
             return;
         }
-        add_weighted_answers(imported, parsed, mode, reasons);
+        add_weighted_answers(imported, std::move(parsed), mode, reasons);
     } else if (answers.find("->") != std::string_view::npos) {
         refuse([&] { note_refused(builder, line, label, "a matching question", "une question d'appariement"); });
         return;

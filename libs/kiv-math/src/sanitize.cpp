@@ -127,7 +127,9 @@ bool is_ncname(std::string_view name) {
     std::size_t at = 0;
     bool first = true;
     while (at < name.size()) {
-        const char32_t c = format::next_code_point(name, at);
+        // An ASCII byte is its own code point: answered without decoding.
+        const auto byte = static_cast<unsigned char>(name[at]);
+        const char32_t c = byte < 0x80 ? name[at++] : format::next_code_point(name, at);
         if (!(first ? is_name_start(c) : is_name_char(c))) return false;
         first = false;
     }

@@ -505,6 +505,8 @@ constexpr Texts texts_en{
         "published "
         "with the other one open with it alone.",
         /* 261 */ "This is the sample class's public identity: it cannot sign or open your own papers.",
+        /* 262 */ "No question could be taken from this {format} bank.",
+        /* 263 */ "{n} more {n:note|notes}",
     }},
     &correct_en,
     &tour_en,
@@ -1035,6 +1037,8 @@ constexpr Texts texts_fr{
         /* 261 */
         "C'est l'identité publique de la classe exemple : elle ne peut ni signer ni ouvrir vos propres "
         "sujets.",
+        /* 262 */ "Aucune question n'a pu être prise dans cette banque {format}.",
+        /* 263 */ "{n} {n:autre remarque|autres remarques}",
     }},
     &correct_fr,
     &tour_fr,
