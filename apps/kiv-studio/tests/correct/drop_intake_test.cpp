@@ -201,6 +201,17 @@ TEST(DropIntake, FilesOfOneDropKeepTheirOrderAndTheIntakeRules) {
     EXPECT_EQ(correction_work_counts().reports - before.reports, 1u);
 }
 
+TEST(DropIntake, AFileOnItsOwnLeavesTheStatusLineAsItWas) {
+    const Bytes package = package_of(teacher());
+    Window w(unlocked());
+    root.notice->set(std::string("Paper imported."));
+    w.drop({{"paper.kivpack", package}});
+    for (int turn = 0; turn < 200000 && !root.correction->peek().package; ++turn)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
+    ASSERT_TRUE(root.correction->peek().package);
+    EXPECT_EQ(root.notice->peek(), "Paper imported.");
+}
+
 TEST(DropIntake, LockedFilesWaitAsOneChangeAndOpenAtTheUnlock) {
     const Bytes package = package_of(teacher());
     Window w(nullptr);
