@@ -1,7 +1,6 @@
 #include "kiv/convert/html_to_markdown.hpp"
 
 #include <utility>
-#include <variant>
 
 #include "kiv/convert/imported_text.hpp"
 #include "kiv/format/reader.hpp"
@@ -20,19 +19,6 @@ struct Attribute {
     std::string value;
 };
 
-// Text between tags: a view of the input, or the decoded copy when it held a
-// reference (the view is taken at use, so a moved token stays sound).
-struct TextToken {
-    std::string_view raw;
-    std::string decoded;
-    bool has_decoded = false;
-    std::string_view text() const { return has_decoded ? std::string_view(decoded) : raw; }
-};
-
-TextToken text_token(std::string_view raw) {
-    if (raw.find('&') == std::string_view::npos) return {raw, {}, false};
-    return {{}, decode_entities(raw), true};
-}
 // What the converter does with an element, told once from its lower-case
 // name so that each token is dispatched without comparing names again.
 enum class TagRole : std::uint8_t {
@@ -125,7 +111,17 @@ struct EndTag {
     std::string name;
     TagRole role = TagRole::Other;
 };
-using HtmlToken = std::variant<TextToken, StartTag, EndTag>;
+// Text between tags goes to the sink as a view of the input, or of its
+// decoded copy when it held a reference.
+template <typename Sink>
+void send_text(Sink& sink, std::string_view raw) {
+    if (raw.find('&') == std::string_view::npos) {
+        sink.text(raw);
+        return;
+    }
+    const std::string decoded = decode_entities(raw);
+    sink.text(decoded);
+}
 
 std::string lower_ascii(std::string_view s) { return format::ascii_lower(s); }
 
@@ -144,7 +140,7 @@ std::size_t find_lower(std::string_view s, std::string_view needle, std::size_t 
     return std::string_view::npos;
 }
 
-// Hands each token to `sink` as it is read.
+// Hands each token to `sink` as it is read: `text`, `start` and `end`.
 template <typename Sink>
 void tokenize(std::string_view s, Sink& sink) {
     std::size_t pos = 0;
@@ -152,13 +148,13 @@ void tokenize(std::string_view s, Sink& sink) {
     while (pos < n) {
         const std::size_t lt = s.find('<', pos);
         if (lt == std::string_view::npos) {
-            sink(HtmlToken{text_token(s.substr(pos))});
+            send_text(sink, s.substr(pos));
             break;
         }
-        if (lt > pos) sink(HtmlToken{text_token(s.substr(pos, lt - pos))});
+        if (lt > pos) send_text(sink, s.substr(pos, lt - pos));
         pos = lt;
         if (pos + 1 == n) {
-            sink(HtmlToken{TextToken{"<", {}, false}});
+            sink.text("<");
             break;
         }
         const char next = s[pos + 1];
@@ -179,12 +175,12 @@ void tokenize(std::string_view s, Sink& sink) {
             const std::size_t stop = end == std::string_view::npos ? n : end;
             std::string name = lower_ascii(format::trim(s.substr(pos + 2, stop - pos - 2)));
             const TagRole role = tag_role(name);
-            sink(HtmlToken{EndTag{std::move(name), role}});
+            sink.end(EndTag{std::move(name), role});
             pos = end == std::string_view::npos ? n : end + 1;
             continue;
         }
         if (!ascii_alpha(next)) {
-            sink(HtmlToken{TextToken{"<", {}, false}});
+            sink.text("<");
             pos += 1;
             continue;
         }
@@ -231,7 +227,7 @@ void tokenize(std::string_view s, Sink& sink) {
         }
         pos = p;
         const std::string_view raw_text_end = tag.name == "style" ? "</style" : tag.name == "script" ? "</script" : "";
-        sink(HtmlToken{std::move(tag)});
+        sink.start(tag);
         if (!raw_text_end.empty()) {
             const std::size_t end = find_lower(s, raw_text_end, pos);
             if (end == std::string_view::npos) break;
@@ -326,10 +322,34 @@ public:
     HtmlConverter(bool auto_format, const MediaResolver& resolver, const CarriedMedia* carried = nullptr)
         : auto_format_(auto_format), resolver_(resolver), carried_(carried) {}
 
-    void operator()(HtmlToken token) {
-        if (code_) on_code_token(token);
-        else if (media_) on_media_token(token);
-        else on_token(token);
+    // The tokenizer's three calls: inside a preformatted block or a medium
+    // they go to that, else to the text.
+    void text(std::string_view t) {
+        if (code_) code_->code += t;
+        else if (media_) media_->inner += t;
+        else append_text(t);
+    }
+
+    void start(const StartTag& tag) {
+        if (code_) {
+            if (tag.role == TagRole::Break) code_->code += '\n';
+            else if (tag.name == "code" && code_->language.empty())
+                code_->language = language_from_class(attribute(tag, "class"));
+        } else if (media_) {
+            if (tag.role == TagRole::Source && media_->source.empty()) media_->source = attribute(tag, "src");
+        } else {
+            on_start(tag);
+        }
+    }
+
+    void end(const EndTag& tag) {
+        if (code_) {
+            if (tag.role == TagRole::Pre) finish_code();
+        } else if (media_) {
+            if (tag.name == media_->tag) finish_media();
+        } else {
+            on_end(tag);
+        }
     }
 
     ConvertedText run(std::string_view html) {
@@ -342,18 +362,6 @@ public:
     }
 
 private:
-    void on_token(HtmlToken& token) {
-        if (auto* text = std::get_if<TextToken>(&token)) {
-            append_text(text->text());
-            return;
-        }
-        if (auto* end = std::get_if<EndTag>(&token)) {
-            on_end(*end);
-            return;
-        }
-        on_start(std::get<StartTag>(token));
-    }
-
     void on_start(const StartTag& tag) {
         const std::string& n = tag.name;
         switch (tag.role) {
@@ -426,28 +434,6 @@ private:
                 break;
             default:
                 break;
-        }
-    }
-
-    void on_code_token(const HtmlToken& token) {
-        if (const auto* text = std::get_if<TextToken>(&token)) {
-            code_->code += text->text();
-        } else if (const auto* start = std::get_if<StartTag>(&token)) {
-            if (start->role == TagRole::Break) code_->code += '\n';
-            else if (start->name == "code" && code_->language.empty())
-                code_->language = language_from_class(attribute(*start, "class"));
-        } else if (std::get<EndTag>(token).role == TagRole::Pre) {
-            finish_code();
-        }
-    }
-
-    void on_media_token(const HtmlToken& token) {
-        if (const auto* text = std::get_if<TextToken>(&token)) {
-            media_->inner += text->text();
-        } else if (const auto* start = std::get_if<StartTag>(&token)) {
-            if (start->role == TagRole::Source && media_->source.empty()) media_->source = attribute(*start, "src");
-        } else if (std::get<EndTag>(token).name == media_->tag) {
-            finish_media();
         }
     }
 

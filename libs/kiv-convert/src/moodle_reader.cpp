@@ -361,7 +361,7 @@ struct MoodleReader {
     ImportBuilder builder;
     std::vector<MoodleCategory> categories;
     std::optional<std::size_t> current;
-    std::vector<std::vector<std::string>> used_categories;
+    std::vector<std::size_t> used_categories;  // of each question read, in `categories`
     std::vector<bool> shuffles;
 
     void read_category(const pugi::xml_node& question) {
@@ -382,7 +382,7 @@ struct MoodleReader {
         std::string theme_id;
         if (current && !categories[*current].parts.empty()) {
             const MoodleCategory& category = categories[*current];
-            used_categories.push_back(category.parts);
+            used_categories.push_back(*current);
             theme_id = theme_for_category(builder, category.parts.back(), category.idnumber);
             for (format::Theme& theme : builder.paper.themes)
                 if (theme.id == theme_id && theme.course.empty()) theme.course = category.info;
@@ -482,9 +482,10 @@ struct MoodleReader {
 
     void settle_title() {
         if (used_categories.empty()) return;
-        std::vector<std::string> common = used_categories.front();
+        std::vector<std::string> common = categories[used_categories.front()].parts;
         common.pop_back();
-        for (const std::vector<std::string>& entry : used_categories) {
+        for (const std::size_t used : used_categories) {
+            const std::vector<std::string>& entry = categories[used].parts;
             std::size_t shared = 0;
             while (shared < common.size() && shared < entry.size() && common[shared] == entry[shared]) ++shared;
             common.resize(std::min(shared, entry.size() - 1));

@@ -125,6 +125,11 @@ describe('import, paste and drop', { concurrency: 4 }, () => {
           assert.doesNotMatch(await page.textContent('.status-line [role="status"]'), new RegExp(e.close));
           assert.equal(await page.getByRole('button', { name: e.close, exact: true }).count(), 1);
         }
+        // Closed, the notice takes its notes with it.
+        await importFile(page, 'short-answers.gift', fixture('short-answers.gift'));
+        await page.waitForSelector('.status-line .notice-notes');
+        await page.getByRole('button', { name: e.close, exact: true }).click();
+        await page.waitForFunction(() => !document.querySelector('.status-line [role="status"] > span, .status-line .notice-notes'));
         await questionsAre(page, 1);
         assert.equal(await page.inputValue('.statement textarea'), 'Kept');
       });

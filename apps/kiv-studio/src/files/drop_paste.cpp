@@ -22,23 +22,32 @@ constexpr std::string_view FILES_START{"\0files", 6};
 constexpr std::string_view FILES_END{"\0end", 4};
 
 constexpr const char* listener_script = R"(
-// Files are read one after the other so that they reach the program in the
-// order they were dropped, whatever their sizes; the files of one drop or
-// paste come between their list of names and an end.
+// The files of one drop or paste reach the program in the order they were
+// dropped, whatever their sizes, between their list of names and an end;
+// one drop is sent whole before the next. A few are read ahead of the one
+// being sent (one read at a time left the program waiting on each), not all
+// (a drop of large media would be held in the page all at once).
+const READ_AHEAD = 16;
 let queue = Promise.resolve();
-const send = (f) => {
-  queue = queue.then(() => new Promise((done) => {
-    const r = new FileReader();
-    r.onload = () => { const u = String(r.result); kiv.send([f.name || 'pasted', u.slice(u.indexOf(',') + 1)]); done(); };
-    r.onerror = () => done();
-    r.readAsDataURL(f);
-  }));
-};
+const read = (f) => new Promise((done) => {
+  const r = new FileReader();
+  r.onload = () => { const u = String(r.result); done(u.slice(u.indexOf(',') + 1)); };
+  r.onerror = () => done(null);
+  r.readAsDataURL(f);
+});
 const sendAll = (files) => {
   const names = files.map((f) => f.name || 'pasted');
-  queue = queue.then(() => kiv.send(['\u0000files', names]));
-  for (const f of files) send(f);
-  queue = queue.then(() => kiv.send(['\u0000end', '']));
+  queue = queue.then(async () => {
+    kiv.send(['\u0000files', names]);
+    const reads = files.slice(0, READ_AHEAD).map(read);
+    for (let i = 0; i < files.length; i += 1) {
+      if (i + READ_AHEAD < files.length) reads.push(read(files[i + READ_AHEAD]));
+      const data = await reads[i];
+      reads[i] = null;
+      if (data !== null) kiv.send([names[i], data]);
+    }
+    kiv.send(['\u0000end', '']);
+  });
 };
 const hasFiles = (e) => !!(e.dataTransfer && Array.from(e.dataTransfer.types || []).includes('Files'));
 document.addEventListener('dragover', (e) => {
