@@ -34,7 +34,8 @@ std::uint32_t exits_of(const CopyRecord& copy) {
 void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
                       std::span<const CopyRecord* const> copies, std::span<const CandidateRow> rows,
                       std::span<const CopyAnswer* const> entries, const ClassChoices& choices,
-                      std::span<const QuestionOutcome> outcomes) {
+                      std::span<const QuestionOutcome> outcomes,
+                      std::span<const std::uint64_t> unknown_answers) {
     const std::size_t n = copies.size();
     const std::size_t nq = paper.questions.size();
 
@@ -58,19 +59,8 @@ void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
         if (group.first == i && group.count >= 2) out.push_back(SameName{copies[i]->name, group.count});
     }
 
-    const grade::QuestionLookup lookup(paper);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t unknown = 0;
-        std::size_t hint = 0;
-        for (const CopyAnswer& a : copies[i]->answers) {
-            const std::size_t at = lookup.position(a.question_id, hint);
-            if (at == grade::QuestionLookup::npos)
-                ++unknown;
-            else
-                hint = at + 1;
-        }
-        if (unknown > 0) out.push_back(UnknownQuestions{copies[i]->name, unknown, rows[i].receipt});
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (unknown_answers[i] > 0) out.push_back(UnknownQuestions{copies[i]->name, unknown_answers[i], rows[i].receipt});
 
     // Pairs of copies with the very same choices, in the order of the pairs
     // (first copy, then second). Only copies whose choices have the same
