@@ -22,6 +22,7 @@ public:
         std::string data_folder;  // a plain folder name under the user's data folder;
                                   // empty: the program's own name
         bool automation = false;  // let WebKitWebDriver drive this window (tests only)
+        bool mock_capture = false;  // WebKit's made-up microphone and camera (tests only)
         int width = 1100;
         int height = 800;
     };
@@ -34,6 +35,9 @@ public:
     int run();
 
     void send_to_page(const std::string& message) override;
+    // The page's policy allows no function constructor: the window evaluates
+    // the channel's scripts itself.
+    bool evaluate(std::uint64_t id, const std::string& script) override;
     void save_file(const std::string& name, std::vector<std::uint8_t> bytes,
                    std::function<void(SaveOutcome)> done) override;
 
