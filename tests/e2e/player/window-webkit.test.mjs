@@ -9,6 +9,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startDriver, Session } from '../lib/webdriver.mjs';
+import { expectRefused, reachOutside } from '../lib/policy.mjs';
 import { fixtures, player } from './player.mjs';
 
 const ready = "return document.readyState === 'complete' && !!document.querySelector('section.welcome')";
@@ -57,6 +58,19 @@ test('the main road in the real window', async () => {
     assert.equal(await session.execute("return document.querySelector('header .brand').textContent"), fx.manifest.title);
     await session.click('section.intro button.primary');
     await session.waitFor("return !!document.querySelector('#q-title')", 'the question');
+    // The question's picture comes from the program's own address, under
+    // the page's policy, and nothing the page tries reaches another host.
+    await session.waitFor("const i = document.querySelector('img[src]'); return !!i && i.complete && i.naturalWidth > 0",
+      'the picture');
+    assert.match(await session.execute("return document.querySelector('img[src]').src"),
+      /^kiv:\/\/app\/media\/[0-9a-f]{32}\/half\.png$/);
+    assert.equal(await session.execute("return /data:(image|audio|video)\\//.test(document.documentElement.outerHTML)"), false);
+    await expectRefused(async (origin) => {
+      await session.execute(`window.__kivProbe = null; (${reachOutside.toString()})(${JSON.stringify(origin)})
+        .then((r) => { window.__kivProbe = r; }); return true;`);
+      await session.waitFor('return !!window.__kivProbe', 'the attempts to reach outside');
+      return session.execute('return window.__kivProbe');
+    });
     await session.click('fieldset.options label.option');
     await session.waitFor("return !!document.querySelector('label.option.checked')", 'the tick');
     await session.click('#finish');
@@ -82,6 +96,19 @@ test('killed during the exam, started again: the answers are back', async () => 
     await openPaper(session, fx, 'Ana Lima');
     await session.click('section.intro button.primary');
     await session.waitFor("return !!document.querySelector('#q-title')", 'the question');
+    // The question's picture comes from the program's own address, under
+    // the page's policy, and nothing the page tries reaches another host.
+    await session.waitFor("const i = document.querySelector('img[src]'); return !!i && i.complete && i.naturalWidth > 0",
+      'the picture');
+    assert.match(await session.execute("return document.querySelector('img[src]').src"),
+      /^kiv:\/\/app\/media\/[0-9a-f]{32}\/half\.png$/);
+    assert.equal(await session.execute("return /data:(image|audio|video)\\//.test(document.documentElement.outerHTML)"), false);
+    await expectRefused(async (origin) => {
+      await session.execute(`window.__kivProbe = null; (${reachOutside.toString()})(${JSON.stringify(origin)})
+        .then((r) => { window.__kivProbe = r; }); return true;`);
+      await session.waitFor('return !!window.__kivProbe', 'the attempts to reach outside');
+      return session.execute('return window.__kivProbe');
+    });
     await session.click('fieldset.options label.option');
     await session.waitFor("return !!document.querySelector('label.option.checked')", 'the tick');
     // Let the clock cross a multiple of 5 seconds, then kill the window's process.

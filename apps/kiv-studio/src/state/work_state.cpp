@@ -220,7 +220,9 @@ void WorkState::ensure_selected_has_block() {
 void WorkState::refresh_media_urls() {
     std::erase_if(media_urls, [&](const auto& entry) { return !draft.media.contains(entry.first); });
     for (const auto& [path, bytes] : draft.media)
-        if (!media_urls.contains(path)) media_urls.emplace(path, player::data_address(path, bytes));
+        if (!media_urls.contains(path))
+            media_urls.emplace(path, player::register_media_file(
+                                         path, std::make_shared<const std::vector<std::uint8_t>>(bytes)));
 }
 
 void WorkState::start_question_drag(std::string_view id) {

@@ -1,7 +1,7 @@
 #pragma once
 // The working state every view edits: the draft, the findings it came with,
 // the selection, the question drag, the questions set to multiple answers,
-// the data addresses media are shown from, the revision and the current view.
+// the registered media the page shows by address, the revision and the current view.
 //
 // Every change of the paper made in the interface is one of the operations
 // below (or `edit_paper` with one small change), called inside
@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <kiv/ui/media.hpp>
 
 #include <kiv/edit/draft.hpp>
 #include <kiv/edit/operations.hpp>
@@ -53,7 +55,9 @@ struct WorkState {
     std::optional<std::string> selected;               // always a question of the paper, or none
     std::optional<DragState> drag;
     std::set<std::string> kind_set;                 // questions set to multiple answers
-    std::map<std::string, std::string> media_urls;  // media path -> data address
+    // media path -> its registration with the hosts (the page shows the
+    // address); copies of the state share them, the last one releases them
+    std::map<std::string, ui::MediaRef> media_urls;
     std::uint64_t revision = 0;
     View view = View::Write;
     mutable KeptFindings kept;

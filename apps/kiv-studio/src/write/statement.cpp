@@ -79,7 +79,7 @@ Node code_block_editor(Signal<WorkState> work, const std::string& qid, std::size
 Node media_block_editor(Signal<WorkState> work, const WorkState& state, const std::string& qid, std::size_t i,
                         const format::MediaBlock& b, const Texts& t) {
     const auto url = state.media_urls.find(b.path);
-    const std::string source = url == state.media_urls.end() ? std::string() : url->second;
+    const std::string source = url == state.media_urls.end() ? std::string() : url->second.address();
     Node thumb = b.kind == format::MediaKind::Sound ? el("audio", {attr("controls", ""), src(source)})
                  : b.kind == format::MediaKind::Video
                      ? el("video", {class_("thumb"), attr("controls", ""), src(source)})
