@@ -412,6 +412,7 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
     WebKitSettings* settings = webkit_web_view_get_settings(self->view);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_mock_capture_devices(settings, self->options.mock_capture ? TRUE : FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
 
     g_signal_connect(self->view, "load-changed", G_CALLBACK(&Impl::on_load_changed), self);

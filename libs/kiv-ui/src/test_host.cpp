@@ -339,17 +339,23 @@ int run_test_program(Node (*root)(), const TestProgram& program, int argc, char*
         return serve_for_tests(root, std::move(options));
     }
     if (mode == "--desktop") {
-        bool automation = false;
-        for (int i = 2; i < argc; ++i) automation |= std::strcmp(argv[i], "--automation") == 0;
+        bool automation = false, mock_capture = false;
+        for (int i = 2; i < argc; ++i) {
+            automation |= std::strcmp(argv[i], "--automation") == 0;
+            mock_capture |= std::strcmp(argv[i], "--mock-capture") == 0;
+        }
         // The window is captured by screenshots under Xvfb.
         setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
         return run_in_window(root, DesktopHost::Options{.page = program.page,
                                                         .title = program.title,
                                                         .data_folder = program.data_folder,
-                                                        .automation = automation});
+                                                        .automation = automation,
+                                                        .mock_capture = mock_capture});
     }
-    std::fprintf(stderr, "usage: %s --test-host <save folder> [<files folder>] | --desktop [--automation]\n",
-                 argc > 0 ? argv[0] : "test-program");
+    std::fprintf(
+        stderr,
+        "usage: %s --test-host <save folder> [<files folder>] | --desktop [--automation] [--mock-capture]\n",
+        argc > 0 ? argv[0] : "test-program");
     return 2;
 }
 
