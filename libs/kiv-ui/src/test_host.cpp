@@ -120,6 +120,28 @@ struct TestHost::Impl {
         soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
     }
 
+    // A file the page hands over: its bytes, kept until the program claims
+    // them; the answer is the id to claim them by.
+    static void on_hand_over(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (soup_server_message_get_method(msg) != std::string_view("POST") || !self->token_ok(msg)) {
+            soup_server_message_set_status(msg, SOUP_STATUS_FORBIDDEN, nullptr);
+            return;
+        }
+        GBytes* body = soup_message_body_flatten(soup_server_message_get_request_body(msg));
+        gsize size = 0;
+        const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(body, &size));
+        std::string id = keep_handed_over(std::vector<std::uint8_t>(bytes, bytes + size));
+        g_bytes_unref(body);
+        if (id.empty()) {
+            soup_server_message_set_status(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, nullptr);
+            return;
+        }
+        soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+        soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+        soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_COPY, id.data(), id.size());
+    }
+
     // For tests: how many media files are registered, as a JSON number.
     static void on_media_count(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
@@ -257,6 +279,8 @@ std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt,
     soup_server_add_handler(impl->server, "/", &Impl::on_page, impl.get(), nullptr);
     soup_server_add_handler(impl->server, "/files", &Impl::on_file, impl.get(), nullptr);
     soup_server_add_handler(impl->server, "/media", &Impl::on_media, impl.get(),
+                            nullptr);
+    soup_server_add_handler(impl->server, std::string(hand_over_path).c_str(), &Impl::on_hand_over, impl.get(),
                             nullptr);
     soup_server_add_handler(impl->server, "/registered-media", &Impl::on_media_count, impl.get(), nullptr);
     soup_server_add_early_handler(impl->server, "/ws", &Impl::on_early, impl.get(), nullptr);
