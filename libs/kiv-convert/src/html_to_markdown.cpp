@@ -507,14 +507,23 @@ private:
     }
 
     void append_inline(std::string_view piece) {
-        std::string& squashed = scratch_;
-        squashed.clear();
-        bool in_space = false;
-        std::size_t pos = 0;
         const auto ascii_word_byte = [](char c) {
             const auto byte = static_cast<unsigned char>(c);
             return byte < 0x80 && !white_space(byte);
         };
+        // A piece of ASCII words between single spaces, the usual case, is
+        // its own squashed form; its ends are at most one space each.
+        bool squashed_already = true;
+        for (std::size_t i = 0; i < piece.size() && squashed_already; ++i)
+            squashed_already = ascii_word_byte(piece[i]) || (piece[i] == ' ' && (i == 0 || piece[i - 1] != ' '));
+        if (squashed_already) {
+            append_squashed(piece);
+            return;
+        }
+        std::string& squashed = scratch_;
+        squashed.clear();
+        bool in_space = false;
+        std::size_t pos = 0;
         while (pos < piece.size()) {
             // A run of ASCII bytes that are not white space is copied whole.
             if (ascii_word_byte(piece[pos])) {
@@ -536,7 +545,14 @@ private:
             in_space = false;
             squashed.append(piece.substr(at, pos - at));
         }
-        if (!squashed.empty() && squashed.front() == ' ' && !line_.empty() && line_.back() != ' ') line_ += ' ';
+        append_squashed(squashed);
+    }
+
+    // A piece whose white space is single spaces: a space at its start or end
+    // separates it from what is around it, the words go in escaped.
+    void append_squashed(std::string_view squashed) {
+        if (squashed.empty()) return;
+        if (squashed.front() == ' ' && !line_.empty() && line_.back() != ' ') line_ += ' ';
         const std::string_view t = format::trim(squashed);
         if (t.empty()) return;
         write_pending_marks();
