@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startDriver, Session } from '../lib/webdriver.mjs';
 import { fixtures, player } from './player.mjs';
+import { readEntry } from '../lib/store.mjs';
 
 const ready = "return document.readyState === 'complete' && !!document.querySelector('section.welcome')";
 
@@ -86,9 +87,10 @@ test('killed during the exam, started again: the answers are back', async () => 
     await session.waitFor("return !!document.querySelector('label.option.checked')", 'the tick');
     // Let the clock cross a multiple of 5 seconds, then kill the window's process.
     await new Promise((r) => setTimeout(r, 6500));
-    const elapsedBefore = await session.execute(
-      "const k = Object.keys(localStorage).find((k) => k.startsWith('kiv-session-') && !k.endsWith('-at')); return k;");
-    assert.ok(elapsedBefore, 'a stored session');
+    const storeDir = join(home, 'data', 'kiv-player');
+    const keys = readdirSync(storeDir).filter((k) => k.startsWith('kiv-session-') && !k.endsWith('-at'));
+    assert.equal(keys.length, 1, 'a stored session');
+    assert.ok(readEntry(storeDir, keys[0]), 'a stored session that reads whole');
     const pids = programProcesses(join(home, 'data'));
     assert.equal(pids.length, 1);
     process.kill(pids[0], 'SIGKILL');

@@ -3,6 +3,7 @@
 // read, and the paper named by the page address.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { breakStore, readEntry, readText, removeEntry, writeEntry } from '../lib/store.mjs';
 import { LANGS, T, fixture, noticeIs, noticeStarts, questionsAre, typeStatement, waitSaved, withStudio } from './studio.mjs';
 
 describe('start-up and autosave', { concurrency: 4 }, () => {
@@ -49,16 +50,13 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
   }
 
   test('the saved line goes off while the store fails and comes back with the next stored draft', async () => {
-    await withStudio('store-fails', 'en', async ({ page }) => {
+    await withStudio('store-fails', 'en', async ({ page, host }) => {
       await typeStatement(page, 'First');
       await waitSaved(page, 'en');
-      await page.evaluate(() => {
-        window.kivOpen = IDBFactory.prototype.open;
-        IDBFactory.prototype.open = function () { throw new Error('quota'); };
-      });
+      const broken = breakStore(host.storeDir);
       await typeStatement(page, 'Second');
       await page.waitForSelector('.status-line .saved', { state: 'detached', timeout: 15000 });
-      await page.evaluate(() => { IDBFactory.prototype.open = window.kivOpen; });
+      broken.mend();
       await waitSaved(page, 'en');
       await page.reload();
       await page.waitForSelector('.studio-main');
@@ -68,30 +66,15 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
 
   test('a stored draft that cannot be read is kept and offered as a file, never overwritten', async () => {
     await withStudio('unreadable', 'en', async ({ page, host }) => {
-      await page.evaluate(async () => {
-        const db = await new Promise((res, rej) => {
-          const r = indexedDB.open('kiv-studio', 1);
-          r.onupgradeneeded = () => r.result.createObjectStore('drafts');
-          r.onsuccess = () => res(r.result);
-          r.onerror = () => rej(r.error);
-        });
-        await new Promise((res) => { const t = db.transaction('drafts', 'readwrite'); t.objectStore('drafts').put('UEsDBAo=broken', 'current'); t.oncomplete = res; });
-        db.close();
-      });
+      writeEntry(host.storeDir, 'current', 'PK\x03\x04broken');
       await page.reload();
       await page.waitForSelector('.studio-main');
       await noticeStarts(page, T.en.unreadable);
       await typeStatement(page, 'New work');
       await waitSaved(page, 'en');
-      const kept = await page.evaluate(async () => {
-        const db = await new Promise((res) => { const r = indexedDB.open('kiv-studio', 1); r.onsuccess = () => res(r.result); });
-        const get = (k) => new Promise((res) => { const q = db.transaction('drafts').objectStore('drafts').get(k); q.onsuccess = () => res(q.result); });
-        const out = { unreadable: await get('unreadable'), current: await get('current') };
-        db.close();
-        return out;
-      });
-      assert.equal(kept.unreadable, 'UEsDBAo=broken');
-      assert.notEqual(kept.current, 'UEsDBAo=broken');
+      assert.equal(readText(host.storeDir, 'unreadable'), 'PK\x03\x04broken');
+      assert.notEqual(readText(host.storeDir, 'current'), 'PK\x03\x04broken');
+      assert.equal(readText(host.storeDir, 'current').slice(0, 2), 'PK');
       await page.click('.status-line button.small');
       for (let i = 0; i < 100 && await page.locator('.status-line button.small').count(); i++) await page.waitForTimeout(50);
       assert.equal(await page.locator('.status-line button.small').count(), 0);
@@ -99,16 +82,12 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
 });
 
 test('a draft left aside by a run closed during the tour reopens the sample class, and comes back on leaving', async () => {
-  await withStudio('aside', 'en', async ({ page }) => {
+  await withStudio('aside', 'en', async ({ page, host }) => {
     await typeStatement(page, 'My own question');
     await waitSaved(page, 'en');
     // Move the stored draft aside, as entering the sample class does.
-    await page.evaluate(async () => {
-      const db = await new Promise((res) => { const r = indexedDB.open('kiv-studio', 1); r.onsuccess = () => res(r.result); });
-      const current = await new Promise((res) => { const q = db.transaction('drafts').objectStore('drafts').get('current'); q.onsuccess = () => res(q.result); });
-      await new Promise((res) => { const t = db.transaction('drafts', 'readwrite'); const s = t.objectStore('drafts'); s.put(current, 'aside'); s.delete('current'); t.oncomplete = res; });
-      db.close();
-    });
+    writeEntry(host.storeDir, 'aside', readEntry(host.storeDir, 'current'));
+    removeEntry(host.storeDir, 'current');
     await page.reload();
     await page.waitForSelector('.card.tour');
     await noticeIs(page, T.en.sampleReady);

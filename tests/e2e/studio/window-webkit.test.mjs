@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { createServer } from 'node:net';
 import { Session } from '../lib/webdriver.mjs';
 import { here, studio } from './studio.mjs';
+import { readEntry } from '../lib/store.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -113,16 +114,16 @@ test('killed right after typing, the studio comes back with everything stored be
   let session;
   try {
     session = await openStudio(d);
-    const read = "new Promise((res) => { const r = indexedDB.open('kiv-studio', 1);"
-      + " r.onupgradeneeded = () => r.result.createObjectStore('drafts');"
-      + " r.onsuccess = () => { const db = r.result; const q = db.transaction('drafts').objectStore('drafts').get('current');"
-      + " q.onsuccess = () => { db.close(); res(q.result || ''); }; }; })";
-    const stored = `return ${read};`;
+    const storeDir = join(h.dir, 'data', 'kiv-studio');
     // One edit holding the whole first sentence, then its store.
     await session.execute("const t = document.querySelector('.statement textarea'); t.value = 'Which gas do plants give off';"
       + " t.dispatchEvent(new Event('input', { bubbles: true }));");
-    await session.waitFor(`return ${read}.then((v) => v !== '');`, 'the first stored draft');
-    const first = await session.execute(stored);
+    let first = null;
+    for (let i = 0; i < 300 && !first; i++) {
+      first = readEntry(storeDir, 'current');
+      if (!first) await sleep(100);
+    }
+    assert.ok(first, 'the first stored draft');
     // More typing, then the process is killed before the next store can run.
     await session.type('.statement textarea', ' in daylight?');
     for (const pid of childrenOf(d.proc.pid)) process.kill(pid, 'SIGKILL');

@@ -1,8 +1,8 @@
 #pragma once
 // Start-up and autosave: the interface language and theme, the restored
 // draft (or a new paper), the paper named by the page address, the sample
-// class, then every 1.5 s the draft stored as a .zuvz bundle in Base64 under
-// "current" whenever the revision moved.
+// class, then every 1.5 s the draft stored as its .zuvz bundle under
+// "current" whenever the revision moved, written on the store's own thread.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +16,9 @@
 namespace kiv::studio {
 
 inline constexpr unsigned AUTOSAVE_PERIOD_MS = 1500;
+// A stored draft above this size takes long enough to read for the status
+// line to say that it is being restored.
+inline constexpr std::uint64_t LARGE_DRAFT_BYTES = 32u << 20;
 
 // The signals of the root that the start-up task writes.
 struct StartupSignals {

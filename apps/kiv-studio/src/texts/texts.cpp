@@ -497,6 +497,7 @@ constexpr Texts texts_en{
         "published "
         "with the other one open with it alone.",
         /* 261 */ "This is the sample class's public identity: it cannot sign or open your own papers.",
+        /* TEXT_RESTORING_DRAFT */ "Restoring your draft from this computer…",
     }},
     &correct_en,
     &tour_en,
@@ -1017,6 +1018,7 @@ constexpr Texts texts_fr{
         /* 261 */
         "C'est l'identité publique de la classe exemple : elle ne peut ni signer ni ouvrir vos propres "
         "sujets.",
+        /* TEXT_RESTORING_DRAFT */ "Restauration de votre brouillon depuis cet ordinateur…",
     }},
     &correct_fr,
     &tour_fr,

@@ -28,7 +28,8 @@ enum class Lang : std::uint8_t { En = 0, Fr = 1 };
 //   259 a package whose save was cancelled or failed,
 //   260 the question before another identity replaces the one kept,
 //   261 the sample class's public identity refused.
-inline constexpr std::size_t TEXT_COUNT = 262;
+inline constexpr std::size_t TEXT_COUNT = 263;
+inline constexpr std::size_t TEXT_RESTORING_DRAFT = 262;
 inline constexpr std::size_t CORRECT_TEXT_COUNT = 114;
 inline constexpr std::size_t TOUR_TEXT_COUNT = 27;
 
