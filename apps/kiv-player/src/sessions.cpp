@@ -87,10 +87,13 @@ void remove_marker_of(const std::string& session_key) {
     if (marker && marker->substr(0, marker->find('.')) == session_key) local_storage_remove(kInProgressKey);
 }
 
-ui::Task<void> resume_session(engine::ExamSession fresh, PlayerState s) {
+namespace {
+
+// The whole of the resume, which waits for nothing: a plain function, since
+// g++ 12 mishandles a coroutine that never suspends around a conditional of
+// temporaries.
+void take_stored_session(engine::ExamSession fresh, const PlayerState& s) {
     const std::string key = session_storage_key(fresh.package_id, fresh.name);
-    // Every co_await stands alone in its statement: g++ 12 mishandles one
-    // inside a larger expression.
     const std::optional<std::string> kept_session = local_storage_get(key);
     std::optional<engine::ExamSession> stored = decode_stored(kept_session);
     const bool taken = stored && stored->package_id == fresh.package_id &&
@@ -130,6 +133,13 @@ ui::Task<void> resume_session(engine::ExamSession fresh, PlayerState s) {
     s.screen.set(finished ? Screen::CopyFinished : Screen::Intro);
 }
 
+}  // namespace
+
+ui::Task<void> resume_session(engine::ExamSession fresh, PlayerState s) {
+    take_stored_session(std::move(fresh), s);
+    co_return;
+}
+
 bool has_unfinished_session(const std::vector<std::string>& stored, const format::PackageId& package_id) {
     return std::any_of(stored.begin(), stored.end(), [&](const std::string& text) {
         const auto session = decode_stored(text);
@@ -137,11 +147,17 @@ bool has_unfinished_session(const std::vector<std::string>& stored, const format
     });
 }
 
-ui::Task<void> list_saved_sessions(format::PackageId package_id, PlayerState s) {
+namespace {
+std::vector<std::string> saved_session_values(const format::PackageId& package_id) {
     std::vector<std::string> values;
     for (const std::string& key : local_storage_keys(std::string(kSessionKeyPrefix) + hex_encode(package_id) + "-"))
         if (is_session_value_key(key)) values.push_back(local_storage_get(key).value_or(std::string()));
-    s.resumable.set(has_unfinished_session(values, package_id));
+    return values;
+}
+}  // namespace
+
+ui::Task<void> list_saved_sessions(format::PackageId package_id, PlayerState s) {
+    s.resumable.set(has_unfinished_session(saved_session_values(package_id), package_id));
     co_return;
 }
 
