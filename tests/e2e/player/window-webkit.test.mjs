@@ -152,6 +152,7 @@ for (const moment of moments) {
       key = sessionKey(storeDir);
       await moment.act(session, storeDir, key);
       copyDrawn = await session.execute("return !!document.querySelector('section.submitted h1')").catch(() => false);
+      console.log(`${moment.name}: "Copy finished" drawn before the kill: ${copyDrawn}`);
       const pids = programProcesses(join(home, 'data'));
       assert.equal(pids.length, 1);
       process.kill(pids[0], 'SIGKILL');

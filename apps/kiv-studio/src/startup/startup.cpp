@@ -40,42 +40,16 @@ ui::Task<std::string> pick_language_tag() {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// What the store held under "current": the draft it reads as, or the bytes
-// that did not read (a damaged entry or a bundle the reader refuses), or
-// neither when nothing was stored.
-struct StoredDraft {
-    std::optional<edit::LoadedDraft> loaded;
-    std::optional<Bytes> unreadable;
-};
-
 // Read and opened on the store's thread: the page keeps painting meanwhile.
 OffThread<StoredDraft> restoring(std::shared_ptr<ui::Store> store) {
-    return off_thread<StoredDraft>(
-        [store = std::move(store)] {
-            StoredDraft out;
-            auto bytes = store->get(KEY_CURRENT);
-            if (!bytes) {
-                out.unreadable = store->get_damaged(KEY_CURRENT);
-                return out;
-            }
-            if (auto loaded = edit::read_zuvz(*bytes))
-                out.loaded = std::move(*loaded);
-            else
-                out.unreadable = std::move(*bytes);
-            return out;
-        },
-        Lane::Store);
+    return off_thread<StoredDraft>([store = std::move(store)] { return read_stored_draft(*store); }, Lane::Store);
 }
 
 // The bundle is built and stored on the store's thread, from a copy of the
 // draft taken in the turn that read its revision.
 OffThread<bool> storing(std::shared_ptr<ui::Store> store, edit::Draft draft) {
-    return off_thread<bool>(
-        [store = std::move(store), draft = std::move(draft)] {
-            auto bytes = edit::write_zuvz(draft);
-            return bytes && store->put(KEY_CURRENT, *bytes);
-        },
-        Lane::Store);
+    return off_thread<bool>([store = std::move(store), draft = std::move(draft)] { return store_draft(*store, draft); },
+                            Lane::Store);
 }
 
 ui::Task<std::optional<edit::LoadedDraft>> restore_draft(StartupSignals s, const Texts& texts,
@@ -164,6 +138,25 @@ ui::Task<void> autosave_loop(StartupSignals s, std::uint64_t last_saved, std::op
 }
 
 }  // namespace
+
+StoredDraft read_stored_draft(const ui::Store& store) {
+    StoredDraft out;
+    auto bytes = store.get(KEY_CURRENT);
+    if (!bytes) {
+        out.unreadable = store.get_damaged(KEY_CURRENT);
+        return out;
+    }
+    if (auto loaded = edit::read_zuvz(*bytes))
+        out.loaded = std::move(*loaded);
+    else
+        out.unreadable = std::move(*bytes);
+    return out;
+}
+
+bool store_draft(const ui::Store& store, const edit::Draft& draft) {
+    auto bytes = edit::write_zuvz(draft);
+    return bytes && store.put(KEY_CURRENT, *bytes);
+}
 
 bool tag_is_french(std::string_view tag) {
     return format::ascii_lower(format::trim(tag)).starts_with("fr");

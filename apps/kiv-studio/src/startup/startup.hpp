@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <kiv/edit/bundle.hpp>
 #include <kiv/ui/signal.hpp>
+#include <kiv/ui/store.hpp>
 #include <kiv/ui/task.hpp>
 
 #include "correct/intake.hpp"
@@ -37,6 +40,17 @@ struct StartupSignals {
     // The teacher's own correction while the sample class is open.
     ui::Signal<std::optional<CorrectionSet>> kept;
 };
+
+// What the store holds under "current": the draft it reads as, or the bytes
+// that did not read (a damaged entry or a bundle the reader refuses), or
+// neither when nothing is stored.
+struct StoredDraft {
+    std::optional<edit::LoadedDraft> loaded;
+    std::optional<std::vector<std::uint8_t>> unreadable;
+};
+StoredDraft read_stored_draft(const ui::Store& store);
+// The draft's bundle under "current", on disk when it returns true.
+bool store_draft(const ui::Store& store, const edit::Draft& draft);
 
 // Trimmed, lower-cased, starting with "fr".
 bool tag_is_french(std::string_view tag);
