@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -94,6 +95,28 @@ inline double time_child(const char* self, const std::vector<std::string>& args,
     waitpid(pid, &status, 0);
     if (output) *output = out;
     return painted;
+}
+
+// Prints the medians of the bare window's and the program's start-ups (their
+// figures sorted here) and returns the exit status: 1, with the reason on
+// stderr, when any run never painted (no display, or a window that did not
+// open), for no ratio stands for a window that was never drawn.
+inline int report_startup(const char* heading, const char* program, std::vector<double> bare,
+                          std::vector<double> timed) {
+    const auto unpainted = [](const std::vector<double>& runs) {
+        return runs.empty() || std::any_of(runs.begin(), runs.end(), [](double ms) { return ms < 0; });
+    };
+    if (unpainted(bare) || unpainted(timed)) {
+        std::fprintf(stderr, "%s: a window never painted (is there a display? run under xvfb-run)\n", heading);
+        return 1;
+    }
+    std::sort(bare.begin(), bare.end());
+    std::sort(timed.begin(), timed.end());
+    const double b = bare[bare.size() / 2];
+    const double t = timed[timed.size() / 2];
+    std::printf("%s (median of %zu): bare WebKitGTK %.1f ms, %s %.1f ms, ratio %.2f\n", heading, timed.size(), b,
+                program, t, t / b);
+    return 0;
 }
 
 }  // namespace kiv::bench

@@ -1,11 +1,12 @@
-// Converting 200 distinct formulas with temml in JavaScriptCore, beside node
-// running temml on the same 200 formulas in one process (goal: at most 1.5
-// times node's time). The node figure is node's own mean round, reported as
+// Converting 200 distinct formulas cold with temml in JavaScriptCore, beside
+// node running temml on the same 200 formulas in one process (goal: at most
+// 1.5 times node's time); and the same formulas answered from the kept ones. The node figure is node's own mean round, reported as
 // the manual time of its benchmark.
 #include <benchmark/benchmark.h>
 
 #include "../common/node_time.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,25 +50,49 @@ std::vector<std::string> texts_of(const std::vector<std::pair<std::string, bool>
     return texts;
 }
 
-void BM_RenderFormulas200(benchmark::State& state) {
-    const auto texts = texts_of(formulas());
+// Cold: before each timed round the thread's kept answers are forgotten, so
+// every formula goes to the converter, as in a first validation or a first
+// publication of a paper; "converted" counts the formulas the converter got
+// per round (200 when cold).
+template <class Round>
+void time_cold_rounds(benchmark::State& state, Round round) {
     std::size_t converted = 0;
     for (auto _ : state) {
-        const auto table = kiv::math::render_formulas(texts);
-        converted = table.size();
-        benchmark::DoNotOptimize(table);
+        kiv::math::forget_kept_conversions();
+        const std::size_t before = kiv::math::formulas_converted();
+        const auto t0 = std::chrono::steady_clock::now();
+        round();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        converted = kiv::math::formulas_converted() - before;
     }
     state.counters["converted"] = static_cast<double>(converted);
 }
-BENCHMARK(BM_RenderFormulas200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RenderFormulas200(benchmark::State& state) {
+    const auto texts = texts_of(formulas());
+    time_cold_rounds(state, [&] { benchmark::DoNotOptimize(kiv::math::render_formulas(texts)); });
+}
+BENCHMARK(BM_RenderFormulas200)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LatexToMathmlOneByOne200(benchmark::State& state) {
     const auto fs = formulas();
-    for (auto _ : state)
-        for (const auto& [latex, display] : fs)
-            benchmark::DoNotOptimize(kiv::math::latex_to_mathml(latex, display));
+    time_cold_rounds(state, [&] {
+        for (const auto& [latex, display] : fs) benchmark::DoNotOptimize(kiv::math::latex_to_mathml(latex, display));
+    });
 }
-BENCHMARK(BM_LatexToMathmlOneByOne200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LatexToMathmlOneByOne200)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same 200 formulas met again, as the validator and the preview meet the
+// paper's formulas at every keystroke: all answered from the kept answers,
+// filled before the timed loop ("converted" stays 0).
+void BM_RenderFormulas200Kept(benchmark::State& state) {
+    const auto texts = texts_of(formulas());
+    (void)kiv::math::render_formulas(texts);
+    const std::size_t before = kiv::math::formulas_converted();
+    for (auto _ : state) benchmark::DoNotOptimize(kiv::math::render_formulas(texts));
+    state.counters["converted"] = static_cast<double>(kiv::math::formulas_converted() - before);
+}
+BENCHMARK(BM_RenderFormulas200Kept)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The converter's script alone (temml in JavaScriptCore and the crossing of
 // the answers), without splitting texts or sanitising: the engine's share.

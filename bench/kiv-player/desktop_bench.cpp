@@ -75,12 +75,8 @@ int main(int argc, char** argv) {
         bare.push_back(kiv::bench::time_child(argv[0], {"bare", markup}));
         player.push_back(kiv::bench::time_child(argv[0], {"player"}));
     }
-    std::sort(bare.begin(), bare.end());
-    std::sort(player.begin(), player.end());
-    std::printf(
-        "start-up to the welcome screen painted (median of 7): bare WebKitGTK %.1f ms, player %.1f ms, "
-        "ratio %.2f\n",
-        bare[3], player[3], player[3] / bare[3]);
+    const int status =
+        kiv::bench::report_startup("start-up to the welcome screen painted", "player", bare, player);
     const std::string cleanup = std::string("rm -rf ") + scratch;
-    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+    return std::system(cleanup.c_str()) == 0 ? status : 1;
 }

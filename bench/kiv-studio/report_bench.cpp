@@ -1,7 +1,6 @@
-// 300 copies and their package dropped on the Correct view at once, to the
-// class report drawn and its patch handed to the host (intake, analysis,
-// report rows, diff), beside open_copy of the 300 files plus analyse_class
-// alone. The sample class's paper, with copies of its synthetic class.
+// The class report of 300 copies of a 100-question paper: drawn and sent
+// after the opened class is given in one change (analysis, report, diff,
+// patch), and its drawing alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,14 +44,28 @@ ui::Node bench_root() {
     auto identity = ui::use_signal(
         IdentityHandle(std::make_shared<const crypto::TeacherIdentity>(demo::public_demo_identity())));
     auto published = ui::use_signal(PublicationHandle{});
+    auto notice = ui::use_signal(Notice{});
+    auto analysis = ui::use_memo([correction] { return compute_class_analysis(correction.get()); });
     bench_correction = correction;
-    return ui::component(&CorrectSpace,
-                         CorrectSpaceProps{correction, identity, published, &texts_for(Lang::En), Lang::En});
+    return ui::component(&CorrectSpace, CorrectSpaceProps{correction, identity, published, analysis, notice,
+                                                          &texts_for(Lang::En), Lang::En});
 }
 
-void BM_Drop300CopiesToReportDrawn(benchmark::State& state) {
+// The opened class given to the correction in one change, to the report
+// drawn and its patch sent: the analysis, the report and the diff, without
+// the intake (opened before the timed part; the drop is timed whole in the
+// correction benchmark).
+CorrectionSet opened_class() {
     const bench::SealedClass& c = bench::sealed_class();
     const crypto::TeacherIdentity identity = demo::public_demo_identity();
+    CorrectionSet set;
+    add_correction_file(set, c.package_name, c.package, &identity);
+    for (const auto& [name, bytes] : c.copies) add_correction_file(set, name, bytes, &identity);
+    return set;
+}
+
+void BM_OpenedClassToReportSent(benchmark::State& state) {
+    const CorrectionSet opened = opened_class();
     CountingHost host;
     ui::Runtime rt(&bench_root);
     rt.attach(&host);
@@ -61,32 +74,19 @@ void BM_Drop300CopiesToReportDrawn(benchmark::State& state) {
     for (auto _ : state) {
         bench_correction->set(CorrectionSet{});
         rt.flush();
+        CorrectionSet given = opened;
         const auto t0 = std::chrono::steady_clock::now();
-        bench_correction->update([&](CorrectionSet& set) {
-            add_correction_file(set, c.bundle.package_name, c.bundle.package, &identity);
-            for (std::size_t i = 0; i < c.copies.size(); ++i)
-                add_correction_file(set, std::to_string(i) + ".kivres", c.copies[i], &identity);
-        });
+        bench_correction->set(std::move(given));
         rt.flush();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["patch_kB"] = static_cast<double>(host.patch_bytes) / 1000.0;
 }
-BENCHMARK(BM_Drop300CopiesToReportDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_OpenCopy300AndAnalyseAlone(benchmark::State& state) {
-    bench::time_open_copies_and_analyse(state);
-}
-BENCHMARK(BM_OpenCopy300AndAnalyseAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenedClassToReportSent)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The report's own drawing of the analysed class, without intake nor patch.
 void BM_ClassReportAlone(benchmark::State& state) {
-    const bench::SealedClass& c = bench::sealed_class();
-    const crypto::TeacherIdentity identity = demo::public_demo_identity();
-    CorrectionSet set;
-    add_correction_file(set, c.bundle.package_name, c.bundle.package, &identity);
-    for (std::size_t i = 0; i < c.copies.size(); ++i)
-        add_correction_file(set, std::to_string(i) + ".kivres", c.copies[i], &identity);
+    const CorrectionSet set = opened_class();
     std::vector<analysis::CopyView> views;
     for (const auto& copy : set.copies) views.push_back({&copy.record, copy.receipt});
     const auto a = analysis::analyse_class(set.package->paper, set.package->package_id, views, {});

@@ -91,11 +91,8 @@ int main(int argc, char** argv) {
         fresh_data();
         studio.push_back(kiv::bench::time_child(argv[0], {"studio"}, nullptr));
     }
-    std::sort(bare.begin(), bare.end());
-    std::sort(studio.begin(), studio.end());
     std::printf("markup: %zu bytes\n", markup.size());
-    std::printf("start-up to first paint (median of 7): bare WebKitGTK %.1f ms, studio %.1f ms, ratio %.2f\n",
-                bare[3], studio[3], studio[3] / bare[3]);
+    const int status = kiv::bench::report_startup("start-up to first paint", "studio", bare, studio);
     const std::string cleanup = std::string("rm -rf ") + scratch;
-    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+    return std::system(cleanup.c_str()) == 0 ? status : 1;
 }

@@ -189,16 +189,12 @@ int main(int argc, char** argv) {
         bare.push_back(kiv::bench::time_child(argv[0], {"startup-bare"}, nullptr));
         ui.push_back(kiv::bench::time_child(argv[0], {"startup-ui"}, nullptr));
     }
-    std::sort(bare.begin(), bare.end());
-    std::sort(ui.begin(), ui.end());
-    std::printf(
-        "start-up to first paint (median of 7): bare WebKitGTK %.1f ms, DesktopHost %.1f ms, ratio %.2f\n",
-        bare[3], ui[3], ui[3] / bare[3]);
+    const int status = kiv::bench::report_startup("start-up to first paint", "DesktopHost", bare, ui);
     std::string out;
     kiv::bench::time_child(argv[0], {"roundtrip-bare"}, &out);
     std::printf("%s", out.c_str());
     kiv::bench::time_child(argv[0], {"roundtrip-ui"}, &out);
     std::printf("%s", out.c_str());
     std::string cleanup = std::string("rm -rf ") + scratch;
-    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+    return std::system(cleanup.c_str()) == 0 ? status : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "background.hpp"
 #include "kiv/crypto/copy.hpp"
+#include "kiv/crypto/file_kind.hpp"
 #include "kiv/crypto/random.hpp"
 #include "kiv/crypto/secret.hpp"
 #include "kiv/player/page_effects.hpp"
@@ -151,6 +152,27 @@ ui::Task<void> share_paper_link(PlayerState s) {
 
 }  // namespace
 
+namespace {
+
+// A file that is no paper says what it is: a candidate holding their own copy
+// or a teacher's identity is told where it goes rather than that it was altered.
+std::size_t refusal_text(crypto::FileKind kind) {
+    switch (kind) {
+        case crypto::FileKind::Empty:
+            return TEXT_PICKED_EMPTY;
+        case crypto::FileKind::Copy:
+            return TEXT_PICKED_COPY;
+        case crypto::FileKind::Identity:
+            return TEXT_PICKED_IDENTITY;
+        case crypto::FileKind::Package:
+        case crypto::FileKind::Other:
+            break;
+    }
+    return 5;
+}
+
+}  // namespace
+
 std::string copy_file_name(const std::optional<engine::ExamSession>& session) {
     return session ? session->name + ".kivres" : "copy.kivres";
 }
@@ -158,7 +180,7 @@ std::string copy_file_name(const std::optional<engine::ExamSession>& session) {
 bool take_package(const PlayerState& s, std::vector<std::uint8_t> bytes, bool from_link) {
     auto header = crypto::read_package_header(bytes);
     if (!header) {
-        s.error.set(texts_of(s)[5]);
+        s.error.set(texts_of(s)[refusal_text(crypto::file_kind(bytes))]);
         return false;
     }
     s.package.set(std::make_shared<const PickedPackage>(PickedPackage{std::move(bytes), *header}));
@@ -296,7 +318,7 @@ void handle_result_action(const PlayerState& s, bool share) {
     save_copy(s);
 }
 
-void handle_review_action(const PlayerState& s, const ReviewAction& action) {
+void review_action(const PlayerState& s, const ReviewAction& action) {
     const std::shared_ptr<const CorrectionView> correction = s.correction.peek();
     const std::optional<engine::ExamSession>& session = s.session.peek();
     if (!correction || !session) return;

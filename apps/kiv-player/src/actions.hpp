@@ -15,7 +15,8 @@ namespace kiv::player {
 
 // Welcome and open form.
 ui::Task<void> open_picked_package(std::vector<ui::FileData> files, PlayerState s);
-// Reads a package's header into `package` and moves to the open form; text 5 otherwise.
+// Reads a package's header into `package` and moves to the open form; otherwise
+// the error names the file's kind (empty, a sealed copy, an identity) or is text 5.
 bool take_package(const PlayerState& s, std::vector<std::uint8_t> bytes, bool from_link);
 void submit_open_form(const PlayerState& s);
 
@@ -38,7 +39,7 @@ void share_copy_clicked(const PlayerState& s);
 void erase_answers(const PlayerState& s);
 void submit_end_code(const PlayerState& s, bool practice);
 void handle_result_action(const PlayerState& s, bool share);
-void handle_review_action(const PlayerState& s, const ReviewAction& action);
+void review_action(const PlayerState& s, const ReviewAction& action);
 
 // "copy.kivres" without a session, else the session's name + ".kivres".
 std::string copy_file_name(const std::optional<engine::ExamSession>& session);

@@ -27,7 +27,10 @@ void focus_screen_heading(ui::Signal<Screen> screen, ui::Signal<Screen> last_scr
         const Screen before = last_screen.peek();
         if (now == before) return;
         last_screen.set(now);
-        if (now == Screen::HandInConfirm || before == Screen::HandInConfirm) return;
+        // The dialog moves the focus itself, opening and going back; handing
+        // in removes the button that had it, so the next screen's heading
+        // takes it and is read out.
+        if (now == Screen::HandInConfirm || (before == Screen::HandInConfirm && now == Screen::Exam)) return;
         ui::run_script(
             "setTimeout(() => { const a = document.activeElement;"
             " if (a && a !== document.body && document.querySelector('main').contains(a)) return;"

@@ -5,7 +5,9 @@
 #include "kiv/engine/session.hpp"
 #include "kiv/grade/grade.hpp"
 #include "kiv/player/icon.hpp"
+#include "components/review_controls.hpp"
 #include "kiv/player/render.hpp"
+#include "kiv/player/review_items.hpp"
 #include "review.hpp"
 
 namespace kiv::player {
@@ -46,14 +48,9 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-Node answer_item(const format::AnswerOption& o, const QuestionContext& c, std::size_t i) {
-    const std::string expl =
-        o.explanation.empty() ? std::string() : render_rich_text(o.explanation, formulas_of(c), c.media);
-    Children kids{p({}, {span({inner_html(rich_inline(o.text, formulas_of(c), c.media))})})};
-    if (!expl.empty())
-        kids.push_back(div(
-            {class_("explanation"), inner_html(SafeMarkup::vouched(expl, MarkupSource::RenderedMarkdown))}));
-    return div({key(std::to_string(i))}, std::move(kids));
+AnswerRowProps answer_row_of(const format::AnswerOption& o, const QuestionContext& c) {
+    return {rich_inline(o.text, formulas_of(c), c.media),
+            o.explanation.empty() ? SafeMarkup::escaped({}) : rich_text(o.explanation, formulas_of(c), c.media)};
 }
 
 Node counts_line(const grade::CopyGrade& g, const engine::ExamSession& session, const PlayerTexts& t) {
@@ -79,12 +76,7 @@ Node review_guide(const ResultScreenProps& p) {
     Children filters;
     const std::pair<ReviewFilter, int> kinds[] = {
         {ReviewFilter::MyMistakes, 134}, {ReviewFilter::All, 135}, {ReviewFilter::MyRightAnswers, 136}};
-    for (const auto& [f, label] : kinds)
-        filters.push_back(
-            button({aria("pressed", f == p.review.filter ? "true" : "false"), on_click([act, f] {
-                        act({ReviewAction::Kind::Filter, f, 0});
-                    })},
-                   {sv(t[label])}));
+    for (const auto& [f, label] : kinds) filters.push_back(ReviewFilterButton({f, sv(t[label]), p.review.filter, act}));
     const std::vector<std::size_t> kept = review_indices(p.session, c.grade, p.review.filter);
     const auto current = review_current(p.review, kept);
     Children segments;
@@ -92,12 +84,7 @@ Node review_guide(const ResultScreenProps& p) {
         const Status st = status_of(outcome_of(c.grade, p.session.questions[i].question_id));
         const bool is_current = current && current->first == i;
         const std::string label = sv(t[44]) + " " + std::to_string(i + 1) + ", " + sv(t[st.text]);
-        segments.push_back(button({key(std::to_string(i)),
-                                   class_(std::string("segment ") + st.cls + (is_current ? " current" : "")),
-                                   aria("current", is_current ? "step" : "false"), title(label),
-                                   aria("label", label), on_click([act, i] {
-                                       act({ReviewAction::Kind::GoTo, ReviewFilter::All, i});
-                                   })}));
+        segments.push_back(ResultSegmentButton({st.cls, i, is_current, label, act}));
     }
     Children kids{div({class_("segmented"), role("group"), aria("label", t[61])}, std::move(filters)),
                   nav({class_("segments"), aria("label", t[54])}, std::move(segments))};
@@ -146,25 +133,15 @@ Node result_screen(const ResultScreenProps& p) {
     if (rows.size() >= 2) {
         score.push_back(h2({}, {sv(t[113])}));
         Children bars;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const ThemeRow& r = rows[i];
-            bars.push_back(
-                li({key(std::to_string(i))},
-                   {span({class_("theme-name")}, {r.name}),
-                    span({class_("bar")}, {span({class_("fill " + r.level),
-                                                 style("width: " + std::to_string(r.percent) + "%")})}),
-                    span({class_("theme-rate")}, {std::to_string(r.percent) + " % (" + r.label + ")"})}));
-        }
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            bars.push_back(ThemeBar(i, {rows[i].name, rows[i].label, rows[i].percent, rows[i].level}));
         score.push_back(ul({class_("theme-bars")}, std::move(bars)));
         const std::vector<WeakTheme> weak = weak_themes(c.paper, c.grade);
         if (!weak.empty()) {
             score.push_back(h2({}, {sv(t[147])}));
             Children items;
-            for (std::size_t i = 0; i < weak.size(); ++i) {
-                Children kids{strong({}, {weak[i].name})};
-                if (!weak[i].course.empty()) kids.push_back(text(" → " + weak[i].course));
-                items.push_back(li({key(std::to_string(i))}, std::move(kids)));
-            }
+            for (std::size_t i = 0; i < weak.size(); ++i)
+                items.push_back(WeakThemeEntry(i, {weak[i].name, weak[i].course, weak[i].rate}));
             score.push_back(ol({class_("weak-themes")}, std::move(items)));
         }
     }
@@ -234,37 +211,22 @@ Node ReviewEntry(const format::Paper& paper, const engine::ExamSession& session,
                                                    {"expected", grade::format_duration(expected)}}) +
                             (tag ? " (" + sv(*tag) + ")" : std::string())}));
 
-    Children options, mine, right;
+    ReviewListProps list{.texts = &t};
     for (const std::string& id : s.shown) {
         const format::AnswerOption* o = format::option_by_id(*q, id);
         if (!o) continue;
         const bool chosen = contains(s.ticked, id);
-        Children row{span({class_("mark"), aria("hidden", "true")}, {o->correct ? "✓"
-                                                                     : chosen   ? "✗"
-                                                                                : "·"}),
-                     span({inner_html(rich_inline(o->text, formulas_of(content), content.media))})};
-        if (o->correct) row.push_back(em({class_("tag")}, {" (" + sv(t[141]) + ")"}));
-        if (chosen) row.push_back(em({class_("chosen")}, {" (" + sv(t[121]) + ")"}));
-        options.push_back(li({key(id), class_(o->correct ? "right"
-                                              : chosen   ? "wrong"
-                                                         : "")},
-                             std::move(row)));
-        if (chosen) mine.push_back(answer_item(*o, content, mine.size()));
-        if (o->correct) right.push_back(answer_item(*o, content, right.size()));
+        list.options.push_back(
+            {id, rich_inline(o->text, formulas_of(content), content.media), o->correct, chosen, &t});
+        if (chosen) list.mine.push_back(answer_row_of(*o, content));
+        if (o->correct) list.right.push_back(answer_row_of(*o, content));
     }
-    Children mine_block{el("h3", {}, {sv(t[139])})};
-    if (mine.empty()) mine_block.push_back(p({}, {em({}, {sv(t[142])})}));
-    for (Node& n : mine) mine_block.push_back(std::move(n));
-    Children right_block{el("h3", {}, {sv(t[140])})};
-    for (Node& n : right) right_block.push_back(std::move(n));
 
     Children kids{h2({}, {text(sv(t[44]) + " " + std::to_string(index + 1) + " "),
                           span({class_(std::string("status-badge ") + st.cls)}, {sv(t[st.text])})}),
                   p({class_("context muted")}, std::move(context)),
                   render_statement_blocks(*q, content),
-                  ul({class_("review-options")}, std::move(options)),
-                  div({class_("answer-block")}, std::move(mine_block)),
-                  div({class_("answer-block right")}, std::move(right_block))};
+                  ReviewList(std::move(list))};
     if (!q->rule.empty())
         kids.push_back(p({class_("rule")}, {strong({}, {sv(t[122])}), text(" " + q->rule)}));
     if (!q->review.empty())

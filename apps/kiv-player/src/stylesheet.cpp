@@ -20,15 +20,20 @@ html,body{margin:0;padding:0}
  --accent-fg:#ffffff;--warn:#ffd58a;--warn-bg:#3a2a00;--error:#ff9a9a;--ok:#86efac;--ko:#fca5a5;--part:#fcd34d;
  --focus:#93b4ff;--tok-keyword:#e0a8ff;--tok-type:#7fd4f0;--tok-function:#9cc1ff;--tok-string:#9be2a8;
  --tok-number:#ffc48a;--tok-constant:#ffc48a;--tok-comment:#a7abb3;--tok-operator:#dddddd}
+/* Long unbroken words, addresses and identifiers break rather than run off
+   their box. A tip not shown still has its place beside its button: clipped
+   at the window's edge, it widens no page (a shown one is kept in view). */
+.app{overflow-wrap:anywhere;overflow-x:clip}
+.app math[display="block"]{display:block;max-width:100%;overflow-x:auto}
 @media (prefers-reduced-motion:reduce){.app *{transition:none!important;animation:none!important}}
 .app a{color:var(--accent)}
 .app[data-theme="dark"] a{color:#9cc1ff}
 .app :focus-visible{outline:3px solid var(--focus);outline-offset:2px}
 .sr-only{position:absolute!important;width:1px;height:1px;padding:0;margin:-1px;overflow:hidden;clip:rect(0 0 0 0);
  white-space:nowrap;border:0}
-.skip-link{position:absolute;left:8px;top:-48px;z-index:20;background:var(--accent);color:var(--accent-fg);border:0;
- padding:8px 12px;border-radius:6px}
-.skip-link:focus{top:8px}
+.skip-link{position:absolute;left:8px;top:0;transform:translateY(-100%);z-index:20;background:var(--accent);
+ color:var(--accent-fg);border:0;padding:8px 12px;border-radius:6px}
+.skip-link:focus{transform:translateY(8px)}
 header.top{display:flex;align-items:center;justify-content:space-between;gap:12px;padding:8px 16px;
  border-bottom:1px solid var(--line);background:var(--card)}
 .brand{font-weight:700;font-size:1.05rem;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
@@ -61,6 +66,7 @@ button[data-icon="tip"]{padding:.35rem .5rem;min-width:2.25rem;min-height:2.25re
 [data-icon]:hover>.tip{visibility:visible;transition:visibility 0s .35s}
 [data-icon]:focus-visible>.tip,[data-icon]:has(input:focus-visible)>.tip{visibility:visible}
 .exam-nav [data-icon]>.tip{top:auto;bottom:calc(100% + 6px)}
+header.top .prefs [data-icon]>.tip{left:auto;right:0;transform:none}
 @media (max-width:40rem){[data-icon="shown"]>.label{display:none}}
 @media (hover:none){[data-icon]:not([data-icon="text"]){flex-direction:column;gap:2px}
  [data-icon]>.tip{display:none}[data-icon]>.label{display:block;font-size:.7rem}}
@@ -108,7 +114,7 @@ button[data-icon="tip"]{padding:.35rem .5rem;min-width:2.25rem;min-height:2.25re
 .prose{margin:8px 0}
 .prose img,.media{max-width:100%;height:auto}
 figure.media{margin:8px 0}
-.options{border:0;padding:0;margin:12px 0;display:flex;flex-direction:column;gap:6px}
+.options{border:0;padding:0;margin:12px 0;display:flex;flex-direction:column;gap:6px;min-inline-size:0}
 .option{display:flex;align-items:flex-start;gap:10px;padding:8px 10px;border:1px solid var(--line);border-radius:8px;
  cursor:pointer;background:var(--bg)}
 .option.checked{border-color:var(--accent);box-shadow:inset 4px 0 0 var(--accent)}

@@ -30,7 +30,7 @@ constexpr const char* data_folder = "kiv-studio";
 
 Node current_view(const WorkState& w, Signal<WorkState> work, const Texts& texts, Signal<bool> recording,
                   Signal<Notice> notice, Signal<bool> phone_preview, Signal<bool> dark_preview,
-                  const AnalysedClass* analysis, Signal<IdentityHandle> identity,
+                  Memo<SharedAnalysis> analysis, Signal<IdentityHandle> identity,
                   Signal<PublicationHandle> published, Signal<CorrectionSet> correction) {
     switch (w.view) {
         case View::Settings:
@@ -39,25 +39,15 @@ Node current_view(const WorkState& w, Signal<WorkState> work, const Texts& texts
             return component(&PublishSpace,
                              PublishSpaceProps{work, notice, identity, published, &texts, texts.lang});
         case View::Correct:
-            return component(&CorrectSpace,
-                             CorrectSpaceProps{correction, identity, published, &texts, texts.lang});
+            return component(&CorrectSpace, CorrectSpaceProps{correction, identity, published, analysis,
+                                                              notice, &texts, texts.lang});
         case View::Write:
             break;
     }
-    return EditorWorkspace(work, texts, recording, notice, phone_preview, dark_preview, analysis);
+    return EditorWorkspace(work, texts, recording, notice, phone_preview, dark_preview, analysis.get().get());
 }
 
 }  // namespace
-
-std::optional<AnalysedClass> compute_class_analysis(const CorrectionSet& correction) {
-    if (!correction.package || correction.copies.empty()) return std::nullopt;
-    std::vector<analysis::CopyView> copies;
-    copies.reserve(correction.copies.size());
-    for (const auto& c : correction.copies) copies.push_back({&c.record, c.receipt});
-    return AnalysedClass{analysis::analyse_class(correction.package->paper, correction.package->package_id,
-                                                 copies, correction.decisions),
-                         correction.package->paper};
-}
 
 Node StudioApp() {
     auto lang = use_signal(false);
@@ -76,7 +66,7 @@ Node StudioApp() {
     auto welcome = use_signal(false);
     auto unreadable = use_signal(std::optional<std::string>{});
     auto kept_correction = use_signal(std::optional<CorrectionSet>{});
-    auto analysis = use_memo([correction] { return compute_class_analysis(correction.get()); });
+    auto analysis = use_class_analysis(correction, work);
     use_effect([lang] {
         ui::Eval e = ui::eval("document.documentElement.lang = await kiv.recv(); return 0;");
         e.send(lang.get() ? "fr" : "en");
@@ -105,11 +95,9 @@ Node StudioApp() {
         if (welcome.get() && w.view == View::Write && !kiv::demo::has_content(w.draft))
             page.push_back(keyed_component("welcome", &Welcome,
                                            WelcomeProps{tour_signals, welcome, &texts, texts.lang}));
-        const auto& analysed = analysis.get();
-        page.push_back(div(
-            {key("main"), class_("studio-main")},
-            {current_view(w, work, texts, recording, notice, phone_preview, dark_preview,
-                          analysed ? &*analysed : nullptr, unlocked_identity, last_published, correction)}));
+        page.push_back(div({key("main"), class_("studio-main")},
+                           {current_view(w, work, texts, recording, notice, phone_preview, dark_preview,
+                                         analysis, unlocked_identity, last_published, correction)}));
     }
     return fragment(
         {style_el({}, {text(player::player_stylesheet())}), style_el({}, {text(studio_stylesheet())}),

@@ -6,8 +6,7 @@
 #include <kiv/ui/node.hpp>
 #include <kiv/ui/test_host.hpp>
 
-#include "correct/intake.hpp"
-#include "write/class_figures.hpp"
+#include "correct/class_analysis.hpp"
 
 namespace kiv::studio {
 
@@ -17,10 +16,6 @@ int run_studio();
 
 // The root component: owns every program-wide signal of the studio.
 ui::Node StudioApp();
-
-// The analysis of the open class beside its package's paper, while the
-// correction holds a package and at least one copy.
-std::optional<AnalysedClass> compute_class_analysis(const CorrectionSet& correction);
 
 // The same root for the test executable (test host and real window).
 ui::TestProgram studio_test_program();

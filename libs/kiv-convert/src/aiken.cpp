@@ -102,6 +102,9 @@ ImportResult read_aiken(std::string_view text, const ImportSource& source) {
             }
             continue;
         }
+        // Some writers say how the options are lettered between the last
+        // option and the answer line; the paper letters them itself.
+        if (!pending.options.empty() && t.starts_with("NUMBERING:")) continue;
         if (!pending.options.empty()) {
             note_no_answer_line(builder, pending.start);
             pending = Pending{};

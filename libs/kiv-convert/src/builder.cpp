@@ -239,7 +239,7 @@ void push_import_option(ImportedQuestion& question, std::string text, bool corre
     question.question.options.push_back(format::AnswerOption{{}, std::move(text), std::move(explanation), correct});
 }
 
-void add_weighted_answers(ImportedQuestion& question, const std::vector<ImportedAnswer>& answers, AnswerMode mode,
+void add_weighted_answers(ImportedQuestion& question, std::vector<ImportedAnswer> answers, AnswerMode mode,
                           std::vector<BilingualText>& reasons) {
     constexpr double kSame = 0.000001;
     const bool single = mode == AnswerMode::Single;
@@ -250,12 +250,12 @@ void add_weighted_answers(ImportedQuestion& question, const std::vector<Imported
     std::size_t correct = 0;
     bool partial_dropped = false;
     question.question.options.reserve(question.question.options.size() + answers.size());
-    for (const ImportedAnswer& a : answers) {
+    for (ImportedAnswer& a : answers) {
         const bool is_best = std::fabs(a.weight - best) < kSame;
         const bool right = a.weight > 0 && (!single || is_best);
         if (single && a.weight > 0 && !is_best) partial_dropped = true;
         if (right) ++correct;
-        push_import_option(question, a.text, right, a.feedback);
+        push_import_option(question, std::move(a.text), right, std::move(a.feedback));
     }
     if (single) {
         if (partial_dropped) reasons.push_back(reason_partial_credit_dropped());

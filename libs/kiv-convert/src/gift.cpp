@@ -179,17 +179,22 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
                      "`" + label + "` : les accolades de r\u00E9ponses `{ }` ne correspondent pas.");
         return;
     }
-    // A second "{" opens another question's answers, run into this block
-    // without a blank line or taken in by braces that never paired: it stays
-    // text (in the statement or in an answer), and the teacher is told.
-    if (t.find('{', open + 1) != std::string_view::npos)
+    // A second "{" is another question's answers run into this block without
+    // a blank line, or a brace of the text (code, most often) that was not
+    // escaped. A question that reads well from its first block is taken, the
+    // rest kept as text; one that does not is left out for the braces, not
+    // for whatever the wrong block happened to look like.
+    const bool second_brace = t.find('{', open + 1) != std::string_view::npos;
+    auto refuse = [&](auto&& note) {
+        if (!second_brace) return note();
         note_skipped(builder, AtLine{line},
                      "`" + label +
-                         "` holds a second answer block `{ }`: it is kept as text. Leave a blank line "
-                         "between two questions.",
+                         "` holds braces `{ }` that are not escaped: write `\\{` and `\\}` for a brace in a text "
+                         "or in code.",
                      "`" + label +
-                         "` contient un second bloc de réponses `{ }` : il est gardé comme texte. Laissez "
-                         "une ligne vide entre deux questions.");
+                         "` contient des accolades `{ }` non échappées : écrivez `\\{` et `\\}` pour une accolade "
+                         "dans un texte ou dans du code.");
+    };
 
     std::vector<BilingualText> reasons;
     ImportedQuestion imported;
@@ -228,37 +233,41 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
     if (imported.wanted_id.empty()) imported.wanted_id = edit::slugify(title);
 
     if (answers.empty()) {
-        note_refused(builder, line, label, "an essay", "une question ouverte");
+        refuse([&] { note_refused(builder, line, label, "an essay", "une question ouverte"); });
         return;
     }
     if (answers.starts_with('#')) {
-        note_refused(builder, line, label, "a numerical question", "une question num\u00E9rique");
+        refuse([&] { note_refused(builder, line, label, "a numerical question", "une question num\u00E9rique"); });
         return;
     }
     if (answers.find('~') != std::string_view::npos) {
         const AnswerMode mode =
             answers.find('=') != std::string_view::npos ? AnswerMode::Single : AnswerMode::Multiple;
-        const std::vector<ImportedAnswer> parsed = parse_gift_answers(answers, fmt, reasons);
+        std::vector<ImportedAnswer> parsed = parse_gift_answers(answers, fmt, reasons);
         if (parsed.size() < 2) {
-            note_skipped(builder, AtLine{line}, "`" + label + "` has fewer than two answers.",
-                         "`" + label + "` a moins de deux r\u00E9ponses.");
+            refuse([&] {
+                note_skipped(builder, AtLine{line}, "`" + label + "` has fewer than two answers.",
+                             "`" + label + "` a moins de deux r\u00E9ponses.");
+            });
             return;
         }
-        add_weighted_answers(imported, parsed, mode, reasons);
+        add_weighted_answers(imported, std::move(parsed), mode, reasons);
     } else if (answers.find("->") != std::string_view::npos) {
-        note_refused(builder, line, label, "a matching question", "une question d'appariement");
+        refuse([&] { note_refused(builder, line, label, "a matching question", "une question d'appariement"); });
         return;
     } else {
         const std::string_view word = trim_text(answers.substr(0, answers.find('#')));
         if (word != "TRUE" && word != "FALSE" && word != "T" && word != "F") {
-            note_skipped(
-                builder, AtLine{line},
-                "`" + label +
-                    "` is a short answer question: only single, multiple and true or false questions come "
-                    "in.",
-                "`" + label +
-                    "` est une question \u00E0 r\u00E9ponse courte : seules les questions \u00E0 choix "
-                    "unique, \u00E0 choix multiples et vrai ou faux sont import\u00E9es.");
+            refuse([&] {
+                note_skipped(
+                    builder, AtLine{line},
+                    "`" + label +
+                        "` is a short answer question: only single, multiple and true or false questions come "
+                        "in.",
+                    "`" + label +
+                        "` est une question \u00E0 r\u00E9ponse courte : seules les questions \u00E0 choix "
+                        "unique, \u00E0 choix multiples et vrai ou faux sont import\u00E9es.");
+            });
             return;
         }
         std::string_view parts[3];
@@ -281,6 +290,13 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
         push_import_option(imported, labels.false_label, !is_true, is_true ? feedback_one : feedback_two);
     }
 
+    // The question was taken: the second block is a simplification of it.
+    if (second_brace)
+        reasons.insert(reasons.begin(),
+                       bilingual_text("a second answer block `{ }` is kept as text: leave a blank line between two "
+                                      "questions",
+                                      "un second bloc de réponses `{ }` est gardé comme texte : laissez une ligne "
+                                      "vide entre deux questions"));
     add_imported_question(builder, theme_id, std::move(imported));
     for (const BilingualText& reason : reasons) note_simplified(builder, AtLine{line}, label, reason);
 }

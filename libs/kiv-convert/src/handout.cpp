@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "kiv/convert/export.hpp"
+#include "kiv/convert/imported_text.hpp"
 #include "util.hpp"
 
 namespace kiv::convert {
@@ -50,7 +51,9 @@ std::string write_handout(const format::Paper& paper) {
 
     std::string out;
     out.append(t.texts[0]).append("\n\n");
-    out.append("# ").append(paper.title.empty() ? std::string_view("KIV") : std::string_view(paper.title)).append("\n\n");
+    // Titles are plain text: escaped as imported plain text is, so that markup
+    // in them (a tag above all) shows as text in whatever reads the handout.
+    out.append("# ").append(paper.title.empty() ? std::string("KIV") : escape_inline_markdown(paper.title)).append("\n\n");
     if (!paper.description.empty()) out.append(paper.description).append("\n\n");
 
     std::vector<std::string> summary;
@@ -67,7 +70,7 @@ std::string write_handout(const format::Paper& paper) {
         for (const format::Theme& theme : paper.themes) {
             std::size_t count = 0;
             for (const format::Question& q : paper.questions) count += q.theme_id == theme.id;
-            themes.push_back(theme.title + " (" + std::to_string(count) + ")");
+            themes.push_back(escape_inline_markdown(theme.title) + " (" + std::to_string(count) + ")");
         }
         out.append(">\n> ").append(t.texts[10]).append(" ").append(join(themes, " \u00B7 ")).append("\n");
     }
@@ -77,7 +80,7 @@ std::string write_handout(const format::Paper& paper) {
         const format::Question& q = *order[i];
         if (!previous_theme || *previous_theme != q.theme_id) {
             if (const format::Theme* theme = format::theme_by_id(paper, q.theme_id))
-                out.append("\n## ").append(theme->title).append("\n");
+                out.append("\n## ").append(escape_inline_markdown(theme->title)).append("\n");
         }
         previous_theme = &q.theme_id;
         out.append("\n### ").append(t.texts[11]).append(" ").append(std::to_string(i + 1)).append("\n\n");

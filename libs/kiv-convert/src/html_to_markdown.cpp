@@ -1,7 +1,6 @@
 #include "kiv/convert/html_to_markdown.hpp"
 
 #include <utility>
-#include <variant>
 
 #include "kiv/convert/imported_text.hpp"
 #include "kiv/format/reader.hpp"
@@ -20,27 +19,109 @@ struct Attribute {
     std::string value;
 };
 
-// Text between tags: a view of the input, or the decoded copy when it held a
-// reference (the view is taken at use, so a moved token stays sound).
-struct TextToken {
-    std::string_view raw;
-    std::string decoded;
-    bool has_decoded = false;
-    std::string_view text() const { return has_decoded ? std::string_view(decoded) : raw; }
+// What the converter does with an element, told once from its lower-case
+// name so that each token is dispatched without comparing names again.
+enum class TagRole : std::uint8_t {
+    Other, Mark, CodeSpan, Break, Item, Cell, Block, Pre, Image, Sound, Link, Source
 };
 
-TextToken text_token(std::string_view raw) {
-    if (raw.find('&') == std::string_view::npos) return {raw, {}, false};
-    return {{}, decode_entities(raw), true};
+TagRole tag_role(std::string_view n) {
+    if (n.empty()) return TagRole::Other;
+    const auto is = [&n](std::string_view name) { return n == name; };
+    switch (n[0]) {
+        case 'a':
+            if (is("a")) return TagRole::Link;
+            if (is("audio")) return TagRole::Sound;
+            if (is("article")) return TagRole::Block;
+            break;
+        case 'b':
+            if (is("b")) return TagRole::Mark;
+            if (is("br")) return TagRole::Break;
+            if (is("blockquote")) return TagRole::Block;
+            break;
+        case 'c':
+            if (is("code")) return TagRole::CodeSpan;
+            if (is("center")) return TagRole::Block;
+            break;
+        case 'd':
+            if (is("div") || is("dl") || is("dt") || is("dd")) return TagRole::Block;
+            break;
+        case 'e':
+            if (is("em")) return TagRole::Mark;
+            break;
+        case 'f':
+            if (is("figure")) return TagRole::Block;
+            break;
+        case 'h':
+            if (n.size() == 2 && ((n[1] >= '1' && n[1] <= '6') || n[1] == 'r')) return TagRole::Block;
+            break;
+        case 'i':
+            if (is("i")) return TagRole::Mark;
+            if (is("img")) return TagRole::Image;
+            break;
+        case 'k':
+            if (is("kbd")) return TagRole::CodeSpan;
+            break;
+        case 'l':
+            if (is("li")) return TagRole::Item;
+            break;
+        case 'o':
+            if (is("ol")) return TagRole::Block;
+            break;
+        case 'p':
+            if (is("p")) return TagRole::Block;
+            if (is("pre")) return TagRole::Pre;
+            break;
+        case 's':
+            if (is("strong")) return TagRole::Mark;
+            if (is("section")) return TagRole::Block;
+            if (is("source")) return TagRole::Source;
+            break;
+        case 't':
+            if (is("td") || is("th")) return TagRole::Cell;
+            if (is("tt")) return TagRole::CodeSpan;
+            if (is("table") || is("tr")) return TagRole::Block;
+            break;
+        case 'u':
+            if (is("ul")) return TagRole::Block;
+            break;
+        case 'v':
+            if (is("video")) return TagRole::Sound;
+            break;
+        default:
+            break;
+    }
+    return TagRole::Other;
 }
+
+// Only these elements are read for their attributes (a code element for the
+// language of a preformatted block); any other tag's attributes are stepped
+// over by the same rules, without being kept.
+bool reads_attributes(TagRole role) {
+    return role == TagRole::CodeSpan || role == TagRole::Pre || role == TagRole::Image || role == TagRole::Sound ||
+           role == TagRole::Link || role == TagRole::Source;
+}
+
 struct StartTag {
     std::string name;
+    TagRole role = TagRole::Other;
     std::vector<Attribute> attributes;
 };
 struct EndTag {
     std::string name;
+    TagRole role = TagRole::Other;
 };
-using HtmlToken = std::variant<TextToken, StartTag, EndTag>;
+// Text between tags goes to the sink as a view of the input, or of its
+// decoded copy when it held a reference.
+template <typename Sink>
+void send_text(Sink& sink, std::string_view raw) {
+    if (raw.find('&') == std::string_view::npos) {
+        sink.text(raw);
+        return;
+    }
+    const std::string decoded = decode_entities(raw);
+    sink.text(decoded);
+}
 
 std::string lower_ascii(std::string_view s) { return format::ascii_lower(s); }
 
@@ -59,7 +140,7 @@ std::size_t find_lower(std::string_view s, std::string_view needle, std::size_t 
     return std::string_view::npos;
 }
 
-// Hands each token to `sink` as it is read.
+// Hands each token to `sink` as it is read: `text`, `start` and `end`.
 template <typename Sink>
 void tokenize(std::string_view s, Sink& sink) {
     std::size_t pos = 0;
@@ -67,13 +148,13 @@ void tokenize(std::string_view s, Sink& sink) {
     while (pos < n) {
         const std::size_t lt = s.find('<', pos);
         if (lt == std::string_view::npos) {
-            sink(HtmlToken{text_token(s.substr(pos))});
+            send_text(sink, s.substr(pos));
             break;
         }
-        if (lt > pos) sink(HtmlToken{text_token(s.substr(pos, lt - pos))});
+        if (lt > pos) send_text(sink, s.substr(pos, lt - pos));
         pos = lt;
         if (pos + 1 == n) {
-            sink(HtmlToken{TextToken{"<", {}, false}});
+            sink.text("<");
             break;
         }
         const char next = s[pos + 1];
@@ -92,12 +173,14 @@ void tokenize(std::string_view s, Sink& sink) {
         if (next == '/') {
             const std::size_t end = s.find('>', pos + 2);
             const std::size_t stop = end == std::string_view::npos ? n : end;
-            sink(HtmlToken{EndTag{lower_ascii(format::trim(s.substr(pos + 2, stop - pos - 2)))}});
+            std::string name = lower_ascii(format::trim(s.substr(pos + 2, stop - pos - 2)));
+            const TagRole role = tag_role(name);
+            sink.end(EndTag{std::move(name), role});
             pos = end == std::string_view::npos ? n : end + 1;
             continue;
         }
         if (!ascii_alpha(next)) {
-            sink(HtmlToken{TextToken{"<", {}, false}});
+            sink.text("<");
             pos += 1;
             continue;
         }
@@ -105,6 +188,8 @@ void tokenize(std::string_view s, Sink& sink) {
         std::size_t p = pos + 1;
         while (p < n && is_name_char(s[p])) ++p;
         tag.name = lower_ascii(s.substr(pos + 1, p - pos - 1));
+        tag.role = tag_role(tag.name);
+        const bool keep = reads_attributes(tag.role);
         while (p < n) {
             while (p < n && (ascii_space(s[p]) || s[p] == '/')) ++p;
             if (p >= n) break;
@@ -114,7 +199,8 @@ void tokenize(std::string_view s, Sink& sink) {
             }
             const std::size_t name_start = p;
             while (p < n && !ascii_space(s[p]) && s[p] != '/' && s[p] != '=' && s[p] != '>') ++p;
-            std::string name = lower_ascii(s.substr(name_start, p - name_start));
+            const bool named = p > name_start;
+            std::string name = keep ? lower_ascii(s.substr(name_start, p - name_start)) : std::string();
             std::size_t q = p;
             while (q < n && ascii_space(s[q])) ++q;
             std::string value;
@@ -125,23 +211,23 @@ void tokenize(std::string_view s, Sink& sink) {
                     const char quote = s[q];
                     const std::size_t close = s.find(quote, q + 1);
                     const std::size_t stop = close == std::string_view::npos ? n : close;
-                    value = decode_entities(s.substr(q + 1, stop - q - 1));
+                    if (keep) value = decode_entities(s.substr(q + 1, stop - q - 1));
                     p = close == std::string_view::npos ? n : close + 1;
                 } else {
                     const std::size_t start = q;
                     while (q < n && !ascii_space(s[q]) && s[q] != '>') ++q;
-                    value = decode_entities(s.substr(start, q - start));
+                    if (keep) value = decode_entities(s.substr(start, q - start));
                     p = q;
                 }
-            } else if (name.empty()) {
+            } else if (!named) {
                 // A stray character that starts no name: step over it.
                 ++p;
             }
-            if (!name.empty()) tag.attributes.push_back({std::move(name), std::move(value)});
+            if (keep && named) tag.attributes.push_back({std::move(name), std::move(value)});
         }
         pos = p;
         const std::string_view raw_text_end = tag.name == "style" ? "</style" : tag.name == "script" ? "</script" : "";
-        sink(HtmlToken{std::move(tag)});
+        sink.start(tag);
         if (!raw_text_end.empty()) {
             const std::size_t end = find_lower(s, raw_text_end, pos);
             if (end == std::string_view::npos) break;
@@ -236,10 +322,34 @@ public:
     HtmlConverter(bool auto_format, const MediaResolver& resolver, const CarriedMedia* carried = nullptr)
         : auto_format_(auto_format), resolver_(resolver), carried_(carried) {}
 
-    void operator()(HtmlToken token) {
-        if (code_) on_code_token(token);
-        else if (media_) on_media_token(token);
-        else on_token(token);
+    // The tokenizer's three calls: inside a preformatted block or a medium
+    // they go to that, else to the text.
+    void text(std::string_view t) {
+        if (code_) code_->code += t;
+        else if (media_) media_->inner += t;
+        else append_text(t);
+    }
+
+    void start(const StartTag& tag) {
+        if (code_) {
+            if (tag.role == TagRole::Break) code_->code += '\n';
+            else if (tag.name == "code" && code_->language.empty())
+                code_->language = language_from_class(attribute(tag, "class"));
+        } else if (media_) {
+            if (tag.role == TagRole::Source && media_->source.empty()) media_->source = attribute(tag, "src");
+        } else {
+            on_start(tag);
+        }
+    }
+
+    void end(const EndTag& tag) {
+        if (code_) {
+            if (tag.role == TagRole::Pre) finish_code();
+        } else if (media_) {
+            if (tag.name == media_->tag) finish_media();
+        } else {
+            on_end(tag);
+        }
     }
 
     ConvertedText run(std::string_view html) {
@@ -252,98 +362,78 @@ public:
     }
 
 private:
-    void on_token(HtmlToken& token) {
-        if (auto* text = std::get_if<TextToken>(&token)) {
-            append_text(text->text());
-            return;
-        }
-        if (auto* end = std::get_if<EndTag>(&token)) {
-            on_end(end->name);
-            return;
-        }
-        on_start(std::get<StartTag>(token));
-    }
-
-    static bool is_block_element(std::string_view n) {
-        static constexpr std::string_view kBlocks[] = {"p",  "div", "table", "center", "figure", "section",
-                                                       "article", "blockquote", "h1", "h2", "h3", "h4", "h5",
-                                                       "h6", "ul", "ol", "tr", "dl", "dt", "dd", "hr"};
-        for (std::string_view b : kBlocks)
-            if (n == b) return true;
-        return false;
-    }
-
     void on_start(const StartTag& tag) {
         const std::string& n = tag.name;
-        if (n == "b" || n == "strong" || n == "i" || n == "em") {
-            // Marks nested deeper than any real text are not kept: each line
-            // writes every open mark, so thousands of them would make every
-            // line thousands of marks long.
-            if (marks_.size() < kMaxOpenMarks) marks_.push_back({n, n == "b" || n == "strong" ? "**" : "*", false});
-        } else if (n == "code" || n == "tt" || n == "kbd") {
-            write_pending_marks();
-            line_ += '`';
-            ++code_span_depth_;
-        } else if (n == "br") {
-            end_line();
-        } else if (n == "li") {
-            end_line();
-            line_ = "- ";
-        } else if (n == "td" || n == "th") {
-            if (!line_.empty() && line_.back() != ' ') line_ += ' ';
-        } else if (is_block_element(n)) {
-            end_line();
-        } else if (n == "pre") {
-            end_line();
-            close_text_block();
-            code_ = OpenCode{language_from_class(attribute(tag, "class")),
-                             format::parse_line_list(attribute(tag, "data-lines")), {}};
-        } else if (n == "img") {
-            media_ = OpenMedia{"img", attribute(tag, "src"), attribute(tag, "alt"), {}, std::nullopt};
-            finish_media();
-        } else if (n == "audio" || n == "video") {
-            media_ = OpenMedia{n, attribute(tag, "src"), attribute(tag, "title"), {}, std::nullopt};
-        } else if (n == "a") {
-            const std::string href = attribute(tag, "href");
-            if (!format::media_kind_of_path(href)) return;
-            auto path = resolver_(href);
-            if (!path) return;
-            media_ = OpenMedia{"a", href, {}, {}, std::move(path)};
+        switch (tag.role) {
+            case TagRole::Mark:
+                // Marks nested deeper than any real text are not kept: each line
+                // writes every open mark, so thousands of them would make every
+                // line thousands of marks long.
+                if (marks_.size() < kMaxOpenMarks)
+                    marks_.push_back({n, n == "b" || n == "strong" ? "**" : "*", false});
+                break;
+            case TagRole::CodeSpan:
+                write_pending_marks();
+                line_ += '`';
+                ++code_span_depth_;
+                break;
+            case TagRole::Break:
+                end_line();
+                break;
+            case TagRole::Item:
+                end_line();
+                line_ = "- ";
+                item_line_ = true;
+                break;
+            case TagRole::Cell:
+                if (!line_.empty() && line_.back() != ' ') line_ += ' ';
+                break;
+            case TagRole::Block:
+                end_line();
+                break;
+            case TagRole::Pre:
+                end_line();
+                close_text_block();
+                code_ = OpenCode{language_from_class(attribute(tag, "class")),
+                                 format::parse_line_list(attribute(tag, "data-lines")), {}};
+                break;
+            case TagRole::Image:
+                media_ = OpenMedia{"img", attribute(tag, "src"), attribute(tag, "alt"), {}, std::nullopt};
+                finish_media();
+                break;
+            case TagRole::Sound:
+                media_ = OpenMedia{n, attribute(tag, "src"), attribute(tag, "title"), {}, std::nullopt};
+                break;
+            case TagRole::Link: {
+                const std::string href = attribute(tag, "href");
+                if (!format::media_kind_of_path(href)) return;
+                auto path = resolver_(href);
+                if (!path) return;
+                media_ = OpenMedia{"a", href, {}, {}, std::move(path)};
+                break;
+            }
+            default:
+                break;
         }
     }
 
-    void on_end(std::string_view n) {
-        if (n == "b" || n == "strong" || n == "i" || n == "em") {
-            close_mark(n);
-        } else if (n == "code" || n == "tt" || n == "kbd") {
-            if (code_span_depth_ == 0) return;
-            --code_span_depth_;
-            if (!line_.empty() && line_.back() == '`') line_.pop_back();
-            else line_ += '`';
-        } else if (n == "li" || is_block_element(n)) {
-            end_line();
-        }
-    }
-
-    void on_code_token(const HtmlToken& token) {
-        if (const auto* text = std::get_if<TextToken>(&token)) {
-            code_->code += text->text();
-        } else if (const auto* start = std::get_if<StartTag>(&token)) {
-            if (start->name == "br") code_->code += '\n';
-            else if (start->name == "code" && code_->language.empty())
-                code_->language = language_from_class(attribute(*start, "class"));
-        } else if (std::get<EndTag>(token).name == "pre") {
-            finish_code();
-        }
-    }
-
-    void on_media_token(const HtmlToken& token) {
-        if (const auto* text = std::get_if<TextToken>(&token)) {
-            media_->inner += text->text();
-        } else if (const auto* start = std::get_if<StartTag>(&token)) {
-            if (start->name == "source" && media_->source.empty()) media_->source = attribute(*start, "src");
-        } else if (std::get<EndTag>(token).name == media_->tag) {
-            finish_media();
+    void on_end(const EndTag& tag) {
+        switch (tag.role) {
+            case TagRole::Mark:
+                close_mark(tag.name);
+                break;
+            case TagRole::CodeSpan:
+                if (code_span_depth_ == 0) return;
+                --code_span_depth_;
+                if (!line_.empty() && line_.back() == '`') line_.pop_back();
+                else line_ += '`';
+                break;
+            case TagRole::Item:
+            case TagRole::Block:
+                end_line();
+                break;
+            default:
+                break;
         }
     }
 
@@ -410,7 +500,20 @@ private:
         squashed.clear();
         bool in_space = false;
         std::size_t pos = 0;
+        const auto ascii_word_byte = [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x80 && !white_space(byte);
+        };
         while (pos < piece.size()) {
+            // A run of ASCII bytes that are not white space is copied whole.
+            if (ascii_word_byte(piece[pos])) {
+                std::size_t end = pos + 1;
+                while (end < piece.size() && ascii_word_byte(piece[end])) ++end;
+                squashed.append(piece, pos, end - pos);
+                pos = end;
+                in_space = false;
+                continue;
+            }
             const std::size_t at = pos;
             const auto byte = static_cast<unsigned char>(piece[pos]);
             const char32_t cp = byte < 0x80 ? piece[pos++] : format::next_code_point(piece, pos);
@@ -463,9 +566,12 @@ private:
         const std::string_view t = format::trim(line_);
         if (!t.empty() && t != "-") {
             std::string& kept = lines_.emplace_back(t);
-            protect_trimmed_line(kept);
+            // Only the item marker the converter wrote is read as a list; the
+            // text after it, like any other text, shows as it stands.
+            protect_plain_line(kept, item_line_ && kept.starts_with("- ") ? 2 : 0);
         }
         line_.clear();
+        item_line_ = false;
     }
 
     void close_text_block() {
@@ -483,6 +589,7 @@ private:
     std::string scratch_;  // reused by append_inline
     std::vector<OpenMark> marks_;
     std::size_t code_span_depth_ = 0;
+    bool item_line_ = false;  // the line began with the marker of an `li`
     std::optional<OpenCode> code_;
     std::optional<OpenMedia> media_;
 };
@@ -533,25 +640,52 @@ std::string decode_entities(std::string_view s) {
     return out;
 }
 
+namespace {
+
+// The text of a field that the walk would turn into one line of its text
+// alone, or none: a text with no tag, no reference and (for auto-format) no
+// line break, as most bank texts are, or such a text as the one paragraph of
+// the field ("<p>...</p>", which is how Moodle's editor writes nearly every
+// field; white space around it ends no line and adds nothing).
+std::optional<std::string_view> plain_field(std::string_view html, bool auto_format) {
+    const std::string_view markup = auto_format ? "<&\n" : "<&";
+    if (!contains_any(html, markup)) return html;
+    constexpr std::string_view kOpen = "<p>", kClose = "</p>";
+    const std::size_t first = html.find_first_not_of(" \t\n\r\f\v");
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::string_view field = html.substr(first, html.find_last_not_of(" \t\n\r\f\v") + 1 - first);
+    if (field.size() < kOpen.size() + kClose.size() || !field.starts_with(kOpen) || !field.ends_with(kClose))
+        return std::nullopt;
+    const std::string_view inner = field.substr(kOpen.size(), field.size() - kOpen.size() - kClose.size());
+    if (contains_any(inner, markup)) return std::nullopt;
+    return inner;
+}
+
+// The one line of a plain field, exactly as the walk makes it.
+ConvertedText plain_field_blocks(std::string_view plain) {
+    ConvertedText result;
+    std::string squashed;
+    const std::string_view text =
+        already_squashed(plain) ? plain : std::string_view(squashed = squash_whitespace(plain));
+    if (text.empty()) return result;
+    std::string line = escape_inline_markdown(text);
+    if (line == "-") return result;
+    protect_plain_line(line);  // squashed and escaped: nothing to trim
+    result.blocks.push_back(format::TextBlock{std::move(line)});
+    return result;
+}
+
+}  // namespace
+
 ConvertedText html_to_markdown_without_media(std::string_view html, bool auto_format, const CarriedMedia& carried) {
+    if (const auto plain = plain_field(html, auto_format)) return plain_field_blocks(*plain);
     const MediaResolver none = null_resolver;
     return HtmlConverter(auto_format, none, &carried).run(html);
 }
 
 ConvertedText html_to_markdown(std::string_view html, bool auto_format, const MediaResolver& resolver) {
-    // Most bank texts hold no tag, no reference and (for auto-format) no line
-    // break: they make one line, exactly as the walk below would make it.
-    const bool plain = !contains_any(html, auto_format ? "<&\n" : "<&");
-    if (!plain) return HtmlConverter(auto_format, resolver).run(html);
-    ConvertedText result;
-    std::string squashed;
-    const std::string_view text = already_squashed(html) ? html : std::string_view(squashed = squash_whitespace(html));
-    if (text.empty()) return result;
-    std::string line = escape_inline_markdown(text);
-    if (line == "-") return result;
-    protect_trimmed_line(line);  // squashed and escaped: nothing to trim
-    result.blocks.push_back(format::TextBlock{std::move(line)});
-    return result;
+    if (const auto plain = plain_field(html, auto_format)) return plain_field_blocks(*plain);
+    return HtmlConverter(auto_format, resolver).run(html);
 }
 
 }  // namespace kiv::convert

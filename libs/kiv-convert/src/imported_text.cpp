@@ -78,6 +78,53 @@ std::string code_span(std::string_view code) { return "`" + squash_whitespace(co
 
 }  // namespace
 
+namespace {
+
+bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+
+// Whether the line is made only of `mark` and spaces or tabs, with at least
+// `least` marks: a thematic break or a heading underline.
+bool is_rule_line(std::string_view line, char mark, std::size_t least) {
+    std::size_t marks = 0;
+    for (char c : line) {
+        if (c == mark) ++marks;
+        else if (!is_space_or_tab(c)) return false;
+    }
+    return marks >= least;
+}
+
+// Where a backslash keeps the line from starting a list item, a thematic break
+// or a heading underline, or npos when the line starts none of them.
+std::size_t block_start_escape(std::string_view line) {
+    if (line.empty()) return std::string_view::npos;
+    const char first = line.front();
+    if (first == '-' || first == '+' || first == '*') {
+        if (line.size() == 1 || is_space_or_tab(line[1])) return 0;
+        if (first == '-' && is_rule_line(line, '-', 1)) return 0;
+        if (first == '*' && is_rule_line(line, '*', 3)) return 0;
+        return std::string_view::npos;
+    }
+    if (first == '_' && is_rule_line(line, '_', 3)) return 0;
+    if (first == '=' && is_rule_line(line, '=', 1)) return 0;
+    // An ordered item: one to nine digits, then "." or ")", then a space or the end.
+    std::size_t digits = 0;
+    while (digits < line.size() && ascii_digit(line[digits])) ++digits;
+    if (digits == 0 || digits > 9 || digits == line.size()) return std::string_view::npos;
+    if (line[digits] != '.' && line[digits] != ')') return std::string_view::npos;
+    if (digits + 1 < line.size() && !is_space_or_tab(line[digits + 1])) return std::string_view::npos;
+    return digits;
+}
+
+}  // namespace
+
+void protect_plain_line(std::string& line, std::size_t text_start) {
+    if (text_start <= line.size()) {
+        const std::size_t at = block_start_escape(std::string_view(line).substr(text_start));
+        if (at != std::string_view::npos) line.insert(text_start + at, 1, '\\');
+    }
+    protect_trimmed_line(line);
+}
+
 std::string escape_line_syntax(std::string_view line) {
     std::string out(format::trim(line));
     protect_trimmed_line(out);
@@ -210,7 +257,8 @@ std::vector<Block> plain_text_blocks(std::string_view text) {
     for (std::string_view line : split_lines(text)) {
         const std::string_view t = format::trim(line);
         if (t.empty()) continue;
-        std::string protected_line = escape_line_syntax(escape_inline_markdown(t));
+        std::string protected_line = escape_inline_markdown(t);
+        protect_plain_line(protected_line);
         if (!protected_line.empty()) lines.push_back(std::move(protected_line));
     }
     if (lines.empty()) return {};

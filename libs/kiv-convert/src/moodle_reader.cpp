@@ -53,8 +53,17 @@ void for_each_descendant(const pugi::xml_node& root, Visit visit) {
     }
 }
 
+// Whether the name of pugixml's `raw` has `name` as its local part. An
+// unprefixed name, the usual case, is compared as it stands; only a name that
+// differs is looked at for a prefix.
+bool local_name_is(const char* raw, std::string_view name) {
+    if (std::strncmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '\0') return true;
+    const char* colon = std::strrchr(raw, ':');
+    return colon != nullptr && std::string_view(colon + 1) == name;
+}
+
 bool named(const pugi::xml_node& node, std::string_view name) {
-    return node.type() == pugi::node_element && local_name(node.name()) == name;
+    return node.type() == pugi::node_element && local_name_is(node.name(), name);
 }
 
 pugi::xml_node child(const pugi::xml_node& node, std::string_view name) {
@@ -63,9 +72,10 @@ pugi::xml_node child(const pugi::xml_node& node, std::string_view name) {
     return {};
 }
 
-std::optional<std::string> attribute(const pugi::xml_node& node, std::string_view name) {
+// The value as the document holds it, valid while the document lives.
+std::optional<std::string_view> attribute(const pugi::xml_node& node, std::string_view name) {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        if (local_name(a.name()) == name) return std::string(a.value());
+        if (local_name_is(a.name(), name)) return std::string_view(a.value());
     return std::nullopt;
 }
 
@@ -75,8 +85,10 @@ void gather_text(const pugi::xml_node& node, std::string& out) {
     });
 }
 
-// `path` is child names joined by "/"; empty when a step finds no child.
-std::string element_text(pugi::xml_node node, std::string_view path) {
+// `path` is child names joined by "/"; empty when a step finds no child. The
+// text, trimmed, is viewed in the document when the element holds one run of
+// character data (most do), else gathered into `scratch`.
+std::string_view text_of(pugi::xml_node node, std::string_view path, std::string& scratch) {
     std::size_t start = 0;
     while (start < path.size()) {
         std::size_t end = path.find('/', start);
@@ -85,36 +97,44 @@ std::string element_text(pugi::xml_node node, std::string_view path) {
         if (!node) return {};
         start = end + 1;
     }
-    // Most elements hold one run of character data: it is trimmed in place.
     const pugi::xml_node only = node.first_child();
     if (only && !only.next_sibling() && !only.first_child() &&
         (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
-        return trimmed(only.value());
-    std::string text;
-    gather_text(node, text);
-    return trimmed(text);
+        return format::trim(only.value());
+    scratch.clear();
+    gather_text(node, scratch);
+    return format::trim(scratch);
+}
+
+std::string element_text(const pugi::xml_node& node, std::string_view path) {
+    std::string scratch;
+    return std::string(text_of(node, path, scratch));
 }
 
 // --- Texts ------------------------------------------------------------------------
 
 ConvertedText read_moodle_text(const pugi::xml_node& element, const MediaResolver& resolver) {
-    const std::string fmt = attribute(element, "format").value_or("html");
-    return convert_moodle_text(element_text(element, "text"), fmt, resolver);
+    std::string scratch;
+    return convert_moodle_text(text_of(element, "text", scratch), attribute(element, "format").value_or("html"),
+                               resolver);
 }
 
 ImportedAnswer read_moodle_answer(const pugi::xml_node& answer, std::string_view default_format,
                                   std::vector<BilingualText>& reasons) {
     ImportedAnswer result;
-    const std::string fmt = attribute(answer, "format").value_or(std::string(default_format));
-    const std::string text = element_text(answer, "text");
+    const std::string_view fmt = attribute(answer, "format").value_or(default_format);
+    std::string scratch;
+    const std::string_view text = text_of(answer, "text", scratch);
     if (const pugi::xml_node feedback = child(answer, "feedback")) {
-        const std::string feedback_format = attribute(feedback, "format").value_or(fmt);
+        const std::string_view feedback_format = attribute(feedback, "format").value_or(fmt);
         // Looked up only when the feedback refers to a medium, which is rare.
         const CarriedMedia carried = [&feedback](std::string_view reference) {
             const auto name = pluginfile_name(reference);
             return name && collect_embedded_files(feedback).contains(*name);
         };
-        ConvertedText converted = convert_moodle_explanation(element_text(feedback, "text"), feedback_format, carried);
+        std::string feedback_scratch;
+        ConvertedText converted =
+            convert_moodle_explanation(text_of(feedback, "text", feedback_scratch), feedback_format, carried);
         for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
         result.feedback = take_blocks_text(std::move(converted.blocks));
     }
@@ -123,12 +143,12 @@ ImportedAnswer read_moodle_answer(const pugi::xml_node& answer, std::string_view
     return result;
 }
 
-std::vector<ImportedAnswer> read_moodle_answers(const pugi::xml_node& question, std::string_view default_format,
+std::vector<ImportedAnswer> read_moodle_answers(const std::vector<pugi::xml_node>& elements,
+                                                std::string_view default_format,
                                                 std::vector<BilingualText>& reasons) {
     std::vector<ImportedAnswer> answers;
-    for (pugi::xml_node c = question.first_child(); c; c = c.next_sibling())
-        if (named(c, "answer"))
-            answers.push_back(read_moodle_answer(c, default_format, reasons));
+    answers.reserve(elements.size());
+    for (const pugi::xml_node& answer : elements) answers.push_back(read_moodle_answer(answer, default_format, reasons));
     return answers;
 }
 
@@ -142,7 +162,7 @@ EmbeddedFiles collect_embedded_files(const pugi::xml_node& element) {
         if (!name) return;
         std::string data;
         gather_text(c, data);
-        if (auto bytes = decode_base64(data)) files[*name] = std::move(*bytes);
+        if (auto bytes = decode_base64(data)) files[std::string(*name)] = std::move(*bytes);
     });
     return files;
 }
@@ -238,10 +258,10 @@ struct FeedbackParts {
 FeedbackParts read_general_feedback(const pugi::xml_node& feedback, std::string_view question_format,
                                     std::vector<BilingualText>& reasons) {
     constexpr std::string_view kOpen = "<p class=\"kiv-review\">";
-    const std::string all = element_text(feedback, "text");
-    const std::string_view t = all;
+    std::string scratch;
+    const std::string_view t = text_of(feedback, "text", scratch);
     FeedbackParts parts;
-    std::string rest = all;
+    std::string rest(t);
     if (const std::size_t open = t.find(kOpen); open != std::string_view::npos) {
         const std::size_t inner_start = open + kOpen.size();
         const std::size_t close = t.find("</p>", inner_start);
@@ -252,13 +272,14 @@ FeedbackParts read_general_feedback(const pugi::xml_node& feedback, std::string_
         rest = std::string(t.substr(0, open));
         if (close != std::string_view::npos) rest.append(t.substr(close + 4));
     }
-    const std::string fmt = attribute(feedback, "format").value_or(std::string(question_format));
+    const std::string_view fmt = attribute(feedback, "format").value_or(question_format);
     parts.rule = flatten_moodle_text(convert_moodle_text(rest, fmt, null_resolver), reasons);
     return parts;
 }
 
 std::optional<BilingualText> grade_reason(const pugi::xml_node& defaultgrade) {
-    const auto grade = parse_f64(element_text(defaultgrade, ""));
+    std::string scratch;
+    const auto grade = parse_f64(text_of(defaultgrade, "", scratch));
     if (!grade || !(std::fabs(*grade - 1.0) > 0.000001)) return std::nullopt;
     const std::string en = shortest_fixed(*grade);
     const std::string fr = replace_all(en, ".", ",");
@@ -285,35 +306,52 @@ void true_false_options(ImportBuilder& builder, ImportedQuestion& imported, cons
 }
 
 AnswerMode answer_mode(const pugi::xml_node& single_element) {
-    const std::string single = element_text(single_element, "");
+    std::string scratch;
+    const std::string_view single = text_of(single_element, "", scratch);
     if (single.empty() || single == "0" || single == "false")
         return single_element ? AnswerMode::Multiple : AnswerMode::Single;
     return AnswerMode::Single;
 }
 
 // The children of a question that its reading looks up, each the first of its
-// name, found in one pass instead of one search of the children per name.
+// name, and its answers in order, found in one pass instead of one search of
+// the children per name.
 struct QuestionChildren {
     pugi::xml_node name, idnumber, questiontext, image, image_base64, generalfeedback, tags, defaultgrade, single,
         shuffleanswers;
+    std::vector<pugi::xml_node> answers;
 };
+
+// The slot of a child's local name in `c`, or none for a child not read.
+pugi::xml_node* child_slot(QuestionChildren& c, std::string_view name) {
+    const auto is = [&name](std::string_view wanted) { return name == wanted; };
+    switch (name.empty() ? '\0' : name[0]) {
+        case 'n': return is("name") ? &c.name : nullptr;
+        case 'q': return is("questiontext") ? &c.questiontext : nullptr;
+        case 'g': return is("generalfeedback") ? &c.generalfeedback : nullptr;
+        case 't': return is("tags") ? &c.tags : nullptr;
+        case 'd': return is("defaultgrade") ? &c.defaultgrade : nullptr;
+        case 'i':
+            if (is("idnumber")) return &c.idnumber;
+            if (is("image")) return &c.image;
+            return is("image_base64") ? &c.image_base64 : nullptr;
+        case 's':
+            if (is("single")) return &c.single;
+            return is("shuffleanswers") ? &c.shuffleanswers : nullptr;
+        default: return nullptr;
+    }
+}
 
 QuestionChildren children_of(const pugi::xml_node& question) {
     QuestionChildren c;
     for (pugi::xml_node n = question.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
         const std::string_view name = local_name(n.name());
-        pugi::xml_node* slot = name == "name"              ? &c.name
-                               : name == "idnumber"        ? &c.idnumber
-                               : name == "questiontext"    ? &c.questiontext
-                               : name == "image"           ? &c.image
-                               : name == "image_base64"    ? &c.image_base64
-                               : name == "generalfeedback" ? &c.generalfeedback
-                               : name == "tags"            ? &c.tags
-                               : name == "defaultgrade"    ? &c.defaultgrade
-                               : name == "single"          ? &c.single
-                               : name == "shuffleanswers"  ? &c.shuffleanswers
-                                                           : nullptr;
+        if (name == "answer") {
+            c.answers.push_back(n);
+            continue;
+        }
+        pugi::xml_node* slot = child_slot(c, name);
         if (slot && !*slot) *slot = n;
     }
     return c;
@@ -323,12 +361,14 @@ struct MoodleReader {
     ImportBuilder builder;
     std::vector<MoodleCategory> categories;
     std::optional<std::size_t> current;
-    std::vector<std::vector<std::string>> used_categories;
+    std::vector<std::size_t> used_categories;  // of each question read, in `categories`
     std::vector<bool> shuffles;
 
     void read_category(const pugi::xml_node& question) {
         MoodleCategory category;
         category.parts = split_category_path(element_text(question, "category/text"));
+        // Names are HTML text, as written by an export that escapes them.
+        for (std::string& part : category.parts) part = decode_entities(part);
         if (const pugi::xml_node info = child(question, "info")) {
             std::vector<BilingualText> scratch;
             category.info = flatten_moodle_text(read_moodle_text(info, null_resolver), scratch);
@@ -342,7 +382,7 @@ struct MoodleReader {
         std::string theme_id;
         if (current && !categories[*current].parts.empty()) {
             const MoodleCategory& category = categories[*current];
-            used_categories.push_back(category.parts);
+            used_categories.push_back(*current);
             theme_id = theme_for_category(builder, category.parts.back(), category.idnumber);
             for (format::Theme& theme : builder.paper.themes)
                 if (theme.id == theme_id && theme.course.empty()) theme.course = category.info;
@@ -359,7 +399,7 @@ struct MoodleReader {
 
         std::string question_format = "html";
         if (const pugi::xml_node text = c.questiontext) {
-            question_format = attribute(text, "format").value_or("html");
+            question_format = std::string(attribute(text, "format").value_or("html"));
             const EmbeddedFiles files = collect_embedded_files(text);
             const MediaResolver embedded = [&](std::string_view reference) {
                 return resolve_pluginfile(builder, files, reference);
@@ -389,14 +429,15 @@ struct MoodleReader {
         if (auto reason = grade_reason(c.defaultgrade)) reasons.push_back(std::move(*reason));
         imported.wanted_id = !idnumber.empty() ? idnumber : edit::slugify(name);
 
-        const std::vector<ImportedAnswer> answers = read_moodle_answers(question, question_format, reasons);
+        std::vector<ImportedAnswer> answers = read_moodle_answers(c.answers, question_format, reasons);
         if (type == "truefalse") {
             true_false_options(builder, imported, answers);
         } else {
             const AnswerMode mode = answer_mode(c.single);
-            const std::string shuffle = element_text(c.shuffleanswers, "");
+            std::string scratch;
+            const std::string_view shuffle = text_of(c.shuffleanswers, "", scratch);
             shuffles.push_back(shuffle == "1" || shuffle == "true");
-            add_weighted_answers(imported, answers, mode, reasons);
+            add_weighted_answers(imported, std::move(answers), mode, reasons);
         }
 
         if (q.options.size() < 2) {
@@ -411,7 +452,7 @@ struct MoodleReader {
     void read(const pugi::xml_node& root) {
         for (pugi::xml_node question = root.first_child(); question; question = question.next_sibling()) {
             if (!named(question, "question")) continue;
-            const std::string type = attribute(question, "type").value_or("");
+            const std::string_view type = attribute(question, "type").value_or("");
             if (type == "category") {
                 read_category(question);
             } else if (type == "truefalse" || type == "multichoice") {
@@ -441,9 +482,10 @@ struct MoodleReader {
 
     void settle_title() {
         if (used_categories.empty()) return;
-        std::vector<std::string> common = used_categories.front();
+        std::vector<std::string> common = categories[used_categories.front()].parts;
         common.pop_back();
-        for (const std::vector<std::string>& entry : used_categories) {
+        for (const std::size_t used : used_categories) {
+            const std::vector<std::string>& entry = categories[used].parts;
             std::size_t shared = 0;
             while (shared < common.size() && shared < entry.size() && common[shared] == entry[shared]) ++shared;
             common.resize(std::min(shared, entry.size() - 1));

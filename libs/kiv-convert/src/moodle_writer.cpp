@@ -176,7 +176,7 @@ void write_moodle_question(std::string& xml, const edit::Draft& draft, const std
 
     line(xml, 2, "<question type=\"multichoice\">");
     line(xml, 4, "<name>");
-    line(xml, 6, write_text_element(q.id));
+    line(xml, 6, write_text_element(escape_xml(q.id)));
     line(xml, 4, "</name>");
     line(xml, 4, "<questiontext format=\"html\">");
     line(xml, 6, write_text_element(statement));
@@ -256,10 +256,13 @@ MoodleExport write_moodle_xml(const edit::Draft& draft, const std::vector<format
     std::string& xml = result.xml;
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n";
     const std::string_view title = format::trim(paper.title);
-    const std::string root = "$course$/top/" + escape_category_name(title.empty() ? std::string_view("Paper") : title);
+    // Category names and question names are shown as HTML by the program that
+    // imports the bank: escaped as the text of a statement is.
+    const std::string root =
+        "$course$/top/" + escape_category_name(title.empty() ? std::string("Paper") : escape_xml(title));
     write_category(xml, root, paper.description, "");
     for (const format::Theme& theme : paper.themes) {
-        write_category(xml, root + "/" + escape_category_name(theme.title), theme.course, theme.id);
+        write_category(xml, root + "/" + escape_category_name(escape_xml(theme.title)), theme.course, theme.id);
         for (const format::Question& q : paper.questions)
             if (q.theme_id == theme.id) write_moodle_question(xml, draft, code, q, result.notes);
     }

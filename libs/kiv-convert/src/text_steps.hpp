@@ -22,4 +22,10 @@ std::string take_blocks_text(std::vector<format::Block>&& blocks);
 // escape_line_syntax of a line that is already trimmed, done in place.
 void protect_trimmed_line(std::string& line);
 
+// The one protection of a trimmed, escaped line of plain text: where the text
+// (from `text_start` on, after a list marker the converter wrote itself) would
+// start a list item, a thematic break or a heading underline, a backslash makes
+// it show literally; then protect_trimmed_line.
+void protect_plain_line(std::string& line, std::size_t text_start = 0);
+
 }  // namespace kiv::convert

@@ -81,6 +81,16 @@ TEST(AikenReader, StatementAfterOptionsStartsANewQuestion) {
     EXPECT_EQ(line_of(r.notes[0]), 1u);
 }
 
+// A lettering line between the options and the answer line is not a new
+// statement: the question comes in, with no note that its answer line is missing.
+TEST(AikenReader, NumberingLineBeforeTheAnswer) {
+    const ImportResult r = read_aiken("Q\nA. a\nB. b\nNUMBERING: abc\nANSWER: B\n\nR\nA. c\nB. d\nANSWER: A\n", kSource);
+    ASSERT_EQ(r.paper.questions.size(), 2u);
+    EXPECT_EQ(first_text(r.paper.questions[0]), "Q");
+    EXPECT_EQ(marks(r.paper.questions[0]), ".x");
+    EXPECT_EQ(note_codes(r), (std::vector<std::string>{"IMPORT_SUMMARY"}));
+}
+
 TEST(AikenReader, CarriageReturnsKeepLineNumbers) {
     const char* lf = "Q\nA. a\n\nANSWER: A\n";
     const char* crlf = "Q\r\nA. a\r\n\r\nANSWER: A\r\n";

@@ -232,18 +232,37 @@ TEST(GiftReader, QuestionsRunTogetherAreCutOrNoted) {
         const ImportResult r = read_gift(c.bank, kSource);
         ASSERT_EQ(r.paper.questions.size(), 1u);
         ASSERT_FALSE(r.notes.empty());
-        EXPECT_EQ(r.notes[0].code, "IMPORT_SKIPPED");
+        // The question was taken: a simplification, not a skip.
+        EXPECT_EQ(r.notes[0].code, "IMPORT_SIMPLIFIED");
         EXPECT_EQ(line_of(r.notes[0]), c.line);
         const std::string label = c.label;
         EXPECT_EQ(r.notes[0].en,
                   "`" + label +
-                      "` holds a second answer block `{ }`: it is kept as text. Leave a blank line "
-                      "between two questions.");
+                      "`: a second answer block `{ }` is kept as text: leave a blank line between two questions.");
         EXPECT_EQ(r.notes[0].fr,
                   "`" + label +
-                      "` contient un second bloc de réponses `{ }` : il est gardé comme texte. Laissez "
-                      "une ligne vide entre deux questions.");
+                      "` : un second bloc de réponses `{ }` est gardé comme texte : laissez une ligne vide entre "
+                      "deux questions.");
     }
+    // Braces of code left unescaped: the question is left out for them, not
+    // for what its first block happened to look like.
+    const char* unescaped[] = {
+        "::Loop:: What does `while (x) { f(); }` do? {=loops ~nothing}",
+        "::Block:: Which is a block? {=`{ a; }` ~`( a; )`}",
+        "::Empty:: Is `{}` an object? {TRUE}",
+    };
+    for (const char* bank : unescaped) {
+        SCOPED_TRACE(bank);
+        const ImportResult r = read_gift(bank, kSource);
+        EXPECT_TRUE(r.paper.questions.empty());
+        ASSERT_EQ(note_codes(r), (std::vector<std::string>{"IMPORT_SKIPPED", "IMPORT_EMPTY"}));
+        EXPECT_NE(r.notes[0].en.find("holds braces `{ }` that are not escaped"), std::string::npos) << r.notes[0].en;
+        EXPECT_NE(r.notes[0].fr.find("accolades `{ }` non échappées"), std::string::npos) << r.notes[0].fr;
+    }
+    // Escaped, the same question comes in.
+    EXPECT_EQ(read_gift("::Loop:: What does `while (x) \\{ f(); \\}` do? {=loops ~nothing}", kSource)
+                  .paper.questions.size(),
+              1u);
     EXPECT_EQ(first_text(read_gift("Fill {=a ~b} and {=c ~d}.", kSource).paper.questions[0]),
               "Fill _____ and {=c \\~d}.");
 }

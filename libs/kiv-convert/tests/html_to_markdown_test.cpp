@@ -73,19 +73,40 @@ TEST(HtmlToMarkdown, TextLinesAndMarks) {
     EXPECT_TRUE(convert("  <p> </p> ").notes.empty());
 }
 
-// Texts without tags take a shorter road; an ignored tag forces the full walk,
-// which must give the same blocks.
-TEST(HtmlToMarkdown, PlainTextsMatchTheFullWalk) {
+// A field without tags, or whose only tags are the one paragraph around it,
+// takes a shorter road; an ignored tag forces the full walk, which must give
+// the same blocks, for texts and explanations alike. The line starts are those
+// a paper would read as a list, a rule, a heading or a quote.
+TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
     const char* const texts[] = {"", "  ", " - ", "-", "--", "a", "  two  words ", "RULE: x", "# h", "- [x] y", "> q",
+                                 "1.", "1. one", "12) twelve", "1.5 kg", "+", "+ plus", "*", "* star", "***", "---",
+                                 "===", "___", "#", "#hash", ">", "- x", "  * y  ",
                                  "\u00A0nbsp\u2003em\u00A0", "a*b_c ~d~ `e` $f [g](h) \\ \\(x\\)", "a\nb", "\n - \n",
-                                 "```py", "![m](n)", "\xFF\xFE", "\t\r\n"};
+                                 "```py", "![m](n)", "\xFF\xFE", "\t\r\n", "\\(x^2\\) is $2$"};
+    const CarriedMedia none = [](std::string_view) { return false; };
     for (const char* t : texts) {
-        for (bool auto_format : {false, true}) {
-            const ConvertedText fast = html_to_markdown(t, auto_format, null_resolver);
-            const ConvertedText full = html_to_markdown(std::string(t) + "<span></span>", auto_format, null_resolver);
-            EXPECT_EQ(fast.blocks, full.blocks) << t << " " << auto_format;
+        const std::string text = t;
+        const std::pair<std::string, std::string> forms[] = {
+            {text, text + "<span></span>"},
+            {"<p>" + text + "</p>", "<p>" + text + "</p><span></span>"},
+            {" \n<p>" + text + "</p>\n ", " \n<p>" + text + "</p><span></span>\n "},
+        };
+        for (const auto& [fast_html, full_html] : forms) {
+            for (bool auto_format : {false, true}) {
+                const ConvertedText fast = html_to_markdown(fast_html, auto_format, null_resolver);
+                const ConvertedText full = html_to_markdown(full_html, auto_format, null_resolver);
+                EXPECT_EQ(fast.blocks, full.blocks) << fast_html << " " << auto_format;
+                EXPECT_TRUE(fast.notes.empty() && full.notes.empty()) << fast_html;
+                const ConvertedText explained = html_to_markdown_without_media(fast_html, auto_format, none);
+                EXPECT_EQ(explained.blocks, full.blocks) << fast_html << " " << auto_format;
+            }
         }
     }
+    // What the short road gives, known by hand.
+    EXPECT_EQ(text_of("<p>1. one</p>"), "1\\. one");
+    EXPECT_EQ(text_of("<p>- x</p>"), "\\- x");
+    EXPECT_EQ(text_of("<p>  two  words </p>"), "two words");
+    EXPECT_EQ(text_of("<p></p>"), "<none>");
 }
 
 TEST(HtmlToMarkdown, CodeBlocks) {

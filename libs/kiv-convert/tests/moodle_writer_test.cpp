@@ -3,6 +3,8 @@
 #include <clocale>
 
 #include "kiv/convert/export.hpp"
+#include "kiv/convert/html_to_markdown.hpp"
+#include "kiv/convert/imported_text.hpp"
 #include "kiv/convert/import.hpp"
 #include "kiv/edit/draft.hpp"
 #include "kiv/edit/operations.hpp"
@@ -234,7 +236,7 @@ TEST(MoodleWriter, SmallPieces) {
     edit::Draft draft;
     draft.paper.questions = {question("x]]>y", "", {TextBlock{"`a]]>b`"}}, {option("a", true), option("b", false)})};
     const std::string xml = write_moodle_xml(draft, {}).xml;
-    EXPECT_NE(xml.find("<text><![CDATA[x]]]]><![CDATA[>y]]></text>"), std::string::npos);
+    EXPECT_NE(xml.find("<text><![CDATA[x]]&gt;y]]></text>"), std::string::npos);
     EXPECT_NE(xml.find("<text><![CDATA[<p><code>a]]&gt;b</code></p>]]></text>"), std::string::npos);
     EXPECT_NE(xml.find("<text>$course$/top/Paper</text>"), std::string::npos);
 }
@@ -289,6 +291,101 @@ TEST(MoodleRoundTrip, PaperToBankAndBack) {
     EXPECT_EQ(serialize_paper(back.paper), serialize_paper(expected));
     EXPECT_EQ(back.paper, expected);
     EXPECT_EQ(test::note_codes(back), (std::vector<std::string>{"IMPORT_SUMMARY", "IMPORT_SUMMARY"}));
+}
+
+// Plain text whose line starts Markdown would read as a list, a rule or a
+// heading underline: escaped by every reader of plain text, exported as a
+// paragraph and read back as the same text.
+TEST(MoodleRoundTrip, PlainLineStartsStayText) {
+    struct LineCase {
+        const char* plain;
+        const char* markdown;
+    };
+    const LineCase cases[] = {
+        {"1. first", "1\\. first"},
+        {"1) first", "1\\) first"},
+        {"2024) the year", "2024\\) the year"},
+        {"- dash", "\\- dash"},
+        {"+ plus", "\\+ plus"},
+        {"* star", "\\* star"},
+        {"---", "\\---"},
+        {"***", "\\***"},
+        {"___", "\\___"},
+        {"===", "\\==="},
+        {"-5 degrees", "-5 degrees"},
+        {"+1 point", "+1 point"},
+        {"1.5 litres", "1.5 litres"},
+        {"1234567890. too long for a list", "1234567890. too long for a list"},
+        {"a - b", "a - b"},
+    };
+    auto converted = [](std::string_view html) {
+        const ConvertedText t = html_to_markdown(html, true, null_resolver);
+        return t.blocks.size() == 1 ? std::get<TextBlock>(t.blocks[0]).text : std::string("?");
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.plain);
+        const std::string markdown = c.markdown;
+        const auto blocks = plain_text_blocks(c.plain);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(std::get<TextBlock>(blocks[0]).text, markdown);
+        // The HTML reader: a bare text, the same text in a paragraph, and in a
+        // list item, whose own marker alone stays a list.
+        EXPECT_EQ(converted(c.plain), markdown);
+        EXPECT_EQ(converted(std::string("<p>") + c.plain + "</p>"), markdown);
+        EXPECT_EQ(converted(std::string("<ul><li>") + c.plain + "</li></ul>"), "- " + markdown);
+
+        edit::Draft draft;
+        draft.paper.themes = {Theme{"t", "T", "", ""}};
+        draft.paper.questions = {question("q1", "t", blocks, {option("a", true), option("b", false)})};
+        const MoodleExport out = write_moodle_xml(draft, {});
+        for (const char* tag : {"<ol", "<ul", "<li", "<hr", "<h1", "<h2"})
+            EXPECT_EQ(out.xml.find(tag), std::string::npos) << tag;
+        const ImportResult back = read_moodle_xml(out.xml, {"x", "en"});
+        ASSERT_EQ(back.paper.questions.size(), 1u);
+        EXPECT_EQ(test::first_text(back.paper.questions[0]), markdown);
+    }
+    // A line under a paragraph line would make it a heading.
+    const auto two = plain_text_blocks("Title\n---");
+    EXPECT_EQ(std::get<TextBlock>(two[0]).text, "Title\n\\---");
+}
+
+// Titles are plain text in the paper; in the files other programs open they
+// must not become markup.
+TEST(Exports, HostileTitlesStayText) {
+    struct TitleCase {
+        const char* paper;
+        const char* theme;
+    };
+    const TitleCase cases[] = {
+        {"<svg onload=alert(1)>", "<img src=x onerror=alert(2)>"},
+        {"A & <b>B</b>", "<script>alert(3)</script>"},
+    };
+    for (const TitleCase& c : cases) {
+        SCOPED_TRACE(c.paper);
+        edit::Draft draft;
+        draft.paper.title = c.paper;
+        draft.paper.themes = {Theme{"t", c.theme, "", ""}};
+        draft.paper.questions = {question("<img/src/onerror=alert(4)>", "t", {TextBlock{"Pick."}},
+                                          {option("a", true), option("b", false)})};
+        const std::string xml = write_moodle_xml(draft, {}).xml;
+        const std::string handout = write_handout(draft.paper);
+        for (const char* tag : {"<svg", "<img", "<script", "<b>"}) {
+            EXPECT_EQ(xml.find(tag), std::string::npos) << tag << "\n" << xml;
+            // The handout may hold a tag only with its "<" escaped.
+            for (std::size_t at = handout.find(tag); at != std::string::npos; at = handout.find(tag, at + 1))
+                EXPECT_TRUE(at > 0 && handout[at - 1] == '\\') << tag << "\n" << handout;
+        }
+        EXPECT_NE(xml.find("$course$/top/" + escape_category_name(escape_xml(c.paper)) + "/" +
+                           escape_category_name(escape_xml(c.theme))),
+                  std::string::npos);
+        EXPECT_NE(handout.find("\n# " + escape_inline_markdown(c.paper) + "\n"), std::string::npos) << handout;
+        EXPECT_NE(handout.find("\n## " + escape_inline_markdown(c.theme) + "\n"), std::string::npos) << handout;
+        // The bank reads back the titles as they were.
+        const ImportResult back = read_moodle_xml(xml, {"x", "en"});
+        ASSERT_EQ(back.paper.themes.size(), 1u);
+        EXPECT_EQ(back.paper.themes[0].title, c.theme);
+        EXPECT_EQ(back.paper.questions.at(0).id, draft.paper.questions[0].id);
+    }
 }
 
 }  // namespace

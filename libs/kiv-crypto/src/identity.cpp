@@ -20,7 +20,7 @@ using detail::framed;
 using format::BinaryReader;
 using format::BinaryWriter;
 
-constexpr std::uint8_t kMagic[4] = {'K', 'I', 'V', 'I'};
+constexpr const auto& kMagic = detail::kIdentityMagic;
 constexpr std::uint8_t kVersion = 1;
 constexpr std::size_t kSecretsBytes = kSignSeedBytes + kSealSecretKeyBytes;  // 64, sealed into 104
 

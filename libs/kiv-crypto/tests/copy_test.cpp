@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kiv/crypto/file_kind.hpp"
+#include "kiv/crypto/identity.hpp"
+
 #include <random>
 
 #include "kiv/crypto/hpke.hpp"
@@ -186,6 +189,32 @@ TEST(Copy, RandomMutationsAreRefused) {
         if (rng() % 3 == 0) bad.resize(rng() % (bad.size() + 2));
         EXPECT_FALSE(open_copy(bad, f.teacher).has_value()) << round;
     }
+}
+
+// Each kind of sealed file named by its first bytes, and the files that are
+// none of them: a file cut inside its magic is no kind at all.
+TEST(FileKind, NamesEverySealedFileByItsMagic) {
+    const Fixture f;
+    const Bytes package = seal_package(f.teacher, test::sample_paper(), {}, {},
+                                       test::options(Opening::none(), std::nullopt, false), os_random())
+                              .value();
+    const Bytes copy = seal_copy(f.header, f.record, os_random())->bytes;
+    const Bytes identity = seal_identity(f.teacher, test::kPassphrase, kSmallestKdf).value();
+    const struct {
+        const char* what;
+        Bytes file;
+        FileKind kind;
+    } cases[] = {
+        {"package", package, FileKind::Package},
+        {"copy", copy, FileKind::Copy},
+        {"identity", identity, FileKind::Identity},
+        {"empty", {}, FileKind::Empty},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, FileKind::Other},
+        {"copy cut in its magic", Bytes{'K', 'I', 'V'}, FileKind::Other},
+        {"lower-case magic", Bytes{'k', 'i', 'v', 'r', 1}, FileKind::Other},
+        {"magic alone", Bytes{'K', 'I', 'V', 'R'}, FileKind::Copy},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file_kind(c.file), c.kind) << c.what;
 }
 
 }  // namespace

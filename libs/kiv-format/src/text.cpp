@@ -144,9 +144,19 @@ bool is_numeric(char32_t cp) {
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
+namespace {
+bool is_ascii_white_space(unsigned char c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }
+}  // namespace
+
 std::string_view trim_start(std::string_view s) {
     std::size_t pos = 0;
     while (pos < s.size()) {
+        // An ASCII byte is its own code point: answered without decoding.
+        if (const auto c = static_cast<unsigned char>(s[pos]); c < 0x80) {
+            if (!is_ascii_white_space(c)) break;
+            ++pos;
+            continue;
+        }
         std::size_t next = pos;
         if (!is_white_space(next_code_point(s, next))) break;
         pos = next;
@@ -157,6 +167,11 @@ std::string_view trim_start(std::string_view s) {
 std::string_view trim_end(std::string_view s) {
     std::size_t end = s.size();
     while (end > 0) {
+        if (const auto c = static_cast<unsigned char>(s[end - 1]); c < 0x80) {
+            if (!is_ascii_white_space(c)) break;
+            --end;
+            continue;
+        }
         // step back to the start of the last code point
         std::size_t start = end - 1;
         while (start > 0 && end - start < 4 && (static_cast<std::uint8_t>(s[start]) & 0xC0) == 0x80) --start;

@@ -6,6 +6,7 @@
 #include "kiv/format/number.hpp"
 #include "kiv/lint/lint.hpp"
 #include "messages.hpp"
+#include "question_checks.hpp"
 
 namespace kiv::lint {
 
@@ -23,17 +24,19 @@ std::string size_text_fr(std::uint64_t bytes) {
     return text;
 }
 
-std::vector<format::Diagnostic> full_check(const edit::Draft& draft) {
-    std::vector<format::Diagnostic> out = lint_paper(draft.paper);
-    for (const format::Question& q : draft.paper.questions) {
-        for (const format::Block& block : q.blocks) {
-            const auto* media = std::get_if<format::MediaBlock>(&block);
-            if (media == nullptr || draft.media.contains(media->path)) continue;
-            push_same(out, rules::MEDIA_NOT_FOUND, format::AtQuestion{q.id}, {media->path});
-        }
+namespace detail {
+
+void emit_missing_media(Findings& out, const format::Question& q, const edit::MediaFiles& media) {
+    for (const format::Block& block : q.blocks) {
+        const auto* m = std::get_if<format::MediaBlock>(&block);
+        if (m == nullptr || media.contains(m->path)) continue;
+        push_same(out, rules::MEDIA_NOT_FOUND, format::AtQuestion{q.id}, {m->path});
     }
+}
+
+void emit_heavy_media(Findings& out, const edit::MediaFiles& media) {
     std::uint64_t total = 0;
-    for (const auto& [path, bytes] : draft.media) {
+    for (const auto& [path, bytes] : media) {
         total += bytes.size();
         if (bytes.size() > HEAVY_MEDIA_BYTES)
             push(out, rules::HEAVY_MEDIA, format::Nowhere{}, {path, size_text(bytes.size())},
@@ -41,6 +44,14 @@ std::vector<format::Diagnostic> full_check(const edit::Draft& draft) {
     }
     if (total > HEAVY_PAPER_BYTES)
         push(out, rules::HEAVY_PAPER, format::Nowhere{}, {size_text(total)}, {size_text_fr(total)});
+}
+
+}  // namespace detail
+
+std::vector<format::Diagnostic> full_check(const edit::Draft& draft) {
+    std::vector<format::Diagnostic> out = lint_paper(draft.paper);
+    for (const format::Question& q : draft.paper.questions) detail::emit_missing_media(out, q, draft.media);
+    detail::emit_heavy_media(out, draft.media);
     return out;
 }
 

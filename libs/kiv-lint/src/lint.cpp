@@ -11,6 +11,7 @@
 #include "kiv/lint/formulas.hpp"
 #include "kiv/lint/text.hpp"
 #include "messages.hpp"
+#include "question_checks.hpp"
 
 namespace kiv::lint {
 
@@ -32,9 +33,8 @@ std::string num(std::uint64_t n) {
     return std::to_string(n);
 }
 
-bool is_blank(std::string_view text) {
-    return format::trim(text).empty();
-}
+using detail::is_blank;
+using detail::ThemeIndex;
 
 // What several rules read of one option, measured once.
 struct OptionFacts {
@@ -55,17 +55,6 @@ std::vector<OptionFacts> option_facts(const Question& q) {
         facts.push_back({trimmed, trimmed_chars, trimmed_chars + removed});
     }
     return facts;
-}
-
-// The first theme of each id, as theme_by_id finds it, without a walk of the
-// theme list per question.
-using ThemeIndex = std::unordered_map<std::string_view, const format::Theme*>;
-
-ThemeIndex index_themes(const Paper& paper) {
-    ThemeIndex index;
-    index.reserve(paper.themes.size());
-    for (const format::Theme& theme : paper.themes) index.emplace(theme.id, &theme);
-    return index;
 }
 
 const format::Theme* find_theme(const ThemeIndex& themes, std::string_view id) {
@@ -122,24 +111,17 @@ void check_stem(const Question& q, const std::string& statement, const Diagnosti
     }
 }
 
-void check_question(const ThemeIndex& themes, const Question& q, const std::vector<OptionFacts>& facts,
-                    std::unordered_set<std::string_view>& seen_ids, Findings& out) {
-    const DiagnosticLocation at = question_location(q);
-    if (!q.id.empty()) {
-        if (!seen_ids.insert(q.id).second) push(out, rules::DUPLICATE_QUESTION_ID, at);
-    } else {
-        push(out, rules::QUESTION_WITHOUT_ID, at);
-    }
+// Everything of the question pass but the repeated id and the theme lookup.
+void check_question_alone(const Question& q, const std::vector<OptionFacts>& facts,
+                          const DiagnosticLocation& at, detail::QuestionPart& part) {
+    if (q.id.empty()) push(part.head, rules::QUESTION_WITHOUT_ID, at);
 
     const std::string statement = format::statement_text(q);
-    if (statement.empty()) push(out, rules::EMPTY_STATEMENT, at);
+    if (statement.empty()) push(part.head, rules::EMPTY_STATEMENT, at);
 
-    if (q.theme_id.empty()) {
-        push(out, rules::QUESTION_WITHOUT_THEME, at);
-    } else if (find_theme(themes, q.theme_id) == nullptr) {
-        push_same(out, rules::UNKNOWN_THEME, at, {q.theme_id});
-    }
+    if (q.theme_id.empty()) push(part.head, rules::QUESTION_WITHOUT_THEME, at);
 
+    Findings& out = part.body;
     for (std::size_t i = 0; i < facts.size(); ++i)
         if (facts[i].trimmed.empty()) push_same(out, rules::EMPTY_OPTION, at, {letter(i)});
 
@@ -169,40 +151,35 @@ void check_question(const ThemeIndex& themes, const Question& q, const std::vect
 
 // --- Paper-wide checks -------------------------------------------------------
 
-void check_duration_and_levels(const Paper& paper, Findings& out) {
-    const std::size_t n = paper.questions.size();
-    const std::uint32_t seconds = format::estimate_seconds(paper);
+void check_duration_and_levels(const Paper& paper, const detail::Totals& totals, Findings& out) {
+    const std::size_t n = totals.questions;
+    const auto seconds =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(totals.seconds * 6 / 5, UINT32_MAX));
     const std::uint32_t minutes = seconds / 60 + (seconds % 60 != 0 ? 1 : 0);
     push_same(out, rules::DURATION, format::Nowhere{}, {num(n), num(minutes)});
     if (minutes > 90) push_same(out, rules::TOO_LONG, format::Nowhere{}, {num(minutes), "90"});
     if (paper.duration != 0 && paper.duration < minutes)
         push_same(out, rules::DURATION_MISMATCH, format::Nowhere{}, {num(paper.duration), num(minutes)});
 
-    std::size_t unset = 0, recall = 0, apply = 0;
-    for (const Question& q : paper.questions) {
-        if (q.level == 0) ++unset;
-        if (q.level == 1) ++recall;
-        if (q.level >= 3 && q.level <= 5) ++apply;
-    }
-    if (unset >= 1) push_same(out, rules::LEVEL_MISSING, format::Nowhere{}, {num(unset)});
-    if (static_cast<float>(recall) / static_cast<float>(n) > 0.15f)
-        push_same(out, rules::TOO_MUCH_RECALL, format::Nowhere{}, {num(recall * 100 / n)});
-    if (2 * apply < n) push(out, rules::NOT_ENOUGH_APPLY, format::Nowhere{});
+    if (totals.unset >= 1) push_same(out, rules::LEVEL_MISSING, format::Nowhere{}, {num(totals.unset)});
+    if (static_cast<float>(totals.recall) / static_cast<float>(n) > 0.15f)
+        push_same(out, rules::TOO_MUCH_RECALL, format::Nowhere{}, {num(totals.recall * 100 / n)});
+    if (2 * totals.apply < n) push(out, rules::NOT_ENOUGH_APPLY, format::Nowhere{});
 }
 
-void check_themes(const Paper& paper, Findings& out) {
-    std::unordered_map<std::string_view, std::size_t> questions_of;
-    for (const Question& q : paper.questions) ++questions_of[q.theme_id];
+void check_themes(const Paper& paper, const detail::Totals& totals, Findings& out) {
     for (const format::Theme& theme : paper.themes) {
-        const auto it = questions_of.find(theme.id);
-        const std::size_t k = it == questions_of.end() ? 0 : it->second;
+        const auto it = totals.per_theme.find(theme.id);
+        const std::size_t k = it == totals.per_theme.end() ? 0 : it->second;
         if (k == 0) push(out, rules::EMPTY_THEME, format::AtTheme{theme.id});
         if (k == 1 || k == 2) push_same(out, rules::THIN_THEME, format::AtTheme{theme.id}, {num(k), "3"});
     }
 }
 
 // One decimal, correctly rounded from the float's exact value.
-std::string one_decimal(float value) { return format::format_decimal(static_cast<double>(value), 1); }
+std::string one_decimal(float value) {
+    return format::format_decimal(static_cast<double>(value), 1);
+}
 
 std::string with_decimal_comma(std::string text) {
     std::replace(text.begin(), text.end(), '.', ',');
@@ -235,85 +212,66 @@ void check_length_bias(const Question& q, const std::vector<OptionFacts>& facts,
     push(out, rules::LENGTH_BIAS, at, {en}, {with_decimal_comma(en)});
 }
 
-void check_teaching_aids(const ThemeIndex& themes, const Question& q, const std::vector<OptionFacts>& facts,
-                         Findings& out) {
-    const DiagnosticLocation at = question_location(q);
+// The teaching aids but the course reference, which needs the theme.
+void check_teaching_aids_alone(const Question& q, const std::vector<OptionFacts>& facts,
+                               const DiagnosticLocation& at, detail::QuestionPart& part) {
     if (!q.options.empty()) {
         const auto unexplained = static_cast<std::size_t>(std::count_if(
             q.options.begin(), q.options.end(), [](const auto& o) { return is_blank(o.explanation); }));
         if (unexplained == q.options.size()) {
-            push(out, rules::NO_EXPLANATION, at);
+            push(part.aids_head, rules::NO_EXPLANATION, at);
         } else if (unexplained >= 1) {
-            push_same(out, rules::PARTIAL_EXPLANATION, at, {num(unexplained)});
+            push_same(part.aids_head, rules::PARTIAL_EXPLANATION, at, {num(unexplained)});
         }
     }
-    if (is_blank(q.rule)) push(out, rules::NO_RULE, at);
-    // An empty theme id names no theme here, whatever the theme list holds.
-    if (is_blank(q.review) && !q.theme_id.empty()) {
-        const format::Theme* theme = find_theme(themes, q.theme_id);
-        if (theme != nullptr && is_blank(theme->course)) push(out, rules::NO_COURSE_REF, at);
-    }
-    check_length_bias(q, facts, at, out);
+    if (is_blank(q.rule)) push(part.aids_head, rules::NO_RULE, at);
+    check_length_bias(q, facts, at, part.aids_tail);
 }
 
-void check_length_rank_bias(const Paper& paper, const std::vector<std::vector<OptionFacts>>& facts,
-                            Findings& out) {
-    std::uint64_t counted = 0, longest = 0;
-    for (std::size_t qi = 0; qi < paper.questions.size(); ++qi) {
-        const Question& q = paper.questions[qi];
-        if (q.options.size() < 2) continue;
-        const auto correct = first_correct_index(q);
-        if (!correct) continue;
-        const std::size_t length = facts[qi][*correct].chars;
-        if (length == 0) continue;
-        ++counted;
-        const bool is_longest = std::none_of(facts[qi].begin(), facts[qi].end(),
+detail::QuestionSummary summarize(const Question& q, const std::vector<OptionFacts>& facts) {
+    detail::QuestionSummary s;
+    s.theme_id = q.theme_id;
+    const std::uint8_t level = q.level <= 5 ? q.level : 0;
+    s.seconds = q.seconds != 0 ? q.seconds : format::LEVEL_DEFAULT_SECONDS[level];
+    s.level = q.level;
+    s.options = q.options.size();
+    s.first_correct = first_correct_index(q);
+    if (q.options.size() >= 2 && s.first_correct) {
+        const std::size_t length = facts[*s.first_correct].chars;
+        if (length != 0) {
+            s.length_counted = true;
+            s.correct_longest = std::none_of(facts.begin(), facts.end(),
                                              [&](const OptionFacts& o) { return o.chars > length; });
-        if (is_longest) ++longest;
+        }
     }
-    if (counted < 10) return;
-    const float share = static_cast<float>(longest) / static_cast<float>(counted);
+    return s;
+}
+
+void check_length_rank_bias(const detail::Totals& totals, Findings& out) {
+    if (totals.length_counted < 10) return;
+    const float share =
+        static_cast<float>(totals.correct_longest) / static_cast<float>(totals.length_counted);
     if (!(share > 0.35f)) return;
     const float percent = share * 100.0f + 0.5f;
     const auto rounded = static_cast<std::uint64_t>(percent);
-    const std::uint64_t chance = 100 / format::max_option_count(paper);
+    // Largest option count of any question, never below 2.
+    const std::size_t most =
+        std::max<std::size_t>(2, totals.option_counts.empty() ? 0 : totals.option_counts.rbegin()->first);
+    const std::uint64_t chance = 100 / most;
     push_same(out, rules::LENGTH_RANK_BIAS, format::Nowhere{}, {num(rounded), num(chance)});
 }
 
-void check_answer_position_bias(const Paper& paper, Findings& out) {
-    std::vector<std::uint64_t> at_position;
-    std::uint64_t counted = 0;
-    for (const Question& q : paper.questions) {
-        const auto first =
-            std::find_if(q.options.begin(), q.options.end(), [](const auto& o) { return o.correct; });
-        if (first == q.options.end()) continue;
-        const auto p = static_cast<std::size_t>(first - q.options.begin());
-        if (at_position.size() <= p) at_position.resize(p + 1, 0);
-        ++at_position[p];
-        ++counted;
-    }
+void check_answer_position_bias(const detail::Totals& totals, Findings& out) {
     // No correct option anywhere: no share to speak of.
-    if (counted == 0) return;
+    if (totals.with_correct == 0) return;
+    const auto& at_position = totals.first_correct_at;
     // max_element keeps the first of equal counts: the lowest position wins.
     const auto top = std::max_element(at_position.begin(), at_position.end());
-    const float share = static_cast<float>(*top) / static_cast<float>(counted);
+    const float share = static_cast<float>(*top) / static_cast<float>(totals.with_correct);
     if (!(share > 0.6f)) return;
     const auto percent = static_cast<std::uint64_t>(share * 100.0f);
     const auto position = static_cast<std::size_t>(top - at_position.begin());
     push_same(out, rules::ANSWER_POSITION_BIAS, format::Nowhere{}, {num(percent), letter(position)});
-}
-
-void check_paper_wide(const Paper& paper, const ThemeIndex& themes,
-                      const std::vector<std::vector<OptionFacts>>& facts, Findings& out) {
-    check_formulas({paper.description}, format::Nowhere{}, out);
-    check_duration_and_levels(paper, out);
-    check_themes(paper, out);
-    for (std::size_t i = 0; i < paper.questions.size(); ++i)
-        check_teaching_aids(themes, paper.questions[i], facts[i], out);
-    if (paper.questions.size() > 9) {
-        check_length_rank_bias(paper, facts, out);
-        check_answer_position_bias(paper, out);
-    }
 }
 
 }  // namespace
@@ -338,6 +296,116 @@ void push_warning(std::vector<Diagnostic>& out, DiagnosticLocation location, std
                              format::Severity::Warning});
 }
 
+namespace detail {
+
+bool is_blank(std::string_view text) {
+    return format::trim(text).empty();
+}
+
+ThemeIndex index_themes(const Paper& paper) {
+    ThemeIndex index;
+    index.reserve(paper.themes.size());
+    for (const format::Theme& theme : paper.themes) index.emplace(theme.id, &theme);
+    return index;
+}
+
+QuestionPart check_alone(const Question& q) {
+    QuestionPart part;
+    const std::vector<OptionFacts> facts = option_facts(q);
+    const DiagnosticLocation at = question_location(q);
+    check_question_alone(q, facts, at, part);
+    check_teaching_aids_alone(q, facts, at, part);
+    part.summary = summarize(q, facts);
+    return part;
+}
+
+QuestionContext context_of(const ThemeIndex& themes, const Question& q, bool repeated_id) {
+    QuestionContext c;
+    c.repeated_id = repeated_id && !q.id.empty();
+    // An empty theme id names no theme here, whatever the theme list holds.
+    if (!q.theme_id.empty()) {
+        const format::Theme* theme = find_theme(themes, q.theme_id);
+        c.unknown_theme = theme == nullptr;
+        c.no_course = theme != nullptr && is_blank(q.review) && is_blank(theme->course);
+    }
+    return c;
+}
+
+void emit_question(Findings& out, const Question& q, const QuestionPart& part,
+                   const QuestionContext& context) {
+    const DiagnosticLocation at = question_location(q);
+    if (context.repeated_id) push(out, rules::DUPLICATE_QUESTION_ID, at);
+    out.insert(out.end(), part.head.begin(), part.head.end());
+    if (context.unknown_theme) push_same(out, rules::UNKNOWN_THEME, at, {q.theme_id});
+    out.insert(out.end(), part.body.begin(), part.body.end());
+}
+
+void emit_teaching_aids(Findings& out, const Question& q, const QuestionPart& part,
+                        const QuestionContext& context) {
+    out.insert(out.end(), part.aids_head.begin(), part.aids_head.end());
+    if (context.no_course) push(out, rules::NO_COURSE_REF, question_location(q));
+    out.insert(out.end(), part.aids_tail.begin(), part.aids_tail.end());
+}
+
+void Totals::add(const QuestionSummary& s) {
+    ++questions;
+    seconds += s.seconds;
+    if (s.level == 0) ++unset;
+    if (s.level == 1) ++recall;
+    if (s.level >= 3 && s.level <= 5) ++apply;
+    if (s.length_counted) ++length_counted;
+    if (s.correct_longest) ++correct_longest;
+    ++option_counts[s.options];
+    if (s.first_correct) {
+        if (first_correct_at.size() <= *s.first_correct) first_correct_at.resize(*s.first_correct + 1, 0);
+        ++first_correct_at[*s.first_correct];
+        ++with_correct;
+    }
+    ++per_theme[s.theme_id];
+}
+
+void Totals::remove(const QuestionSummary& s) {
+    --questions;
+    seconds -= s.seconds;
+    if (s.level == 0) --unset;
+    if (s.level == 1) --recall;
+    if (s.level >= 3 && s.level <= 5) --apply;
+    if (s.length_counted) --length_counted;
+    if (s.correct_longest) --correct_longest;
+    if (const auto it = option_counts.find(s.options); it != option_counts.end() && --it->second == 0)
+        option_counts.erase(it);
+    if (s.first_correct) {
+        --first_correct_at[*s.first_correct];
+        --with_correct;
+        // Trailing empty positions go, as if the summary had never been added.
+        while (!first_correct_at.empty() && first_correct_at.back() == 0) first_correct_at.pop_back();
+    }
+    if (const auto it = per_theme.find(s.theme_id); it != per_theme.end() && --it->second == 0)
+        per_theme.erase(it);
+}
+
+Findings check_description(const Paper& paper) {
+    Findings out;
+    check_formulas({paper.description}, format::Nowhere{}, out);
+    return out;
+}
+
+void emit_paper_before_aids(Findings& out, const Paper& paper, const Findings& description,
+                            const Totals& totals) {
+    out.insert(out.end(), description.begin(), description.end());
+    check_duration_and_levels(paper, totals, out);
+    check_themes(paper, totals, out);
+}
+
+void emit_paper_after_aids(Findings& out, const Totals& totals) {
+    if (totals.questions > 9) {
+        check_length_rank_bias(totals, out);
+        check_answer_position_bias(totals, out);
+    }
+}
+
+}  // namespace detail
+
 std::vector<Diagnostic> lint_paper(const Paper& paper) {
     Findings out;
     if (is_blank(paper.title)) push(out, rules::NO_TITLE, format::Nowhere{});
@@ -345,16 +413,25 @@ std::vector<Diagnostic> lint_paper(const Paper& paper) {
         push(out, rules::NO_QUESTION, format::Nowhere{});
         return out;
     }
-    const ThemeIndex themes = index_themes(paper);
+    const detail::ThemeIndex themes = detail::index_themes(paper);
     std::unordered_set<std::string_view> seen_ids;
     seen_ids.reserve(paper.questions.size());
-    std::vector<std::vector<OptionFacts>> facts;
-    facts.reserve(paper.questions.size());
+    std::vector<detail::QuestionPart> parts;
+    std::vector<detail::QuestionContext> contexts;
+    parts.reserve(paper.questions.size());
+    contexts.reserve(paper.questions.size());
+    detail::Totals totals;
     for (const Question& q : paper.questions) {
-        facts.push_back(option_facts(q));
-        check_question(themes, q, facts.back(), seen_ids, out);
+        parts.push_back(detail::check_alone(q));
+        const bool repeated = !q.id.empty() && !seen_ids.insert(q.id).second;
+        contexts.push_back(detail::context_of(themes, q, repeated));
+        detail::emit_question(out, q, parts.back(), contexts.back());
+        totals.add(parts.back().summary);
     }
-    check_paper_wide(paper, themes, facts, out);
+    detail::emit_paper_before_aids(out, paper, detail::check_description(paper), totals);
+    for (std::size_t i = 0; i < paper.questions.size(); ++i)
+        detail::emit_teaching_aids(out, paper.questions[i], parts[i], contexts[i]);
+    detail::emit_paper_after_aids(out, totals);
     return out;
 }
 

@@ -18,6 +18,15 @@ namespace {
 
 constexpr std::string_view kUnsafeMarkup = "links, labels and references cannot go in a paper";
 
+// The reason of MathML the sanitiser refused: links (an `a` element, an
+// address) and labels (an id) have their own words; anything else is named.
+std::string refusal_text(std::string_view mathml) {
+    const auto name = refused_mathml_name(mathml);
+    if (!name) return "the converter wrote MathML that cannot be read";
+    if (*name == "a" || *name == "href" || *name == "id") return std::string(kUnsafeMarkup);
+    return "the converter wrote `" + *name + "`, which a paper cannot hold";
+}
+
 // One converter context per thread, made on first use. The context holds the
 // converter's code only: every formula gets its own settings and macro table.
 js::Context* converter() {
@@ -46,9 +55,12 @@ std::vector<std::string> split_at_nul(std::string_view joined) {
 
 // What the converter answered for each formula, in order; the reason for all
 // of them when it could not run.
+thread_local std::size_t converted_here = 0;
+
 std::expected<std::vector<Outcome>, std::string> convert_fresh(const std::vector<const FormulaRef*>& formulas) {
     std::vector<Outcome> out;
     js::Context* ctx = converter();
+    converted_here += formulas.size();
     if (!ctx) return std::unexpected(std::string("the LaTeX converter cannot start"));
     nlohmann::json list = nlohmann::json::array();
     for (const auto* f : formulas) list.push_back({{"latex", f->source}, {"display", f->display}});
@@ -66,17 +78,15 @@ std::expected<std::vector<Outcome>, std::string> convert_fresh(const std::vector
         }
         auto safe = sanitize_mathml(text);
         if (!safe)
-            out.push_back(std::unexpected(std::string(kUnsafeMarkup)));
+            out.push_back(std::unexpected(refusal_text(text)));
         else
             out.push_back(std::move(*safe));
     }
     return out;
 }
 
-// A conversion depends on nothing but its source and display flag, so the
-// answers are kept per thread: the studio converts the same formulas of a
-// paper at every keystroke (validator, preview). Bounded: emptied when full.
-// A converter that could not run is asked again next time.
+// The kept answers (see forget_kept_conversions): bounded, emptied when
+// full. A converter that could not run is asked again next time.
 constexpr std::size_t kKeptConversions = 4096;
 struct KeptLess {
     using is_transparent = void;
@@ -122,6 +132,10 @@ std::vector<Outcome> convert_all(const std::vector<FormulaRef>& formulas) {
 std::expected<std::string, std::string> latex_to_mathml(std::string_view source, bool display) {
     return std::move(convert_all({FormulaRef{std::string(source), display}}).front());
 }
+
+void forget_kept_conversions() { kept_conversions().clear(); }
+
+std::size_t formulas_converted() { return converted_here; }
 
 format::FormulaTable render_formulas(const std::vector<std::string>& texts) {
     const auto formulas = collect_formulas(texts);

@@ -83,6 +83,15 @@ TEST(LatexToMathml, LinksAndReferencesAreRefused) {
               "links, labels and references cannot go in a paper");
 }
 
+TEST(LatexToMathml, AnInlineLineBreakIsShown) {
+    for (const char* f : {"x \\\\ y", "a \\\\ b \\\\ c", "\\newline x"}) {
+        const auto r = latex_to_mathml(f, false);
+        ASSERT_TRUE(r.has_value()) << f << ": " << r.error();
+        EXPECT_NE(r->find("linebreak=\"newline\""), std::string::npos) << *r;
+    }
+    EXPECT_TRUE(latex_to_mathml("x \\\\ y", true).has_value());
+}
+
 TEST(LatexToMathml, NoMacroSurvivesACall) {
     for (const char* def : {"\\gdef\\kivx{y} \\kivx", "\\def\\kivx{y} \\kivx",
                             "\\newcommand{\\kivx}{y} \\kivx", "\\global\\def\\kivx{y} \\kivx"}) {
@@ -157,6 +166,28 @@ TEST(LatexToMathml, KeptAnswersMatchFreshOnes) {
     EXPECT_EQ(table[0].mathml, *inline_first);
     EXPECT_EQ(table[1].source, "x_9");
     EXPECT_EQ(table[2].mathml, *display_first);
+}
+
+// Kept answers spare the converter; once forgotten, every formula goes to it
+// again and gets the same answer, a refusal included.
+TEST(LatexToMathml, ForgottenAnswersAreConvertedAgain) {
+    const std::vector<std::string> texts = {"$\\sqrt{2}$ and $$\\sqrt{2}$$", "$\\frac{1}{$ then $\\sqrt{2}$"};
+    forget_kept_conversions();
+    std::size_t before = formulas_converted();
+    const auto first = render_formulas(texts);
+    const auto refused = latex_to_mathml("\\frac{1}{", false);
+    EXPECT_EQ(formulas_converted() - before, 3u);  // three distinct formulas, the refusal among them
+    ASSERT_EQ(first.size(), 2u);
+
+    before = formulas_converted();
+    EXPECT_EQ(render_formulas(texts), first);
+    EXPECT_EQ(latex_to_mathml("\\frac{1}{", false), refused);
+    EXPECT_EQ(formulas_converted(), before);
+
+    forget_kept_conversions();
+    EXPECT_EQ(render_formulas(texts), first);
+    EXPECT_EQ(latex_to_mathml("\\frac{1}{", false), refused);
+    EXPECT_EQ(formulas_converted() - before, 3u);
 }
 
 }  // namespace

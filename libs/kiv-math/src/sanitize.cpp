@@ -21,13 +21,26 @@ constexpr std::array<std::string_view, 31> kElements = {
     "munderover", "mmultiscripts", "mprescripts", "none",     "mtable",    "mtr",        "mtd",    "mstyle",
     "mpadded",    "mphantom",      "merror",      "menclose", "semantics", "annotation", "span"};
 
-constexpr std::array<std::string_view, 33> kAttributes = {
+constexpr std::array<std::string_view, 35> kAttributes = {
     "display",       "displaystyle",   "scriptlevel",   "lspace",  "rspace",      "stretchy",
     "symmetric",     "largeop",        "movablelimits", "accent",  "accentunder", "mathvariant",
     "mathcolor",     "mathbackground", "width",         "height",  "depth",       "voffset",
     "linethickness", "minsize",        "maxsize",       "form",    "fence",       "separator",
     "columnalign",   "rowalign",       "columnspan",    "rowspan", "notation",    "dir",
-    "encoding",      "class",          "style"};
+    "encoding",      "class",          "style",         "linebreak", "rowspacing"};
+
+// A line break inside a formula: the converter writes it as rows of a table
+// whose spacing it sets, and as the break on an operator. Both attributes only
+// place what the formula already holds; their values are kept to what MathML
+// gives them (keywords, lengths), so neither can name anything outside.
+constexpr std::array<std::string_view, 6> kLineBreaks = {"auto",     "newline",  "nobreak",
+                                                         "goodbreak", "badbreak", "indentingnewline"};
+
+bool is_length_list(std::string_view value) {
+    return std::all_of(value.begin(), value.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '%' || c == '-' || c == ' ';
+    });
+}
 
 // An XML parser knows only its own five entities; these are the ones MathML
 // writers use beyond them.
@@ -114,7 +127,9 @@ bool is_ncname(std::string_view name) {
     std::size_t at = 0;
     bool first = true;
     while (at < name.size()) {
-        const char32_t c = format::next_code_point(name, at);
+        // An ASCII byte is its own code point: answered without decoding.
+        const auto byte = static_cast<unsigned char>(name[at]);
+        const char32_t c = byte < 0x80 ? name[at++] : format::next_code_point(name, at);
         if (!(first ? is_name_start(c) : is_name_char(c))) return false;
         first = false;
     }
@@ -381,8 +396,21 @@ std::optional<std::string_view> allowed_element_name(const pugi::xml_node& eleme
     return local;
 }
 
-// Writes "<name attrs>" or refuses the formula.
-bool write_start_tag(std::string& out, const pugi::xml_node& element, std::string_view local) {
+// The local name of an element that is well formed but outside the allow-list.
+std::string_view element_local_name(const pugi::xml_node& element) {
+    const std::string_view qname = element.name();
+    const std::size_t colon = qname.find(':');
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+// Writes "<name attrs>" or refuses the formula, naming into `refused` (when
+// given) the attribute outside the allow-list.
+bool write_start_tag(std::string& out, const pugi::xml_node& element, std::string_view local,
+                     std::string* refused) {
+    auto refuse = [refused](std::string_view name) {
+        if (refused) *refused = name;
+        return false;
+    };
     out += '<';
     out += local;
     std::uint64_t seen = 0;  // allowed attributes already written, by list index
@@ -391,7 +419,7 @@ bool write_start_tag(std::string& out, const pugi::xml_node& element, std::strin
         if (is_namespace_declaration(name)) continue;  // checked by NamespaceScope
         if (name.find(':') != std::string_view::npos) return false;
         const auto at = std::find(kAttributes.begin(), kAttributes.end(), name);
-        if (at == kAttributes.end()) return false;
+        if (at == kAttributes.end()) return refuse(name);
         const std::uint64_t bit = std::uint64_t{1} << (at - kAttributes.begin());
         if (seen & bit) return false;  // a repeated attribute is not well-formed XML
         seen |= bit;
@@ -402,7 +430,9 @@ bool write_start_tag(std::string& out, const pugi::xml_node& element, std::strin
             if (!resolved) return false;
         }
         const std::string_view value = resolved ? std::string_view(*resolved) : raw;
-        if (name == "style" && !is_allowed_style(value)) return false;
+        if (name == "style" && !is_allowed_style(value)) return refuse(name);
+        if (name == "linebreak" && !listed(kLineBreaks, value)) return refuse(name);
+        if (name == "rowspacing" && !is_length_list(value)) return refuse(name);
         out += ' ';
         out += name;
         out += "=\"";
@@ -450,9 +480,9 @@ std::optional<pugi::xml_node> single_root(const pugi::xml_document& doc, std::st
     return root;
 }
 
-}  // namespace
-
-std::optional<std::string> sanitize_mathml(std::string_view mathml) {
+// sanitize_mathml, naming into `refused` (when given) the element or the
+// attribute that refused the formula.
+std::optional<std::string> sanitize(std::string_view mathml, std::string* refused) {
     const bool ascii = std::all_of(mathml.begin(), mathml.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if ((!ascii && !format::is_valid_utf8(mathml)) || has_forbidden_character(mathml)) return std::nullopt;
@@ -483,7 +513,11 @@ std::optional<std::string> sanitize_mathml(std::string_view mathml) {
     auto enter = [&](const pugi::xml_node& element) {
         if (!is_well_formed_tag(element) || !scope.enter(element)) return false;
         const auto local = allowed_element_name(element, scope);
-        if (!local || !write_start_tag(out, element, *local)) return false;
+        if (!local) {
+            if (refused) *refused = element_local_name(element);
+            return false;
+        }
+        if (!write_start_tag(out, element, *local, refused)) return false;
         open.emplace_back(element, *local);
         return true;
     };
@@ -527,6 +561,18 @@ std::optional<std::string> sanitize_mathml(std::string_view mathml) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::optional<std::string> sanitize_mathml(std::string_view mathml) {
+    return sanitize(mathml, nullptr);
+}
+
+std::optional<std::string> refused_mathml_name(std::string_view mathml) {
+    std::string refused;
+    if (sanitize(mathml, &refused) || refused.empty()) return std::nullopt;
+    return refused;
 }
 
 }  // namespace kiv::math

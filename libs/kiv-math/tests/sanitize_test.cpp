@@ -121,6 +121,43 @@ TEST(SanitizeMathml, RefusedAsAWhole) {
     for (const auto& [name, in] : cases) EXPECT_FALSE(sanitize_mathml(in).has_value()) << name;
 }
 
+// A line break in a formula: the converter's rows of a table and its breaking
+// operator pass with the values MathML gives them; any other value is refused
+// and named.
+TEST(SanitizeMathml, LineBreaksPassWithTheirOwnValuesOnly) {
+    const std::string inline_break =
+        R"~(<math><mtable columnalign="left" rowspacing="0em"><mtr><mtd style="text-align:left;"><mi>x</mi><mo linebreak="newline"></mo></mtd></mtr><mtr><mtd><mi>y</mi></mtd></mtr></mtable></math>)~";
+    EXPECT_EQ(sanitize_mathml(inline_break), inline_break);
+    for (const char* value : {"auto", "newline", "nobreak", "goodbreak", "badbreak", "indentingnewline"}) {
+        const std::string in = std::string("<math><mo linebreak=\"") + value + "\"></mo></math>";
+        EXPECT_EQ(sanitize_mathml(in), in) << value;
+    }
+    EXPECT_TRUE(sanitize_mathml(R"~(<math><mtable rowspacing="1.5ex 0.2em 10%"></mtable></math>)~"));
+
+    struct Refusal {
+        const char* in;
+        const char* name;
+    };
+    const Refusal refusals[] = {
+        {R"~(<math><mo linebreak="javascript:x"></mo></math>)~", "linebreak"},
+        {R"~(<math><mo linebreak="NEWLINE"></mo></math>)~", "linebreak"},
+        {R"~(<math><mtable rowspacing="url(x)"></mtable></math>)~", "rowspacing"},
+        {R"~(<math><mtable rowspacing="1em;x:y"></mtable></math>)~", "rowspacing"},
+        {R"~(<math><mtext><a href="https://x">x</a></mtext></math>)~", "a"},
+        {R"~(<math><mi onclick="alert(1)">x</mi></math>)~", "onclick"},
+        {R"~(<math><mi style="background:url(x)">x</mi></math>)~", "style"},
+        {R"~(<math><mtable columnlines="solid"></mtable></math>)~", "columnlines"},
+        {"<math><script>alert(1)</script></math>", "script"},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_FALSE(sanitize_mathml(r.in).has_value()) << r.in;
+        EXPECT_EQ(refused_mathml_name(r.in), r.name) << r.in;
+    }
+    // Accepted, or refused for what it is as XML: no name to give.
+    EXPECT_EQ(refused_mathml_name(inline_break), std::nullopt);
+    EXPECT_EQ(refused_mathml_name("<math><mi>x</math>"), std::nullopt);
+}
+
 // A reference to NUL would cut the text short and one to a surrogate would
 // write bytes that are not UTF-8 (and so break the formula table that holds
 // them): not well-formed XML, refused like any other.

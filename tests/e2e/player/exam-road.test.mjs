@@ -15,10 +15,13 @@ for (const lang of ['en', 'fr']) {
     await withProgram(player(), `exam-road-${lang}`, async ({ page, host }) => {
       await page.waitForFunction((want) => document.querySelector('section.welcome label.file')?.textContent === want, t.open);
       assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
-      // Bad files first: each one leaves the welcome screen with the same line.
+      // Bad files first: each one leaves the welcome screen with its line (an
+      // empty file is said to be empty).
       for (const bad of ['notes.kivpack', 'empty.kivpack', 'altered.kivpack', 'truncated.kivpack']) {
         await pick(page, bad);
-        assert.equal(await alertText(page), t.notPaper, bad);
+        const want = bad === 'empty.kivpack' ? t.pickedEmpty : t.notPaper;
+        await page.waitForFunction((w) => document.querySelector('p.error[role=alert]')?.textContent === w, want);
+        assert.equal(await alertText(page), want, bad);
         assert.equal(await page.locator('section.welcome').count(), 1);
       }
       await pick(page, 'exam-code.kivpack');

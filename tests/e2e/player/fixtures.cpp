@@ -88,6 +88,49 @@ const char* kFormulaPaper =
     "- [x] $\\frac{1}{2} + \\frac{1}{2}$\n"
     "- [ ] $2^{10}$\n";
 
+// Unbroken text everywhere a paper puts text: a web address, identifiers and
+// long words in the title, description, theme, statement, options,
+// explanations, rule and review, and a long code line.
+const char* kLongWordsPaper =
+    "---\n"
+    "title: Pneumonoultramicroscopicsilicovolcanoconiosis_and_Hippopotomonstrosesquippedaliophobia_paper\n"
+    "description: Read https://example.org/a/very/long/address/that/never/breaks/anywhere/at/all/"
+    "index.html?query=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa first.\n"
+    "lang: en\n"
+    "languages: en, fr\n"
+    "duration: 10\n"
+    "extraTime: true\n"
+    "shuffleQuestions: false\n"
+    "shuffleOptions: false\n"
+    "---\n"
+    "\n"
+    "# THEME t1 | Supercalifragilisticexpialidocious_Antidisestablishmentarianism_Theme\n"
+    "COURSE: https://example.org/courses/chapter-one/section-two/part-three/aaaaaaaaaaaaaaaaaaaaaaaa\n"
+    "\n"
+    "## Q q1\n"
+    "Which identifier is AbstractSingletonProxyFactoryBeanDefinitionRegistryPostProcessorHolderImpl?\n"
+    "\n"
+    "```py\n"
+    "very_long_variable_name = 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'\n"
+    "```\n"
+    "\n"
+    "- [x] AbstractSingletonProxyFactoryBeanDefinitionRegistryPostProcessorHolderImpl\n"
+    "  > See https://example.org/docs/AbstractSingletonProxyFactoryBeanDefinitionRegistryPostProcessor\n"
+    "- [ ] Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogochwithalongertail\n"
+    "  > Donaudampfschifffahrtselektrizitätenhauptbetriebswerkbauunterbeamtengesellschaft\n"
+    "\n"
+    "RULE: Rechtsschutzversicherungsgesellschaftenvertragsbedingungenzusammenfassungen\n"
+    "REVIEW: https://example.org/review/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
+    "\n"
+    "# THEME t2 | Pseudopseudohypoparathyroidism_Spectrophotofluorometrically_Theme\n"
+    "\n"
+    "## Q q2\n"
+    "Pick Honorificabilitudinitatibus_Floccinaucinihilipilification_Sesquipedalianism.\n"
+    "\n"
+    "- [x] Honorificabilitudinitatibus_Floccinaucinihilipilification_Sesquipedalianism\n"
+    "- [x] 12345678901234567890123456789012345678901234567890123456789012345678901234567890\n"
+    "- [ ] Tetrahydrocannabinolcarboxylicacidglucuronidemetabolitedeterminationmethod\n";
+
 // A one-pixel PNG.
 const Bytes kPng = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
                     0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
@@ -209,6 +252,27 @@ int make(const std::filesystem::path& dir) {
                                         {}, o, crypto::os_random());
         if (!pkg) return 1;
         write(dir / "formulas.kivpack", *pkg);
+    }
+    {
+        // Long words, with an end code: every screen up to the review.
+        crypto::PackageOptions o;
+        o.opening = crypto::Opening::none();
+        o.end_code = crypto::SecretBytes(format::as_bytes(end));
+        o.kdf_params = crypto::kSmallestKdf;
+        auto pkg = crypto::seal_package(teacher, format::parse_paper(kLongWordsPaper).paper, {}, {}, o,
+                                        crypto::os_random());
+        if (!pkg) return 1;
+        write(dir / "long-words.kivpack", *pkg);
+    }
+    {
+        // A candidate's own sealed copy, picked where a paper is expected.
+        const auto header = crypto::read_package_header(read(dir / "open-exam.kivpack"));
+        format::CopyRecord record;
+        record.package_id = header->package_id;
+        record.name = "Noé";
+        auto sealed = crypto::seal_copy(*header, record, crypto::os_random());
+        if (!sealed) return 1;
+        write(dir / "Noe.kivres", sealed->bytes);
     }
     write(dir / "empty.kivpack", {});
     write(dir / "notes.kivpack", text_bytes("just some text, not a package\n"));

@@ -46,6 +46,10 @@ export const T = {
     savedAs: (f) => `Copy saved as ${f}. Send this file to your teacher the way they asked.`,
     unfinished: (t) => `A copy of "${t}" is unfinished on this device. Open the same file again, with the same name, to resume it.`,
     sheetName: 'Revision sheet', mark: (m) => `${m} / 20`,
+    larger: 'Larger text', all: 'All',
+    pickedEmpty: 'This file is empty. Open the .kivpack file your teacher sent.',
+    pickedCopy: 'This file is a sealed copy, handed in for a teacher: give it to your teacher. To take a paper, open the .kivpack file your teacher sent.',
+    pickedIdentity: "This file is a teacher's identity, not a paper. To take a paper, open the .kivpack file your teacher sent.",
   },
   fr: {
     open: 'Ouvrir un sujet', notPaper: "Ce fichier n'est pas un sujet valide, ou il a été modifié.",
@@ -61,6 +65,10 @@ export const T = {
     savedAs: (f) => `Copie enregistrée sous ${f}. Envoyez ce fichier à votre enseignant comme il l'a demandé.`,
     unfinished: (t) => `Une copie de « ${t} » est en cours sur cet appareil. Rouvrez le même fichier, avec le même nom, pour la reprendre.`,
     sheetName: 'Fiche de révision', mark: (m) => `${m} / 20`,
+    larger: 'Texte plus grand', all: 'Tout',
+    pickedEmpty: 'Ce fichier est vide. Ouvrez le fichier .kivpack envoyé par votre enseignant.',
+    pickedCopy: 'Ce fichier est une copie scellée, rendue pour un enseignant : remettez-la à votre enseignant. Pour passer un sujet, ouvrez le fichier .kivpack envoyé par votre enseignant.',
+    pickedIdentity: "Ce fichier est l'identité d'un enseignant, pas un sujet. Pour passer un sujet, ouvrez le fichier .kivpack envoyé par votre enseignant.",
   },
 };
 

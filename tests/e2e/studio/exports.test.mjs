@@ -3,7 +3,7 @@
 // clipboard is refused, saved as a file.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
+import { readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { LANGS, T, fixture, importFile, menuItem, noticeIs, questionsAre, waitForSave, withStudio } from './studio.mjs';
 
@@ -47,6 +47,34 @@ describe('export, New and the AI prompt', { concurrency: 4 }, () => {
         await menuItem(page, t.exportMenu, source);
         const again = await waitForSave(host, 'electric-circuits.zuv.md');
         assert.equal(again.toString(), text);
+      });
+    });
+
+    // Markup in the paper's titles stays text in the files other programs open.
+    test(`${lang}: hostile titles go out escaped through both exports`, async () => {
+      const paper = '---\ntitle: <svg onload=alert(1)>\nlang: en\n---\n\n# THEME t | <img src=x onerror=alert(2)>\n\n'
+        + '## Q q1\nPick one.\n- [x] yes\n- [ ] no\n';
+      await withStudio('exports-hostile', lang, async ({ page, host }) => {
+        await importFile(page, 'hostile.zuv.md', Buffer.from(paper));
+        await questionsAre(page, 1);
+        const saved = async (suffix) => {
+          for (let i = 0; i < 100; i++) {
+            const name = readdirSync(host.saveDir).find((n) => n.endsWith(suffix));
+            if (name) return (await waitForSave(host, name)).toString();
+            await new Promise((r) => setTimeout(r, 100));
+          }
+          throw new Error(`no ${suffix} saved`);
+        };
+        const [, , handout, moodle] = t.exports;
+        await menuItem(page, t.exportMenu, handout);
+        const sheet = await saved('-handout.md');
+        assert.match(sheet, /\n# \\<svg onload=alert\(1\)>\n/);
+        assert.match(sheet, /\n## \\<img src=x onerror=alert\(2\)>\n/);
+        assert.doesNotMatch(sheet, /[^\\]<(svg|img)/);
+        await menuItem(page, t.exportMenu, moodle);
+        const xml = await saved('.xml');
+        assert.match(xml, /\$course\$\/top\/&lt;svg onload=alert\(1\)&gt;\/&lt;img src=x onerror=alert\(2\)&gt;/);
+        assert.doesNotMatch(xml, /<(svg|img)/);
       });
     });
 

@@ -4,8 +4,9 @@
 // once, and media added to a question or refused.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import AxeBuilder from '@axe-core/playwright';
 import {
-  LANGS, T, choose, dropFiles, fixture, importFile, noticeIs, noticeStarts, pasteText, questionsAre,
+  LANGS, T, choose, dropFiles, fixture, importFile, noticeIs, noticeStarts, noticeText, pasteText, questionsAre,
   typeStatement, withStudio,
 } from './studio.mjs';
 
@@ -16,6 +17,12 @@ const KINDS = [
   ['geography-aiken.txt', 2, true],
   ['vocabulary.csv', 2, true],
 ];
+
+// The notice of a bank from which no question could be taken.
+const EMPTY_BANK = {
+  en: { emptyBank: (f) => `No question could be taken from this ${f} bank.`, moreNotes: (n) => `${n} more ${n === 1 ? 'note' : 'notes'}`, close: 'Close' },
+  fr: { emptyBank: (f) => `Aucune question n'a pu être prise dans cette banque ${f}.`, moreNotes: (n) => `${n} ${n === 1 ? 'autre remarque' : 'autres remarques'}`, close: 'Fermer' },
+};
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYGD4DwABBAEAwS2OUAAAAABJRU5ErkJggg==', 'base64');
 
@@ -79,6 +86,45 @@ describe('import, paste and drop', { concurrency: 4 }, () => {
         }
         await importFile(page, 'broken.zuv.md', fixture('broken.zuv.md'));
         await noticeStarts(page, `${t.notFile}: ${lang === 'fr' ? 'ligne ' : 'line '}`);
+        await questionsAre(page, 1);
+        assert.equal(await page.inputValue('.statement textarea'), 'Kept');
+      });
+    });
+
+    // A bank of each format from which no question could be taken: the
+    // notice names the format and every reason, the first four in its line,
+    // the others in a list under it; the live region reads the message alone.
+    test(`${lang}: a bank that yields no question says which and why`, async () => {
+      const EMPTY = [
+        ['short-answers.gift', 'GIFT', lang === 'fr' ? '« Paris » est une question à réponse courte' : '“Paris” is a short answer question', 2],
+        ['shortanswer-moodle.xml', 'Moodle XML', lang === 'fr' ? '« Boiling point » est une question à réponse courte' : '“Boiling point” is a short answer question', 0],
+        ['one-option-aiken.txt', 'Aiken', lang === 'fr' ? 'La question de la ligne 1 a moins de deux réponses.' : 'The question of line 1 has fewer than two options.', 0],
+        ['columns.csv', 'CSV', lang === 'fr' ? 'Pas de colonne « question »' : 'No “question” column', 0],
+      ];
+      const e = EMPTY_BANK[lang];
+      await withStudio('import-empty-bank', lang, async ({ page }) => {
+        await typeStatement(page, 'Kept');
+        for (const [name, format, reason, more] of EMPTY) {
+          await importFile(page, name, fixture(name));
+          await noticeStarts(page, `${e.emptyBank(format)} ${reason}`);
+          assert.doesNotMatch(await noticeText(page), lang === 'fr' ? / ni une banque/ : /neither a paper/);
+          assert.equal(await page.locator('.status-line .notice-notes').count(), more ? 1 : 0, name);
+          if (more) {
+            const notes = page.locator('.status-line .notice-notes');
+            assert.equal(await notes.locator('summary').textContent(), e.moreNotes(more));
+            await notes.locator('summary').click();
+            assert.deepEqual(await notes.locator('li').allTextContents(), lang === 'fr'
+              ? ['« Berlin » est une question à réponse courte : seules les questions à choix unique, à choix multiples et vrai ou faux sont importées.',
+                 '« Vienna » est une question à réponse courte : seules les questions à choix unique, à choix multiples et vrai ou faux sont importées.']
+              : ['“Berlin” is a short answer question: only single, multiple and true or false questions come in.',
+                 '“Vienna” is a short answer question: only single, multiple and true or false questions come in.']);
+            const axe = await new AxeBuilder({ page }).include('.status-line').analyze();
+            assert.deepEqual(axe.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id), []);
+          }
+          // One Close, outside what the live region reads out.
+          assert.doesNotMatch(await page.textContent('.status-line [role="status"]'), new RegExp(e.close));
+          assert.equal(await page.getByRole('button', { name: e.close, exact: true }).count(), 1);
+        }
         await questionsAre(page, 1);
         assert.equal(await page.inputValue('.statement textarea'), 'Kept');
       });

@@ -24,6 +24,9 @@ const TOUR = {
     over: 'Tour over: your draft is back in the editor.',
     identity: 'The copies are opened with a public sample identity that serves them only. To publish a real paper, create your own identity.',
     waiting: (n) => `${n} file${n === 1 ? '' : 's'} waiting for your identity.`,
+    keptForAfter: (n) => (n === 1
+      ? '1 file kept for after the sample class: it opens in your own correction when you leave it.'
+      : `${n} files kept for after the sample class: they open in your own correction when you leave it.`),
   },
   fr: {
     sampleButton: "Voir une classe d'exemple",
@@ -37,6 +40,9 @@ const TOUR = {
     over: "Visite terminée : votre brouillon est revenu dans l'éditeur.",
     identity: "Les copies sont ouvertes avec une identité d'exemple publique, qui ne sert qu'à elles. Pour publier un vrai sujet, créez votre propre identité.",
     waiting: (n) => `${n} ${n === 1 ? 'fichier' : 'fichiers'} en attente de votre identité.`,
+    keptForAfter: (n) => (n === 1
+      ? "1 fichier gardé pour après la classe d'exemple : il s'ouvrira dans votre propre correction quand vous la quitterez."
+      : `${n} fichiers gardés pour après la classe d'exemple : ils s'ouvriront dans votre propre correction quand vous la quitterez.`),
   },
 };
 
@@ -201,10 +207,11 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         assert.equal(stored(host, 'aside'), null);
         assert.equal(demoKey(page), 'teacher');
         // Files dropped during the tour wait for the teacher's identity, in
-        // the teacher's own correction: the sample's screen does not show them.
+        // the teacher's own correction: the sample's screen does not show
+        // them, and a notice says they are kept for after it.
         await dropFiles(page, [fakeCopy('during.kivres')]);
         await page.waitForSelector('.studio-main .correct');
-        await page.waitForTimeout(300);
+        await noticeIs(page, t.keptForAfter(1));
         assert.equal(await page.locator('.studio-main .intake .notice.warn').count(), 0);
         await step(page, t.steps[3]);
         await page.waitForSelector('.studio-main .publish');

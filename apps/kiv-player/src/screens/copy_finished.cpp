@@ -26,23 +26,28 @@ Node copy_finished_screen(const PlayerState& s, const PlayerTexts& t) {
     const bool erased = s.erased.get();
     const bool has_copy = s.sealed_copy.get().has_value();
     const std::string shown_name = file_name_form(copy_file_name(s.session.get()));
-    Children kids{h1({}, {sv(t[88])})};
+    // Keyed: the warning and the notices come and go as the copy is saved, and a
+    // button matched by position would be replaced under the candidate's
+    // second click (and lose the focus).
+    Children kids{h1({key("title"), attr("tabindex", "-1")}, {sv(t[88])})};
     if (has_copy) {
-        if (!saved) kids.push_back(p({class_("notice warn")}, {sv(t[91])}));
+        if (!saved) kids.push_back(p({key("unsaved"), class_("notice warn")}, {sv(t[91])}));
         kids.push_back(
-            button({class_(saved ? "" : "primary"), on_click([s] { save_copy(s); })}, {sv(t[89])}));
+            button({key("save"), class_(saved ? "" : "primary"), on_click([s] { save_copy(s); })},
+                   {sv(t[89])}));
         if (s.can_share.get())
-            kids.push_back(button({on_click([s] { share_copy_clicked(s); })}, {sv(t[105])}));
+            kids.push_back(button({key("share"), on_click([s] { share_copy_clicked(s); })}, {sv(t[105])}));
         if (saved)
             kids.push_back(
-                p({class_("notice"), role("status")}, {fill_template(t[90], {{"file", shown_name}})}));
+                p({key("saved"), class_("notice"), role("status")},
+                  {fill_template(t[90], {{"file", shown_name}})}));
     }
     if ((practice || !has_copy || saved) && !erased) {
         if (practice) {
-            kids.push_back(button({on_click([s] { submit_end_code(s, true); })}, {sv(t[109])}));
+            kids.push_back(button({key("correction"), on_click([s] { submit_end_code(s, true); })}, {sv(t[109])}));
         } else if (has_end_code) {
             kids.push_back(
-                form({on_submit([s] { submit_end_code(s, false); })},
+                form({key("end-code"), on_submit([s] { submit_end_code(s, false); })},
                      {label({for_("end")}, {sv(t[107])}),
                       input({id("end"), type("text"), class_("mono"), attr("autocomplete", "off"),
                              attr("placeholder", "XXXX-XXXX-XXXX"), value(s.end_code.get()),
@@ -52,13 +57,14 @@ Node copy_finished_screen(const PlayerState& s, const PlayerTexts& t) {
     }
     if (has_copy && saved) {
         if (erased)
-            kids.push_back(p({class_("notice"), role("status")}, {sv(t[94])}));
+            kids.push_back(p({key("erased"), class_("notice"), role("status")}, {sv(t[94])}));
         else {
-            kids.push_back(button({class_("link"), on_click([s] { erase_answers(s); })}, {sv(t[92])}));
-            kids.push_back(p({class_("muted")}, {sv(t[93])}));
+            kids.push_back(button({key("erase"), class_("link"), on_click([s] { erase_answers(s); })}, {sv(t[92])}));
+            kids.push_back(p({key("erase-hint"), class_("muted")}, {sv(t[93])}));
         }
     }
-    if (const FixedText& e = s.error.get()) kids.push_back(p({class_("error"), role("alert")}, {sv(*e)}));
+    if (const FixedText& e = s.error.get())
+        kids.push_back(p({key("error"), class_("error"), role("alert")}, {sv(*e)}));
     return fragment({section({class_("submitted card")}, std::move(kids)), EditorLink(s.source.get(), t)});
 }
 

@@ -7,6 +7,7 @@
 #include "kiv/engine/session.hpp"
 #include "kiv/grade/grade.hpp"
 #include "kiv/player/render.hpp"
+#include "kiv/ui/runtime.hpp"
 #include "screens/screens.hpp"
 
 namespace kiv::player {
@@ -18,12 +19,6 @@ namespace {
 std::string sv(std::string_view s) {
     return std::string(s);
 }
-
-struct ExtraTimeState {
-    format::TimeExtension chosen = format::TimeExtension::None;
-    bool locked = true;
-    bool operator==(const ExtraTimeState&) const = default;
-};
 
 constexpr int kExtensionLabel[] = {33, 34, 35, 36, 37};
 
@@ -44,12 +39,12 @@ std::string scoring_text(const format::Paper& paper, const PlayerTexts& t) {
            format_cost(paper.unanswered_penalty * f, t[0]) + " / 20.";
 }
 
-Node extra_time_fieldset(const ExtraTimeState& x, const PlayerState& s, const PlayerTexts& t) {
+Node extra_time_fieldset(const ExtraTimeState& x, const PlayerTexts& t) {
     Children kids{el("legend", {}, {sv(t[32])})};
     for (int code = 0; code <= 4; ++code) {
         const auto ext = static_cast<format::TimeExtension>(code);
         std::vector<Attr> attrs = {type("radio"), name("extra-time"), checked(ext == x.chosen),
-                                   on_change([s, ext](const Event&) { choose_extra_time(s, ext); })};
+                                   on_change([choose = x.on_choose, ext](const Event&) { choose(ext); })};
         if (x.locked) attrs.push_back(attr("disabled", ""));
         kids.push_back(
             label({key(std::to_string(code)), class_("choice")},
@@ -78,21 +73,21 @@ std::string format_cost(float value, std::string_view separator) {
     return shown;
 }
 
-Node intro_screen(const PlayerState& s, const PlayerTexts& t) {
-    const std::shared_ptr<const ExamView> view = s.exam_view.get();
-    if (!view) return empty();
-    const format::Paper& paper = view->paper;
-    const auto& session = s.session.get();
-    const bool restored = s.restored.get();
-    const ExtraTimeState x{session ? session->extension : format::TimeExtension::None,
-                           !session || session->elapsed != 0 || session->finished};
+namespace {
+
+Node intro_card(const IntroScreenProps& props) {
+    const ExamView& view = *props.view;
+    const PlayerTexts& t = *props.texts;
+    const format::Paper& paper = view.paper;
+    const bool restored = props.restored;
+    const ExtraTimeState& x = props.extra_time;
     const bool multiple =
         std::any_of(paper.questions.begin(), paper.questions.end(),
                     [](const format::Question& q) { return format::is_multiple_answer(q); });
     Children kids{
         h1({}, {paper.title}),
-        div({class_("prose"), inner_html(rich_text(paper.description, view->formulas, &view->media))})};
-    if (view->header.practice) kids.push_back(p({class_("notice")}, {sv(t[8])}));
+        div({class_("prose"), inner_html(rich_text(paper.description, view.formulas, &view.media))})};
+    if (view.header.practice) kids.push_back(p({class_("notice")}, {sv(t[8])}));
     if (restored) kids.push_back(p({class_("notice")}, {sv(t[43])}));
     kids.push_back(el("dl", {class_("facts")},
                       {el("dt", {}, {sv(t[17])}), el("dd", {}, {std::to_string(paper.questions.size())}),
@@ -100,14 +95,47 @@ Node intro_screen(const PlayerState& s, const PlayerTexts& t) {
                        el("dt", {}, {sv(t[21])}), el("dd", {}, {scoring_text(paper, t)})}));
     kids.push_back(p({}, {sv(multiple ? t[98] : t[99])}));
     kids.push_back(p({}, {sv(t[27 + engine::scoring_advice(paper)])}));
-    if (paper.duration != 0 && paper.extra_time) kids.push_back(extra_time_fieldset(x, s, t));
+    if (paper.duration != 0 && paper.extra_time) kids.push_back(extra_time_fieldset(x, t));
     kids.push_back(p({class_("muted")}, {sv(t[31])}));
     kids.push_back(p({class_("muted")}, {sv(t[128])}));
     kids.push_back(p({class_("muted")}, {sv(t[40])}));
     kids.push_back(
-        button({class_("primary"), attr("autofocus", ""), on_click([s] { s.screen.set(Screen::Exam); })},
+        button({class_("primary"), attr("autofocus", ""), on_click([start = props.on_start] { start(); })},
                {sv(restored ? t[42] : t[41])}));
     return section({class_("intro card")}, std::move(kids));
+}
+
+}  // namespace
+
+Node IntroScreen(IntroScreenProps props) {
+    if (!props.view) return empty();
+    return component(&intro_card, std::move(props));
+}
+
+namespace {
+
+struct IntroBodyProps {
+    PlayerState s;
+    const PlayerTexts* t = nullptr;
+    bool operator==(const IntroBodyProps&) const = default;
+};
+
+// A component of its own, for the callbacks' hooks.
+Node intro_body(const IntroBodyProps& props) {
+    const PlayerState& s = props.s;
+    const auto& session = s.session.get();
+    // Locked once the exam has started (a second elapsed) or is finished.
+    const ExtraTimeState x{use_callback<format::TimeExtension>([s](format::TimeExtension e) { choose_extra_time(s, e); }),
+                           session ? session->extension : format::TimeExtension::None,
+                           !session || session->elapsed != 0 || session->finished};
+    return IntroScreen({s.exam_view.get(), props.t, use_callback<>([s] { s.screen.set(Screen::Exam); }),
+                        s.restored.get(), x});
+}
+
+}  // namespace
+
+Node intro_screen(const PlayerState& s, const PlayerTexts& t) {
+    return component(&intro_body, IntroBodyProps{s, &t});
 }
 
 }  // namespace kiv::player

@@ -23,7 +23,7 @@ Node review_body(const ReviewScreenProps& props) {
     const PlayerTexts& t = *props.t;
     // Hooks first: the same ones at every drawing.
     const auto on_result = use_callback<bool>([s](bool share) { handle_result_action(s, share); });
-    const auto on_review = use_callback<ReviewAction>([s](ReviewAction a) { handle_review_action(s, a); });
+    const auto on_review = use_callback<ReviewAction>([s](ReviewAction a) { review_action(s, a); });
     const std::shared_ptr<const ExamView> view = s.exam_view.get();
     const std::optional<engine::ExamSession>& session = s.session.get();
     const std::shared_ptr<const CorrectionView> correction = s.correction.get();

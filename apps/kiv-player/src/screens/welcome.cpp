@@ -41,25 +41,27 @@ Node open_form_screen(const PlayerState& s, const PlayerTexts& t) {
     const std::shared_ptr<const PickedPackage> package = s.package.get();
     if (!package) return empty();
     const crypto::PackageHeader& h = package->header;
-    Children kids{div({class_("fingerprint")},
+    // Keyed: the resume notice arrives while the candidate may already be typing
+    // their name, and must not move the field they type in.
+    Children kids{div({key("fingerprint"), class_("fingerprint")},
                       {span({}, {sv(t[6])}), strong({class_("mono")}, {crypto::teacher_fingerprint(h)}),
                        p({class_("muted")}, {sv(t[7])})})};
-    if (h.practice) kids.push_back(p({class_("notice")}, {sv(t[8])}));
-    if (s.resumable.get()) kids.push_back(ResumeNotice(h.opening, t));
-    kids.push_back(label({for_("name")}, {sv(t[9])}));
-    kids.push_back(input({id("name"), type("text"), attr("autocomplete", "name"), attr("autofocus", ""),
+    if (h.practice) kids.push_back(p({key("practice"), class_("notice")}, {sv(t[8])}));
+    if (s.resumable.get()) kids.push_back(keyed_fragment("resume", {ResumeNotice(h.opening, t)}));
+    kids.push_back(label({key("name-label"), for_("name")}, {sv(t[9])}));
+    kids.push_back(input({key("name"), id("name"), type("text"), attr("autocomplete", "name"), attr("autofocus", ""),
                           attr("placeholder", sv(t[10])), value(s.name.get()),
                           on_input([s](const Event& e) { s.name.set(e.value); })}));
     if (h.opening != crypto::OpeningKind::None) {
         const bool code = h.opening == crypto::OpeningKind::Code;
-        kids.push_back(label({for_("code")}, {sv(code ? t[11] : t[13])}));
+        kids.push_back(label({key("code-label"), for_("code")}, {sv(code ? t[11] : t[13])}));
         kids.push_back(
-            input({id("code"), type("text"), attr("autocomplete", "off"), attr("spellcheck", "false"),
+            input({key("code"), id("code"), type("text"), attr("autocomplete", "off"), attr("spellcheck", "false"),
                    class_(code ? "mono" : ""), attr("placeholder", code ? sv(t[12]) : ""),
                    value(s.code.get()), on_input([s](const Event& e) { s.code.set(e.value); })}));
     }
-    kids.push_back(error_line(s));
-    kids.push_back(button({class_("primary"), type("submit")}, {sv(t[14])}));
+    kids.push_back(keyed_fragment("error", {error_line(s)}));
+    kids.push_back(button({key("submit"), class_("primary"), type("submit")}, {sv(t[14])}));
     return form({class_("identify card"), on_submit([s] { submit_open_form(s); })}, std::move(kids));
 }
 

@@ -5,6 +5,9 @@
 
 #include <kiv/grade/grade.hpp>
 
+#include "correct/class_analysis.hpp"
+#include "correct/marks_table.hpp"
+
 namespace kiv::studio {
 
 namespace {
@@ -123,19 +126,10 @@ std::vector<MarksRow> marks(const analysis::ClassAnalysis& a, Lang lang) {
 
 ui::Node marks_section(const analysis::ClassAnalysis& a, const Texts& texts,
                        const ReportCallback& on_action) {
-    const CorrectTexts& t = texts.correct();
-    ui::Children heads;
-    for (std::size_t i = 64; i <= 70; ++i)
-        heads.push_back(
-            ui::el("th", {ui::key(std::to_string(i)), ui::attr("scope", "col")}, {ui::text(t[i])}));
-    heads.push_back(ui::el("td", {ui::key("actions")}, {}));
     return ui::section(
         {ui::class_("card")},
-        {ui::h2({}, {ui::text(t[63])}),
-         ui::div({ui::class_("table-scroll")},
-                 {ui::el("table", {ui::class_("marks")},
-                         {ui::el("thead", {}, {ui::el("tr", {}, std::move(heads))}),
-                          ui::el("tbody", {}, marks_rows(marks(a, texts.lang), texts, on_action))})})});
+        {ui::h2({}, {ui::text(texts.correct()[63])}),
+         ui::component(&MarksTable, MarksTableProps{marks(a, texts.lang), &texts, on_action})});
 }
 
 }  // namespace
@@ -177,6 +171,7 @@ std::string anomaly_line(const analysis::CopyAnomaly& anomaly, const Texts& text
 
 ui::Node class_report(const analysis::ClassAnalysis& analysis, const format::Paper& paper, const Texts& texts,
                       const ReportCallback& on_action) {
+    ++correction_work_counts().reports;
     const CorrectTexts& t = texts.correct();
     const math::FormulaMap formulas = option_formula_map(paper);
     ui::Children out{head(analysis, texts)};

@@ -5,6 +5,7 @@
 
 #include <kiv/crypto/package.hpp>
 
+#include "correct/batch_intake.hpp"
 #include "platform/bridges.hpp"
 
 namespace kiv::studio {
@@ -66,9 +67,12 @@ ui::Task<void> correction_start_task(IntakeSignals s, ui::Signal<PublicationHand
 
 ui::Task<void> chosen_files_task(IntakeSignals s, std::vector<ui::FileData> files) {
     // The page has read every chosen file whole by the time the change event
-    // arrives; each is handed over in the dialog's order.
-    for (ui::FileData& f : files) add_chosen_file(s, std::move(f.name), std::move(f.bytes));
-    co_return;
+    // arrives.
+    CorrectionIntake intake(IntakeTargets{s.correction, s.identity, s.notice, std::nullopt, s.lang},
+                            files.size());
+    for (ui::FileData& f : files) intake.add(std::move(f.name), std::move(f.bytes));
+    ui::Task<void> finish = finish_intake(intake);
+    co_await finish;
 }
 
 CorrectionSet start_again(const HeldRecord& held, const crypto::TeacherIdentity* identity) {

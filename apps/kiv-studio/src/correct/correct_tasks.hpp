@@ -14,8 +14,10 @@
 #include <kiv/ui/task.hpp>
 
 #include "correct/intake.hpp"
+#include "files/import.hpp"
 #include "publish/publication.hpp"
 #include "publish/published_record.hpp"
+#include "texts/texts.hpp"
 
 namespace kiv::studio {
 
@@ -39,6 +41,8 @@ std::optional<std::string> paper_title_line(const CorrectionSet& set, const Held
 struct IntakeSignals {
     ui::Signal<CorrectionSet> correction;
     ui::Signal<IdentityHandle> identity;
+    ui::Signal<Notice> notice;
+    Lang lang = Lang::En;
     bool operator==(const IntakeSignals&) const = default;
 };
 
@@ -47,6 +51,8 @@ void add_chosen_file(const IntakeSignals& s, std::string name, std::vector<std::
 
 ui::Task<void> correction_start_task(IntakeSignals s, ui::Signal<PublicationHandle> publication,
                                      ui::Signal<HeldRecord> held);
+// The files of one pick, opened off the window's thread and added as one
+// change, in the dialog's order.
 ui::Task<void> chosen_files_task(IntakeSignals s, std::vector<ui::FileData> files);
 
 // A new set holding only the last publication's package, if any.

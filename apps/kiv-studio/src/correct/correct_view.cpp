@@ -1,5 +1,7 @@
 #include "correct/correct_view.hpp"
 
+#include <algorithm>
+
 #include <kiv/analysis/analysis.hpp>
 #include <kiv/player/icon.hpp>
 #include <kiv/ui/eval.hpp>
@@ -26,6 +28,18 @@ ui::Node file_input(std::string_view label, const char* accept, bool multiple, c
     return ui::label({ui::class_("file")}, {ui::text(label), ui::el("input", std::move(attrs), {})});
 }
 
+// Copies of another paper are opened but left out of the marks: the line
+// says how many, so that it agrees with the rows below.
+std::string copies_line(const CorrectionSet& set, const CorrectTexts& t) {
+    const std::string n = std::to_string(set.copies.size());
+    if (!set.package) return fill_text(t[7], {{"n", n}});
+    const auto other = std::count_if(set.copies.begin(), set.copies.end(), [&](const crypto::OpenedCopy& c) {
+        return c.record.package_id != set.package->package_id;
+    });
+    if (other == 0) return fill_text(t[7], {{"n", n}});
+    return fill_text(t[CORRECT_COPIES_LEFT_OUT], {{"n", n}, {"left", std::to_string(other)}});
+}
+
 ui::Node intake_card(const CorrectionSet& set, const IntakeSignals& s, ui::Signal<HeldRecord> held,
                      const OpenKeys& keys, const Texts& texts) {
     const CorrectTexts& t = texts.correct();
@@ -49,8 +63,7 @@ ui::Node intake_card(const CorrectionSet& set, const IntakeSignals& s, ui::Signa
                           ui::p({ui::class_("muted")}, {ui::text(t[4])})};
     if (const auto title = paper_title_line(set, record))
         children.push_back(ui::p({}, {ui::strong({}, {fill_text(t[6], {{"title", *title}})})}));
-    children.push_back(
-        ui::p({ui::class_("copies-line")}, {fill_text(t[7], {{"n", std::to_string(set.copies.size())}})}));
+    children.push_back(ui::p({ui::class_("copies-line")}, {copies_line(set, t)}));
     if (!set.waiting.empty()) {
         children.push_back(ui::p({ui::class_("notice warn")},
                                  {fill_text(t[5], {{"n", std::to_string(set.waiting.size())}})}));
@@ -76,38 +89,30 @@ ui::Node sheet_buttons(const Texts& texts, ui::Signal<std::optional<std::string>
                              }})});
 }
 
-ui::Node report_area(const CorrectionSet& set, const std::optional<analysis::ClassAnalysis>& analysis,
-                     const OpenKeys& keys, const ReportCallback& on_action, const Texts& texts) {
-    if (!analysis || !set.package) return ui::empty();
+ui::Node report_area(const CorrectionSet& set, const SharedAnalysis& analysed, const OpenKeys& keys,
+                     const ReportCallback& on_action, const Texts& texts) {
+    if (!analysed || !set.package) return ui::empty();
+    const analysis::ClassAnalysis& a = analysed->analysis;
     if (const auto& key = keys.sheet.get()) {
-        if (auto sheet = revision_sheet_for(set, *analysis, *key))
+        if (auto sheet = revision_sheet_for(set, a, *key))
             return ui::fragment({sheet_buttons(texts, keys.sheet), revision_sheet_view(*sheet, texts)});
     }
     if (const auto& key = keys.timeline.get()) {
-        if (auto timeline = timeline_for(set, *analysis, *key)) {
+        if (auto timeline = timeline_for(set, a, *key)) {
             return ui::fragment(
                 {sheet_buttons(texts, keys.timeline),
                  timeline_view(timeline->name, timeline->timeline, set.package->paper, texts)});
         }
     }
-    return ui::fragment(
-        {ui::div({ui::class_("actions")}, {export_menu(*analysis, set.package->paper, texts)}),
-         class_report(*analysis, set.package->paper, texts, on_action)});
-}
-
-std::optional<analysis::ClassAnalysis> analyse(const CorrectionSet& set) {
-    if (!set.package || set.copies.empty()) return std::nullopt;
-    std::vector<analysis::CopyView> copies;
-    copies.reserve(set.copies.size());
-    for (const auto& c : set.copies) copies.push_back({&c.record, c.receipt});
-    return analysis::analyse_class(set.package->paper, set.package->package_id, copies, set.decisions);
+    return ui::fragment({ui::div({ui::class_("actions")}, {export_menu(a, set.package->paper, texts)}),
+                         class_report(a, set.package->paper, texts, on_action)});
 }
 
 }  // namespace
 
 ui::Node CorrectSpace(const CorrectSpaceProps& props) {
     const Texts& texts = *props.texts;
-    const IntakeSignals s{props.correction, props.unlocked_identity};
+    const IntakeSignals s{props.correction, props.unlocked_identity, props.notice, props.lang};
     const OpenKeys keys{ui::use_signal(std::optional<std::string>{}),
                         ui::use_signal(std::optional<std::string>{})};
     auto held = ui::use_signal(HeldRecord{});
@@ -121,7 +126,7 @@ ui::Node CorrectSpace(const CorrectSpaceProps& props) {
         [keys, c = props.correction](const ReportAction& action) { run_report_action(action, keys, c); });
 
     const CorrectionSet& set = props.correction.get();
-    const auto analysis = analyse(set);
+    const SharedAnalysis& analysis = props.analysis.get();
     return ui::div(
         {ui::class_("correct")},
         {ui::component(&IdentityCard, IdentityCardProps{props.unlocked_identity, props.texts}),

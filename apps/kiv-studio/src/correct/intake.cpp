@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <unordered_set>
 
 #include <kiv/crypto/package.hpp>
 
@@ -47,24 +48,21 @@ void refuse(CorrectionSet& set, std::string_view name, NotTakenReason reason) {
     set.refused.push_back(RefusedFile{std::string(name), reason});
 }
 
-void take_package(CorrectionSet& set, std::string_view name, std::span<const std::uint8_t> bytes,
-                  const crypto::TeacherIdentity& identity) {
+OpenedFile opened_package(std::string name, std::span<const std::uint8_t> bytes,
+                          const crypto::TeacherIdentity& identity) {
     const auto header = crypto::read_package_header(bytes);
-    if (!header) return refuse(set, name, reason_of(header.error(), KeysMatch::No));
+    if (!header) return {std::move(name), reason_of(header.error(), KeysMatch::No)};
     auto paper = crypto::open_answer_paper(bytes, crypto::AnswerUnlock::with_identity(identity));
-    if (!paper) return refuse(set, name, reason_of(paper.error(), package_keys(*header, identity)));
-    set.package = CorrectionPackage{std::string(name), std::move(*paper), header->package_id};
+    if (!paper) return {std::move(name), reason_of(paper.error(), package_keys(*header, identity))};
+    CorrectionPackage package{name, std::move(*paper), header->package_id};
+    return {std::move(name), std::move(package)};
 }
 
-void take_copy(CorrectionSet& set, std::string_view name, std::span<const std::uint8_t> bytes,
-               const crypto::TeacherIdentity& identity) {
+OpenedFile opened_copy(std::string name, std::span<const std::uint8_t> bytes,
+                       const crypto::TeacherIdentity& identity) {
     auto copy = crypto::open_copy(bytes, identity);
-    if (!copy) return refuse(set, name, reason_of(copy.error(), copy_keys(bytes, identity)));
-    const bool already_in =
-        std::any_of(set.copies.begin(), set.copies.end(),
-                    [&](const crypto::OpenedCopy& c) { return c.receipt == copy->receipt; });
-    if (already_in) return refuse(set, name, NotTakenReason::AlreadyIn);
-    set.copies.push_back(std::move(*copy));
+    if (!copy) return {std::move(name), reason_of(copy.error(), copy_keys(bytes, identity))};
+    return {std::move(name), std::move(*copy)};
 }
 
 }  // namespace
@@ -92,16 +90,44 @@ std::string_view reason_text(NotTakenReason reason, const Texts& texts) {
     return texts.correct()[9 + static_cast<std::size_t>(reason)];
 }
 
+OpenedFile open_correction_file(std::string name, std::span<const std::uint8_t> bytes,
+                                const crypto::TeacherIdentity& identity) {
+    switch (kind_of(bytes)) {
+        case FileKind::Package:
+            return opened_package(std::move(name), bytes, identity);
+        case FileKind::Copy:
+            return opened_copy(std::move(name), bytes, identity);
+        case FileKind::Unknown:
+            break;
+    }
+    return {std::move(name), NotTakenReason::NotSealed};
+}
+
+void add_opened_files(CorrectionSet& set, std::vector<OpenedFile> files) {
+    std::unordered_set<std::string> receipts;
+    receipts.reserve(set.copies.size() + files.size());
+    for (const crypto::OpenedCopy& c : set.copies) receipts.insert(c.receipt);
+    for (OpenedFile& file : files) {
+        if (auto* reason = std::get_if<NotTakenReason>(&file.outcome)) {
+            refuse(set, file.name, *reason);
+        } else if (auto* package = std::get_if<CorrectionPackage>(&file.outcome)) {
+            set.package = std::move(*package);
+        } else {
+            auto& copy = std::get<crypto::OpenedCopy>(file.outcome);
+            if (!receipts.insert(copy.receipt).second) {
+                refuse(set, file.name, NotTakenReason::AlreadyIn);
+                continue;
+            }
+            set.copies.push_back(std::move(copy));
+        }
+    }
+}
+
 void take_correction_file(CorrectionSet& set, std::string_view name, std::vector<std::uint8_t> bytes,
                           const crypto::TeacherIdentity& identity) {
-    switch (kind_of(bytes)) {
-        case FileKind::Unknown:
-            return refuse(set, name, NotTakenReason::NotSealed);
-        case FileKind::Package:
-            return take_package(set, name, bytes, identity);
-        case FileKind::Copy:
-            return take_copy(set, name, bytes, identity);
-    }
+    std::vector<OpenedFile> one;
+    one.push_back(open_correction_file(std::string(name), bytes, identity));
+    add_opened_files(set, std::move(one));
 }
 
 void add_correction_file(CorrectionSet& set, std::string_view name, std::vector<std::uint8_t> bytes,
@@ -114,7 +140,11 @@ void add_correction_file(CorrectionSet& set, std::string_view name, std::vector<
 void take_waiting_files(CorrectionSet& set, const crypto::TeacherIdentity& identity) {
     std::vector<WaitingFile> waiting = std::move(set.waiting);
     set.waiting.clear();
-    for (WaitingFile& file : waiting) take_correction_file(set, file.name, std::move(file.bytes), identity);
+    std::vector<OpenedFile> opened;
+    opened.reserve(waiting.size());
+    for (WaitingFile& file : waiting)
+        opened.push_back(open_correction_file(std::move(file.name), file.bytes, identity));
+    add_opened_files(set, std::move(opened));
 }
 
 void use_last_published(CorrectionSet& set, const PublishedRecord& record,

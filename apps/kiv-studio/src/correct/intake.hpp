@@ -12,8 +12,10 @@
 // opened records stay.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <kiv/analysis/decision.hpp>
@@ -91,6 +93,24 @@ void take_correction_file(CorrectionSet& set, std::string_view name, std::vector
 
 // Opens every waiting file in arrival order; the waiting list is empty after.
 void take_waiting_files(CorrectionSet& set, const crypto::TeacherIdentity& identity);
+
+// A file classified and opened, not yet in a set: what take_correction_file
+// does in two halves, so that the files of one change can be opened on other
+// threads at once and then join the set in their arrival order in one write.
+struct OpenedFile {
+    std::string name;
+    std::variant<NotTakenReason, CorrectionPackage, crypto::OpenedCopy> outcome;
+};
+
+// Touches no set and no shared state: safe on any thread.
+OpenedFile open_correction_file(std::string name, std::span<const std::uint8_t> bytes,
+                                const crypto::TeacherIdentity& identity);
+
+// Adds the files in order, as take_correction_file would one after the
+// other: a package replaces the earlier one, a refusal is listed, a copy whose
+// receipt is already in (or earlier in `files`) is refused as AlreadyIn.
+// Work grows with the set plus the files, not with their product.
+void add_opened_files(CorrectionSet& set, std::vector<OpenedFile> files);
 
 // Offers the last publication unless a package is in, a package waits, or a
 // file of the record's name was refused.

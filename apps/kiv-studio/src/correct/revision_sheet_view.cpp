@@ -4,6 +4,7 @@
 #include <kiv/math/convert.hpp>
 #include <kiv/player/question_view.hpp>
 #include <kiv/player/render.hpp>
+#include <kiv/player/review_items.hpp>
 
 #include "correct/class_report.hpp"
 #include "correct/sheet_rows.hpp"
@@ -59,7 +60,8 @@ ui::Node mistake_article(const analysis::SheetMistake& m, const Texts& texts) {
                 {player::rich_inline(o.text, formulas), player::rich_text(o.explanation, formulas)});
         }
         children.push_back(
-            ui::div({}, {ui::strong({}, {ui::text(t[97])}), ui::ul({}, right_answer_items(right))}));
+            ui::div({ui::class_("answer-block right")},
+                    {ui::strong({}, {ui::text(t[97])}), ui::div({}, right_answer_items(right))}));
         if (!q.rule.empty())
             children.push_back(
                 ui::p({ui::class_("rule")}, {ui::strong({}, {ui::text(t[99])}), ui::text(" " + q.rule)}));
@@ -96,13 +98,10 @@ ui::Node revision_sheet_view(const analysis::RevisionSheet& sheet, const Texts& 
         std::vector<ui::Node> items;
         for (std::size_t i = 0; i < sheet.where_to_start.size(); ++i) {
             const auto& w = sheet.where_to_start[i];
-            ui::Children item{ui::text(w.title)};
-            if (!w.where_to_revise.empty())
-                item.push_back(ui::span({ui::class_("muted")}, {" → " + w.where_to_revise}));
-            items.push_back(ui::li({ui::key(std::to_string(i))}, std::move(item)));
+            items.push_back(player::WeakThemeEntry(i, {w.title, w.where_to_revise, w.rate}));
         }
         children.push_back(ui::h2({}, {ui::text(t[101])}));
-        children.push_back(ui::ol({}, std::move(items)));
+        children.push_back(ui::ol({ui::class_("weak-themes")}, std::move(items)));
     }
     return ui::section({ui::class_("card printable revision-sheet")}, std::move(children));
 }

@@ -59,12 +59,7 @@ std::vector<ui::Node> chosen_answer_spans(const std::vector<ui::SafeMarkup>& ans
 
 std::vector<ui::Node> right_answer_items(const std::vector<RightAnswer>& answers) {
     std::vector<ui::Node> out;
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        ui::Children children{ui::span({ui::inner_html(answers[i].option)})};
-        if (!answers[i].explanation.markup().empty())
-            children.push_back(ui::div({ui::class_("explanation"), ui::inner_html(answers[i].explanation)}));
-        out.push_back(keyed("li", i, {}, std::move(children)));
-    }
+    for (std::size_t i = 0; i < answers.size(); ++i) out.push_back(player::AnswerRow(i, answers[i]));
     return out;
 }
 

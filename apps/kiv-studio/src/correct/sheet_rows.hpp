@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <kiv/analysis/sheet.hpp>
+#include <kiv/player/review_items.hpp>
 #include <kiv/ui/node.hpp>
 
 #include "correct/intake.hpp"
@@ -13,11 +14,9 @@
 
 namespace kiv::studio {
 
-struct RightAnswer {
-    ui::SafeMarkup option;       // its text rendered inline
-    ui::SafeMarkup explanation;  // rendered as blocks; empty markup when there is none
-    bool operator==(const RightAnswer&) const = default;
-};
+// The option's text rendered inline, its explanation as blocks (empty markup
+// when there is none): the row the candidate's own review draws.
+using RightAnswer = player::AnswerRowProps;
 
 struct SheetThemeRow {
     std::string title;

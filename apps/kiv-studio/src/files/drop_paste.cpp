@@ -1,10 +1,14 @@
 #include "files/drop_paste.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include <kiv/format/base64.hpp>
 #include <kiv/format/text.hpp>
 
 #include <kiv/ui/eval.hpp>
 
+#include "correct/batch_intake.hpp"
 #include "files/media.hpp"
 
 namespace kiv::studio {
@@ -12,18 +16,38 @@ namespace kiv::studio {
 namespace {
 
 constexpr std::string_view PASTED_TEXT{"\0text", 5};
+// Around the files of one drop or paste: the names first, then the files one
+// message each, then the end, so that the sealed ones become one change.
+constexpr std::string_view FILES_START{"\0files", 6};
+constexpr std::string_view FILES_END{"\0end", 4};
 
 constexpr const char* listener_script = R"(
-// Files are read one after the other so that they reach the program in the
-// order they were dropped, whatever their sizes.
+// The files of one drop or paste reach the program in the order they were
+// dropped, whatever their sizes, between their list of names and an end;
+// one drop is sent whole before the next. A few are read ahead of the one
+// being sent (one read at a time left the program waiting on each), not all
+// (a drop of large media would be held in the page all at once).
+const READ_AHEAD = 16;
 let queue = Promise.resolve();
-const send = (f) => {
-  queue = queue.then(() => new Promise((done) => {
-    const r = new FileReader();
-    r.onload = () => { const u = String(r.result); kiv.send([f.name || 'pasted', u.slice(u.indexOf(',') + 1)]); done(); };
-    r.onerror = () => done();
-    r.readAsDataURL(f);
-  }));
+const read = (f) => new Promise((done) => {
+  const r = new FileReader();
+  r.onload = () => { const u = String(r.result); done(u.slice(u.indexOf(',') + 1)); };
+  r.onerror = () => done(null);
+  r.readAsDataURL(f);
+});
+const sendAll = (files) => {
+  const names = files.map((f) => f.name || 'pasted');
+  queue = queue.then(async () => {
+    kiv.send(['\u0000files', names]);
+    const reads = files.slice(0, READ_AHEAD).map(read);
+    for (let i = 0; i < files.length; i += 1) {
+      if (i + READ_AHEAD < files.length) reads.push(read(files[i + READ_AHEAD]));
+      const data = await reads[i];
+      reads[i] = null;
+      if (data !== null) kiv.send([names[i], data]);
+    }
+    kiv.send(['\u0000end', '']);
+  });
 };
 const hasFiles = (e) => !!(e.dataTransfer && Array.from(e.dataTransfer.types || []).includes('Files'));
 document.addEventListener('dragover', (e) => {
@@ -36,14 +60,14 @@ document.addEventListener('drop', (e) => {
   document.body.classList.remove('dropping');
   if (!hasFiles(e)) return;
   e.preventDefault();
-  for (const f of Array.from(e.dataTransfer.files)) send(f);
+  sendAll(Array.from(e.dataTransfer.files));
 });
 document.addEventListener('paste', (e) => {
   const data = e.clipboardData;
   if (!data) return;
   if (data.files && data.files.length) {
     e.preventDefault();
-    for (const f of Array.from(data.files)) send(f);
+    sendAll(Array.from(data.files));
     return;
   }
   const t = e.target;
@@ -56,24 +80,15 @@ document.addEventListener('paste', (e) => {
 await new Promise(() => {});
 )";
 
-// While the sample class is open (`kept` holds the teacher's own correction)
-// a sealed file joins the teacher's correction, unopened: it waits for the
-// teacher's identity, out of reach of the sample's screen, and is there once
-// the tour is left.
-void hand_to_correction(ui::Signal<CorrectionSet> correction, ui::Signal<IdentityHandle> identity,
-                        ui::Signal<std::optional<CorrectionSet>> kept, ui::Signal<WorkState> work,
-                        std::string name, std::vector<std::uint8_t> bytes) {
-    if (kept.peek()) {
-        kept.update([&](std::optional<CorrectionSet>& own) {
-            add_correction_file(*own, std::move(name), std::move(bytes), nullptr);
-        });
-    } else {
-        const IdentityHandle unlocked = identity.peek();
-        correction.update([&](CorrectionSet& set) {
-            add_correction_file(set, std::move(name), std::move(bytes), unlocked.get());
-        });
-    }
-    work.update([](WorkState& w) { w.view = View::Correct; });
+std::size_t sealed_names(const ui::Json& names) {
+    if (!names.is_array()) return 0;
+    return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [](const ui::Json& n) {
+        return n.is_string() && is_sealed_file_name(n.get_ref<const std::string&>());
+    }));
+}
+
+void show_correction(ui::Signal<WorkState> work) {
+    if (work.peek().view != View::Correct) work.update([](WorkState& w) { w.view = View::Correct; });
 }
 
 }  // namespace
@@ -90,13 +105,30 @@ ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> 
                                        ui::Signal<std::optional<CorrectionSet>> kept) {
     ui::Eval page = ui::eval(listener_script);
     while (!ready.peek()) co_await ui::sleep(20);
+    // The sealed files of the drop being read: they join the correction as
+    // one change at its end.
+    std::optional<CorrectionIntake> sealed;
     for (;;) {
         auto message = co_await page.recv();
         if (!message) co_return;  // the page went away
         const ui::Json& m = *message;
-        if (!m.is_array() || m.size() != 2 || !m[0].is_string() || !m[1].is_string()) continue;
+        if (!m.is_array() || m.size() != 2 || !m[0].is_string()) continue;
         const Lang language = lang.peek() ? Lang::Fr : Lang::En;
-        std::string name = m[0].get<std::string>();
+        const IntakeTargets targets{correction, identity, notice, kept, language};
+        const std::string& head = m[0].get_ref<const std::string&>();
+        if (head == FILES_START) {
+            sealed.emplace(targets, sealed_names(m[1]));
+            continue;
+        }
+        if (head == FILES_END) {
+            if (!sealed) continue;
+            ui::Task<void> finish = finish_intake(*sealed);
+            co_await finish;
+            sealed.reset();
+            continue;
+        }
+        if (!m[1].is_string()) continue;
+        std::string name = head;
         if (name == PASTED_TEXT) {
             co_await import_pasted_text(m[1].get<std::string>(), work, notice, language);
             continue;
@@ -106,7 +138,15 @@ ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> 
         if (is_importable_name(name)) {
             co_await import_file(std::move(name), std::move(*bytes), work, notice, language);
         } else if (is_sealed_file_name(name)) {
-            hand_to_correction(correction, identity, kept, work, std::move(name), std::move(*bytes));
+            show_correction(work);
+            if (sealed) {
+                sealed->add(std::move(name), std::move(*bytes));
+                continue;
+            }
+            CorrectionIntake one(targets, 1);  // a file that came on its own
+            one.add(std::move(name), std::move(*bytes));
+            ui::Task<void> finish = finish_intake(one);
+            co_await finish;
         } else if (const auto selected = work.peek().selected) {
             add_media_file(work, notice, texts_for(language), *selected, name, std::move(*bytes));
         } else {

@@ -10,6 +10,7 @@
 
 #include "files/merge.hpp"
 #include "platform/bridges.hpp"
+#include "write/issue_text.hpp"
 
 namespace kiv::studio {
 
@@ -40,7 +41,54 @@ ImportedDraft parse_paper_text(std::string_view text) {
     return r;
 }
 
+// The name a teacher knows the bank's format by; a table by its separator.
+std::string bank_format(convert::BankKind kind, std::string_view name, std::string_view text) {
+    switch (kind) {
+        case convert::BankKind::Gift: return "GIFT";
+        case convert::BankKind::MoodleXml: return "Moodle XML";
+        case convert::BankKind::Aiken: return "Aiken";
+        case convert::BankKind::Table: break;
+    }
+    if (!name.empty()) return ends_with_ascii_nocase(name, ".tsv") ? "TSV" : "CSV";
+    return text.substr(0, text.find('\n')).find('\t') != std::string_view::npos ? "TSV" : "CSV";
+}
+
+// check_import of a bank: a reason names the bank's format and keeps the notes
+// that tell why nothing came in (all but the closing one that says so).
+FileReading check_bank(ImportedDraft result, std::string format, Lang lang) {
+    std::vector<format::Diagnostic> notes;
+    for (const auto& d : result.diagnostics)
+        if (d.code.starts_with("IMPORT_") && d.code != "IMPORT_EMPTY" && d.severity != format::Severity::Info)
+            notes.push_back(d);
+    auto reading = check_import(std::move(result), lang);
+    if (auto* reason = std::get_if<ImportReason>(&reading)) {
+        reason->bank = std::move(format);
+        reason->notes = std::move(notes);
+    }
+    return reading;
+}
+
 }  // namespace
+
+std::string with_notes(std::string text, const std::vector<std::string>& notes) {
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        text += i < 4 ? ' ' : '\n';
+        text += notes[i];
+    }
+    return text;
+}
+
+std::string note_text(const format::Diagnostic& note, Lang lang) {
+    const std::string& message = lang == Lang::Fr && !note.fr.empty() ? note.fr : note.en;
+    return quote_code_spans(message, lang == Lang::Fr ? Wording::French : Wording::English);
+}
+
+std::string reason_notice(std::string_view lead, const ImportReason& reason, Lang lang) {
+    if (reason.bank.empty()) return std::string(lead) + ": " + reason.text + ".";
+    std::vector<std::string> notes;
+    for (const auto& note : reason.notes) notes.push_back(note_text(note, lang));
+    return with_notes(fill_text(texts_for(lang)[TEXT_EMPTY_BANK], {{"format", reason.bank}}), notes);
+}
 
 bool is_importable_name(std::string_view name) {
     static constexpr std::string_view accepted[] = {".zuvz", ".zip", ".md",  ".gift",
@@ -105,7 +153,7 @@ FileReading read_import_file(std::string_view name, std::span<const std::uint8_t
     const auto dot = name.rfind('.');
     const auto stem = dot == std::string_view::npos ? name : name.substr(0, dot);
     const convert::ImportSource source{theme_name_from_file(stem), std::string(paper_language)};
-    return check_import(convert_bank(*kind, text, source), lang);
+    return check_bank(convert_bank(*kind, text, source), bank_format(*kind, name, text), lang);
 }
 
 PasteReading read_pasted_text(std::string_view text, std::string_view source_name,
@@ -119,7 +167,7 @@ PasteReading read_pasted_text(std::string_view text, std::string_view source_nam
     const auto kind = convert::detect_bank_kind(text);
     if (!kind) return NothingRecognised{};
     const convert::ImportSource source{std::string(source_name), std::string(paper_language)};
-    return to_paste(check_import(convert_bank(*kind, text, source), lang));
+    return to_paste(check_bank(convert_bank(*kind, text, source), bank_format(*kind, {}, text), lang));
 }
 
 ui::Task<void> new_paper_task(ui::Signal<WorkState> work, Lang lang) {
@@ -141,7 +189,7 @@ ui::Task<void> import_file(std::string name, std::vector<std::uint8_t> bytes, ui
     const bool from_bank = !starts_with_pk(bytes) && !ends_with_ascii_nocase(name, ".md");
     auto reading = read_import_file(name, bytes, paper_language, lang);
     if (auto* reason = std::get_if<ImportReason>(&reading)) {
-        notice.set(std::string(texts_for(lang)[48]) + ": " + reason->text + ".");
+        notice.set(reason_notice(texts_for(lang)[48], *reason, lang));
         co_return;
     }
     co_await merge_imported_paper(std::get<ImportedDraft>(std::move(reading)),
@@ -168,7 +216,7 @@ ui::Task<void> import_pasted_text(std::string text, ui::Signal<WorkState> work, 
         co_return;
     }
     if (auto* reason = std::get_if<ImportReason>(&reading)) {
-        notice.set(std::string(texts[12]) + ": " + reason->text + ".");
+        notice.set(reason_notice(texts[12], *reason, lang));
         co_return;
     }
     co_await merge_imported_paper(std::get<ImportedDraft>(std::move(reading)),

@@ -23,7 +23,17 @@
 
 namespace kiv::studio {
 
+// The status line's message. Its first line tells what happened; each further
+// line is one note, listed under it (with_notes makes them).
 using Notice = std::optional<std::string>;
+
+// `text`, then the first four notes each after a space, then every other note
+// on a line of its own: the first few are read at a glance, all can be read.
+std::string with_notes(std::string text, const std::vector<std::string>& notes);
+
+// A note's message in the interface language (the English one when it has no
+// French), its code spans between quotation marks.
+std::string note_text(const format::Diagnostic& note, Lang lang);
 
 // A draft read from a file or a text, with the findings it came with.
 struct ImportedDraft {
@@ -32,10 +42,18 @@ struct ImportedDraft {
 };
 
 // Why a file or a text could not be read (an English fixed text, or the
-// first error of the reader in the interface language).
+// first error of the reader in the interface language). A bank of a known
+// format from which no question could be taken names that format and keeps
+// every note its reader gave.
 struct ImportReason {
     std::string text;
+    std::string bank = {};  // "GIFT", "Moodle XML", "Aiken", "CSV" or "TSV"; empty when not a bank
+    std::vector<format::Diagnostic> notes = {};
 };
+
+// The notice of a reason: `lead`, ": ", the reason and "."; for a bank, the
+// bank's own sentence with the reasons its reader gave.
+std::string reason_notice(std::string_view lead, const ImportReason& reason, Lang lang);
 
 // Pasted text that holds neither a paper nor a known bank.
 struct NothingRecognised {};

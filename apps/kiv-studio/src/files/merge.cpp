@@ -3,15 +3,10 @@
 #include <kiv/demo/recognise.hpp>
 
 #include "platform/bridges.hpp"
-#include "write/issue_text.hpp"
 
 namespace kiv::studio {
 
 namespace {
-
-Wording wording_of(Lang lang) {
-    return lang == Lang::Fr ? Wording::French : Wording::English;
-}
 
 std::string quoted_title(std::string_view title, Lang lang) {
     return lang == Lang::Fr ? "« " + std::string(title) + " »" : "“" + std::string(title) + "”";
@@ -48,16 +43,10 @@ std::string merge_notice(std::string text, Origin origin, const format::Paper& i
         text += ' ';
         text += fill_text(texts[24], {{"count", count}, {"themes", titles}});
     }
-    std::size_t warnings = 0;
-    for (const auto& note : notes) {
-        if (note.severity != format::Severity::Warning) continue;
-        if (++warnings > 4) continue;
-        const std::string& message = lang == Lang::Fr && !note.fr.empty() ? note.fr : note.en;
-        text += ' ';
-        text += quote_code_spans(message, wording_of(lang));
-    }
-    if (warnings > 4) text += " (+" + std::to_string(warnings - 4) + ")";
-    return text;
+    std::vector<std::string> warnings;
+    for (const auto& note : notes)
+        if (note.severity == format::Severity::Warning) warnings.push_back(note_text(note, lang));
+    return with_notes(std::move(text), warnings);
 }
 
 ui::Task<void> merge_imported_paper(ImportedDraft imported, Origin origin, Arrival arrival,

@@ -26,7 +26,7 @@ std::pair<std::vector<format::Diagnostic>, std::vector<format::Diagnostic>> spli
     std::vector<format::Diagnostic> diagnostics);
 
 // The notice after a merge: the first sentence (questions added, or paper
-// imported), the bank's themes, then at most four warnings and "(+n)".
+// imported), the bank's themes, then the warnings (with_notes).
 std::string merge_notice(std::string first, Origin origin, const format::Paper& imported,
                          const std::vector<format::Diagnostic>& notes, Lang lang);
 

@@ -155,17 +155,37 @@ Node ToolBar(const ToolBarProps& p) {
                                    .onchange = toggle})})});
 }
 
+// The notes of a notice beyond its first line, folded under their count.
+Node notice_notes(std::string_view notes, const Texts& texts) {
+    Children items;
+    std::size_t start = 0;
+    while (start <= notes.size()) {
+        const std::size_t end = std::min(notes.find('\n', start), notes.size());
+        items.push_back(li({}, {text(notes.substr(start, end - start))}));
+        start = end + 1;
+    }
+    const std::string count = std::to_string(items.size());
+    return el("details", {class_("notice-notes")},
+              {el("summary", {}, {text(fill_text(texts[TEXT_MORE_NOTES], {{"n", count}}))}), ul({}, std::move(items))});
+}
+
 Node StatusLine(const StatusLineProps& p) {
     const Texts& texts = *p.texts;
+    const auto& n = p.notice.get();
+    const std::string_view notice = n ? std::string_view(*n) : std::string_view();
+    const std::size_t first_end = std::min(notice.find('\n'), notice.size());
     Children status;
-    if (const auto& n = p.notice.get()) {
-        status.push_back(span({}, {text(*n)}));
-        status.push_back(IconButton({.label = std::string(texts[53]),
-                                     .icon = Icon::Close,
-                                     .onclick = [notice = p.notice] { notice.set(std::nullopt); },
-                                     .attributes = {{"class", "link"}}}));
-    }
+    if (n) status.push_back(span({}, {text(notice.substr(0, first_end))}));
+    // The live region holds the message alone: the notes and the Close button
+    // beside it are not read out with every notice.
     Children line{span({role("status")}, std::move(status))};
+    if (n) {
+        if (first_end < notice.size()) line.push_back(notice_notes(notice.substr(first_end + 1), texts));
+        line.push_back(IconButton({.label = std::string(texts[53]),
+                                   .icon = Icon::Close,
+                                   .onclick = [notice = p.notice] { notice.set(std::nullopt); },
+                                   .attributes = {{"class", "link"}}}));
+    }
     if (const auto& stored = p.unreadable.get())
         line.push_back(button({type("button"), class_("small"), on_click([s = *stored, u = p.unreadable] {
                                    spawn(&save_unreadable_draft, s, u);

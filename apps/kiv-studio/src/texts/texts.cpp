@@ -56,7 +56,7 @@ constexpr CorrectTexts correct_en{{{
     /* 30 */ "{theme} has only {n} {n:question|questions}: its rate is not usable.",
     /* 31 */ "2 · Shared confusions",
     /* 32 */ "{rate} % chose «{option}» ({question})",
-    /* 33 */ "No wrong option drew a quarter of the answers.",
+    /* 33 */ "No wrong option drew a quarter of the answers or more, well beyond what chance would give it.",
     /* 34 */ "3 · Questions to review",
     /* 35 */ "{question} · key or wording to check: the strongest students prefer «{rival}»",
     /* 36 */ "{question} · the strongest students miss it more than the others (D = {d}): probably ambiguous",
@@ -142,6 +142,14 @@ constexpr CorrectTexts correct_en{{{
     /* 111 */ "Undo this decision",
     /* 112 */ "Print",
     /* 113 */ "Close",
+    /* 114 */ "Opening copies: {n} of {total}",
+    /* 115 */ "{n} {n:copy|copies} opened, {left} of another paper left out of the marks.",
+    /* 116 */
+    "{n} {n:file|files} kept for after the sample class: {n:it opens|they open} in your own correction "
+    "when you leave it.",
+    /* 117 */ "Candidates {from} to {to} of {n}",
+    /* 118 */ "Previous candidates",
+    /* 119 */ "Next candidates",
 }}};
 
 constexpr TourTexts tour_en{{{
@@ -497,6 +505,8 @@ constexpr Texts texts_en{
         "published "
         "with the other one open with it alone.",
         /* 261 */ "This is the sample class's public identity: it cannot sign or open your own papers.",
+        /* 262 */ "No question could be taken from this {format} bank.",
+        /* 263 */ "{n} more {n:note|notes}",
         /* TEXT_RESTORING_DRAFT */ "Restoring your draft from this computer…",
     }},
     &correct_en,
@@ -552,7 +562,9 @@ constexpr CorrectTexts correct_fr{{{
     /* 30 */ "{theme} n'a que {n} {n:question|questions} : son taux n'est pas exploitable.",
     /* 31 */ "2 · Idées fausses partagées",
     /* 32 */ "{rate} % ont choisi «{option}» ({question})",
-    /* 33 */ "Aucune mauvaise réponse n'a attiré le quart des réponses.",
+    /* 33 */
+    "Aucune mauvaise réponse n'a attiré le quart des réponses ou plus, bien au-delà de ce que le hasard lui "
+    "donnerait.",
     /* 34 */ "3 · Questions à revoir",
     /* 35 */ "{question} · corrigé ou énoncé à vérifier : les meilleurs préfèrent «{rival}»",
     /* 36 */ "{question} · les meilleurs la ratent plus que les autres (D = {d}) : probablement ambiguë",
@@ -638,6 +650,14 @@ constexpr CorrectTexts correct_fr{{{
     /* 111 */ "Annuler cette décision",
     /* 112 */ "Imprimer",
     /* 113 */ "Fermer",
+    /* 114 */ "Ouverture des copies : {n} sur {total}",
+    /* 115 */ "{n} {n:copie ouverte|copies ouvertes}, dont {left} d'un autre sujet, hors des notes.",
+    /* 116 */
+    "{n} {n:fichier gardé|fichiers gardés} pour après la classe d'exemple : {n:il s'ouvrira|ils "
+    "s'ouvriront} dans votre propre correction quand vous la quitterez.",
+    /* 117 */ "Candidats {from} à {to} sur {n}",
+    /* 118 */ "Candidats précédents",
+    /* 119 */ "Candidats suivants",
 }}};
 
 constexpr TourTexts tour_fr{{{
@@ -1018,6 +1038,8 @@ constexpr Texts texts_fr{
         /* 261 */
         "C'est l'identité publique de la classe exemple : elle ne peut ni signer ni ouvrir vos propres "
         "sujets.",
+        /* 262 */ "Aucune question n'a pu être prise dans cette banque {format}.",
+        /* 263 */ "{n} {n:autre remarque|autres remarques}",
         /* TEXT_RESTORING_DRAFT */ "Restauration de votre brouillon depuis cet ordinateur…",
     }},
     &correct_fr,

@@ -27,10 +27,23 @@ enum class Lang : std::uint8_t { En = 0, Fr = 1 };
 //   258 an identity file whose save was cancelled or failed,
 //   259 a package whose save was cancelled or failed,
 //   260 the question before another identity replaces the one kept,
-//   261 the sample class's public identity refused.
-inline constexpr std::size_t TEXT_COUNT = 263;
-inline constexpr std::size_t TEXT_RESTORING_DRAFT = 262;
-inline constexpr std::size_t CORRECT_TEXT_COUNT = 114;
+//   261 the sample class's public identity refused,
+//   262 a bank of a known format from which no question could be taken,
+//   263 the notes of a notice beyond the first few,
+//   264 the status line while a large stored draft is being restored.
+inline constexpr std::size_t TEXT_EMPTY_BANK = 262;
+inline constexpr std::size_t TEXT_MORE_NOTES = 263;
+inline constexpr std::size_t TEXT_RESTORING_DRAFT = 264;
+inline constexpr std::size_t TEXT_COUNT = 265;
+inline constexpr std::size_t CORRECT_TEXT_COUNT = 120;
+
+// Correction entries the studio adds after the tables' own 0 to 113.
+inline constexpr std::size_t CORRECT_OPENING_COPIES = 114;   // progress of a drop or a pick
+inline constexpr std::size_t CORRECT_COPIES_LEFT_OUT = 115;  // the copies line when some are of another paper
+inline constexpr std::size_t CORRECT_KEPT_FOR_TOUR = 116;    // files given while the sample class is open
+inline constexpr std::size_t CORRECT_MARKS_PAGE = 117;       // which rows of the marks table are shown
+inline constexpr std::size_t CORRECT_MARKS_PREVIOUS = 118;
+inline constexpr std::size_t CORRECT_MARKS_NEXT = 119;
 inline constexpr std::size_t TOUR_TEXT_COUNT = 27;
 
 // Runs of entries read as arrays, by their first entry.

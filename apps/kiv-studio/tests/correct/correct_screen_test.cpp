@@ -159,8 +159,8 @@ TEST(ReportTest, ExtraTimeWordsAndSectionsPresent) {
               std::string::npos);
 
     // No finding, no anomaly: the three all-clear notes and no fourth section.
-    analysis::ClassAnalysis a;
-    const std::string html = ui::to_html(class_report(a, review_paper(), en, [](const ReportAction&) {}));
+    const std::string html =
+        testing::drawn_html([] { return class_report({}, review_paper(), texts_for(Lang::En), {}); });
     EXPECT_NE(html.find(std::string(en.correct()[29])), std::string::npos);
     EXPECT_NE(html.find(std::string(en.correct()[33])), std::string::npos);
     EXPECT_NE(html.find(std::string(en.correct()[44])), std::string::npos);

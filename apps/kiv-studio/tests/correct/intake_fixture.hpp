@@ -2,6 +2,7 @@
 // Real sealed files for the correction tests: two teachers, packages and
 // copies sealed with the cheapest key settings and a deterministic source.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include <kiv/crypto/package.hpp>
 #include <kiv/demo/rng.hpp>
 #include <kiv/format/reader.hpp>
+#include <kiv/ui/runtime.hpp>
+
+#include "page_model.hpp"
 
 namespace kiv::studio::testing {
 
@@ -58,6 +62,18 @@ inline Bytes copy_of(const Bytes& package, const std::string& name) {
 
 inline Bytes text_bytes(std::string_view s) {
     return Bytes(s.begin(), s.end());
+}
+
+// The page a drawing makes, drawn by a runtime as the window would (the
+// report holds components with state of their own).
+inline std::string drawn_html(std::function<ui::Node()> draw) {
+    static std::function<ui::Node()> current;
+    current = std::move(draw);
+    ui::testing::PageModel page;
+    ui::Runtime rt{[] { return current(); }};
+    rt.attach(&page);
+    rt.page_ready();
+    return page.html();
 }
 
 }  // namespace kiv::studio::testing

@@ -2,6 +2,7 @@
 // merge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -80,6 +81,52 @@ TEST(ReadImportFile, EachKindOfFileOrItsReason) {
         reason_of(read_import_file("broken.zuv.md", fixture("broken.zuv.md"), "en", Lang::Fr));
     EXPECT_TRUE(broken_fr.starts_with("ligne ")) << broken_fr;
     EXPECT_NE(broken_fr.find(" : "), std::string::npos);
+}
+
+// A bank that yields no question is a bank of its format all the same: the
+// notice says so and gives every reason its reader found, in both languages.
+TEST(ReadImportFile, ABankWithoutQuestionsSaysWhy) {
+    struct EmptyCase {
+        const char* name;
+        const char* format;
+        std::size_t reasons;
+        const char* first_en;
+        const char* first_fr;
+    };
+    const EmptyCase cases[] = {
+        {"short-answers.gift", "GIFT", 6, "“Paris” is a short answer question", "« Paris » est une question à réponse courte"},
+        {"shortanswer-moodle.xml", "Moodle XML", 2, "“Boiling point” is a short answer question",
+         "« Boiling point » est une question à réponse courte"},
+        {"one-option-aiken.txt", "Aiken", 1, "The question of line 1 has fewer than two options.",
+         "La question de la ligne 1 a moins de deux réponses."},
+        {"columns.csv", "CSV", 1, "No “question” column", "Pas de colonne « question »"},
+    };
+    for (const EmptyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Lang lang : {Lang::En, Lang::Fr}) {
+            const auto r = read_import_file(c.name, fixture(c.name), "en", lang);
+            const auto* reason = std::get_if<ImportReason>(&r);
+            ASSERT_NE(reason, nullptr);
+            EXPECT_EQ(reason->bank, c.format);
+            EXPECT_EQ(reason->notes.size(), c.reasons);
+            const std::string notice = reason_notice(texts_for(lang)[48], *reason, lang);
+            const std::string lead = lang == Lang::Fr
+                                         ? std::string("Aucune question n'a pu être prise dans cette banque ") + c.format + ". "
+                                         : std::string("No question could be taken from this ") + c.format + " bank. ";
+            EXPECT_TRUE(notice.starts_with(lead + (lang == Lang::Fr ? c.first_fr : c.first_en))) << notice;
+            EXPECT_EQ(notice.find("neither"), std::string::npos);
+            EXPECT_EQ(notice.find(" ni "), std::string::npos);
+            // Four reasons at a glance, the others each on a line below.
+            const auto lines = static_cast<std::size_t>(std::count(notice.begin(), notice.end(), '\n'));
+            EXPECT_EQ(lines, c.reasons > 4 ? c.reasons - 4 : 0) << notice;
+        }
+    }
+    // Pasted, a table is named by its separator.
+    const auto pasted = read_pasted_text("question\toption 1\toption 2\n\ta\tb\n", "x", "en", Lang::En);
+    ASSERT_TRUE(std::holds_alternative<ImportReason>(pasted));
+    EXPECT_EQ(std::get<ImportReason>(pasted).bank, "TSV");
+    // A reason that is not a bank's keeps the file's sentence.
+    EXPECT_EQ(reason_notice("Lead", ImportReason{"unknown format"}, Lang::En), "Lead: unknown format.");
 }
 
 TEST(ReadImportFile, ABankIsFiledUnderATheme) {
@@ -182,10 +229,12 @@ TEST(MergeNotice, FirstSentenceThemesAndAtMostFourWarnings) {
                          format::Severity::Warning});
     notes.push_back({format::Nowhere{}, "summary", "", "IMPORT_SUMMARY", format::Severity::Info});
     const std::string en = merge_notice("Paper imported.", Origin::Bank, imported, notes, Lang::En);
+    // Four warnings at a glance; every other one on a line of its own, listed
+    // under the notice, so that none is lost.
     EXPECT_EQ(en,
               "Paper imported. Theme of the imported questions: “Optics”. Rename in Settings if needed. "
               "skipped “q1”. "
-              "skipped “q2”. skipped “q3”. skipped “q4”. (+2)");
+              "skipped “q2”. skipped “q3”. skipped “q4”.\nskipped “q5”.\nskipped “q6”.");
     const std::string fr = merge_notice("Sujet importé.", Origin::Bank, imported, {}, Lang::Fr);
     EXPECT_EQ(fr,
               "Sujet importé. Thème des questions importées : « Optics ». Renommez dans Réglages si besoin.");

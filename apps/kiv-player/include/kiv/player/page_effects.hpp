@@ -19,8 +19,8 @@ namespace kiv::player {
 // question changed and nothing else holds the focus (clock ticks never move it).
 void focus_question_title(ui::Signal<std::optional<engine::ExamSession>> session,
                           ui::Signal<std::size_t> focused_question);
-// After a change of screen (not to or from the hand-in dialog, which moves the
-// focus itself): the question title, else the name field, else the first
+// After a change of screen (not to the hand-in dialog nor back from it to the
+// exam, where the dialog moves the focus itself): the question title, else the name field, else the first
 // heading of main, unless the focus already lies inside main.
 void focus_screen_heading(ui::Signal<Screen> screen, ui::Signal<Screen> last_screen);
 // document.documentElement.lang follows the interface language.

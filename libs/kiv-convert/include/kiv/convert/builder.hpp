@@ -97,8 +97,8 @@ void push_import_option(ImportedQuestion& question, std::string text, bool corre
 enum class AnswerMode : bool { Multiple = false, Single = true };
 // One option per answer; the best-weighted answers (single) or every answer of
 // positive weight (multiple) are right. Appends the reasons of what the paper
-// cannot hold.
-void add_weighted_answers(ImportedQuestion& question, const std::vector<ImportedAnswer>& answers, AnswerMode mode,
+// cannot hold. The answers' texts move into the options.
+void add_weighted_answers(ImportedQuestion& question, std::vector<ImportedAnswer> answers, AnswerMode mode,
                           std::vector<BilingualText>& reasons);
 
 // "$course$/top/A//B/C" gives "A/B" and "C".

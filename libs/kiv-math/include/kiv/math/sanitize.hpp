@@ -21,4 +21,10 @@ inline constexpr std::string_view kMathmlNamespace = "http://www.w3.org/1998/Mat
 // value is outside the allow-lists. Nothing is ever stripped piecemeal.
 std::optional<std::string> sanitize_mathml(std::string_view mathml);
 
+// Why sanitize_mathml refuses a well-formed text: the local name of the first
+// element, or the name of the first attribute, outside the allow-lists or
+// with a value they refuse. None when the text is accepted, or refused for
+// what it is as XML rather than for a name.
+std::optional<std::string> refused_mathml_name(std::string_view mathml);
+
 }  // namespace kiv::math

@@ -1,0 +1,60 @@
+#include "correct/batch_intake.hpp"
+
+#include <algorithm>
+
+namespace kiv::studio {
+
+CorrectionIntake::CorrectionIntake(IntakeTargets targets, std::size_t expected)
+    : t_(std::move(targets)), expected_(expected), to_kept_(t_.kept && t_.kept->peek()) {
+    if (to_kept_) return;
+    if (IdentityHandle identity = t_.identity.peek()) {
+        opening_.emplace(std::move(identity));
+        opening_->on_progress([this](std::size_t opened) { show_progress(opened); });
+    }
+}
+
+void CorrectionIntake::add(std::string name, std::vector<std::uint8_t> bytes) {
+    if (!opening_) {
+        unopened_.push_back(WaitingFile{std::move(name), std::move(bytes)});
+        return;
+    }
+    opening_->add(std::move(name), std::move(bytes));
+    if (opening_->added() == 1) show_progress(opening_->opened());
+}
+
+std::size_t CorrectionIntake::size() const {
+    return opening_ ? opening_->added() : unopened_.size();
+}
+
+void CorrectionIntake::show_progress(std::size_t opened) {
+    const std::size_t total = std::max(expected_, opening_->added());
+    progress_ = fill_text(texts_for(t_.lang).correct()[CORRECT_OPENING_COPIES],
+                          {{"n", std::to_string(opened)}, {"total", std::to_string(total)}});
+    t_.notice.set(progress_);
+}
+
+ui::Task<void> finish_intake(CorrectionIntake& in) {
+    if (in.size() == 0) co_return;
+    if (in.opening_) {
+        FileOpening::AllOpened all = in.opening_->all_opened();
+        co_await all;
+        std::vector<OpenedFile> files = in.opening_->take();
+        in.t_.correction.update([&](CorrectionSet& set) { add_opened_files(set, std::move(files)); });
+        // The count is done: the line goes unless something else took it.
+        if (in.t_.notice.peek() == in.progress_) in.t_.notice.set(std::nullopt);
+        co_return;
+    }
+    const std::size_t count = in.unopened_.size();
+    auto add_all = [&](CorrectionSet& set) {
+        for (WaitingFile& f : in.unopened_) add_correction_file(set, f.name, std::move(f.bytes), nullptr);
+    };
+    if (in.to_kept_ && in.t_.kept->peek()) {
+        in.t_.kept->update([&](std::optional<CorrectionSet>& own) { add_all(*own); });
+        in.t_.notice.set(fill_text(texts_for(in.t_.lang).correct()[CORRECT_KEPT_FOR_TOUR],
+                                   {{"n", std::to_string(count)}}));
+        co_return;
+    }
+    in.t_.correction.update(add_all);
+}
+
+}  // namespace kiv::studio

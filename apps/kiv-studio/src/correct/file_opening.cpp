@@ -1,0 +1,157 @@
+#include "correct/file_opening.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <glib.h>
+
+namespace kiv::studio {
+
+struct FileOpening::State {
+    std::mutex mutex;
+    std::deque<std::optional<OpenedFile>> results;  // by arrival, under the mutex
+    std::atomic<std::size_t> opened{0};
+    // Main loop only.
+    std::size_t added = 0;
+    std::function<void(std::size_t)> progress;
+    std::coroutine_handle<> waiter;
+    bool wake_queued = false;  // under the mutex: one wake-up in flight at most
+};
+
+namespace {
+
+// A few threads that open files, started at the first opening and kept for
+// the program's life (never destroyed: they wait for work until it ends).
+struct Pool {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> jobs;
+
+    [[noreturn]] void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [this] { return !jobs.empty(); });
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }
+};
+
+Pool& pool() {
+    static Pool* p = [] {
+        auto* made = new Pool;
+        for (std::size_t i = 0; i < opening_threads(); ++i) std::thread([made] { made->run(); }).detach();
+        return made;
+    }();
+    return *p;
+}
+
+void queue_job(std::function<void()> job) {
+    Pool& p = pool();
+    {
+        std::lock_guard lock(p.mutex);
+        p.jobs.push_back(std::move(job));
+    }
+    p.ready.notify_one();
+}
+
+}  // namespace
+
+std::size_t opening_threads() {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(cores / 2, 1, 4);
+}
+
+FileOpening::FileOpening(IdentityHandle identity)
+    : identity_(std::move(identity)), state_(std::make_shared<State>()) {
+    assert(identity_);
+}
+
+FileOpening::~FileOpening() {
+    state_->progress = nullptr;
+    state_->waiter = nullptr;
+}
+
+void FileOpening::add(std::string name, std::vector<std::uint8_t> bytes) {
+    std::size_t place = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        place = state_->results.size();
+        state_->results.emplace_back();
+    }
+    ++state_->added;
+    queue_job([state = state_, identity = identity_, place, name = std::move(name),
+               bytes = std::move(bytes)]() mutable {
+        OpenedFile file = open_correction_file(std::move(name), bytes, *identity);
+        bool wake = false;
+        {
+            std::lock_guard lock(state->mutex);
+            state->results[place].emplace(std::move(file));
+            ++state->opened;  // counted under the lock that decides the wake-up, so none is missed
+            wake = !std::exchange(state->wake_queued, true);
+        }
+        if (!wake) return;
+        // One wake-up for however many files finish before the main loop
+        // gets to it: the progress line is redrawn per turn, not per file.
+        g_idle_add(
+            [](gpointer data) -> gboolean {
+                std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
+                State& s = **held;
+                {
+                    std::lock_guard lock(s.mutex);
+                    s.wake_queued = false;
+                }
+                const std::size_t done = s.opened.load();
+                if (s.progress) s.progress(done);
+                if (s.waiter && done == s.added) std::exchange(s.waiter, nullptr).resume();
+                return G_SOURCE_REMOVE;
+            },
+            new std::shared_ptr<State>(state));
+    });
+}
+
+std::size_t FileOpening::added() const {
+    return state_->added;
+}
+
+std::size_t FileOpening::opened() const {
+    return state_->opened.load();
+}
+
+void FileOpening::on_progress(std::function<void(std::size_t)> fn) {
+    state_->progress = std::move(fn);
+}
+
+FileOpening::AllOpened::~AllOpened() {
+    s_->waiter = nullptr;
+}
+
+bool FileOpening::AllOpened::await_ready() const noexcept {
+    return s_->opened.load() == s_->added;
+}
+
+void FileOpening::AllOpened::await_suspend(std::coroutine_handle<> h) {
+    s_->waiter = h;
+}
+
+std::vector<OpenedFile> FileOpening::take() {
+    assert(opened() == added());
+    std::vector<OpenedFile> out;
+    std::lock_guard lock(state_->mutex);
+    out.reserve(state_->results.size());
+    for (auto& r : state_->results) out.push_back(std::move(*r));
+    state_->results.clear();
+    return out;
+}
+
+}  // namespace kiv::studio

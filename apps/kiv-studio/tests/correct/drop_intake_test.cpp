@@ -1,0 +1,359 @@
+// A drop of many sealed files reaches the correction as the window gives it
+// (its list of names, one message per file, its end) and is one change: one
+// class analysis and one report drawing whatever the number of files, the
+// files opened off the window's thread and kept in arrival order, the status
+// line counting them meanwhile. Also: files waiting for the identity, files
+// dropped during the tour, the copies line and the marks table's pages.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <kiv/edit/paper.hpp>
+#include <kiv/format/base64.hpp>
+#include <kiv/ui/runtime.hpp>
+
+#include "correct/batch_intake.hpp"
+#include "correct/class_analysis.hpp"
+#include "correct/class_report.hpp"
+#include "correct/correct_view.hpp"
+#include "correct/file_opening.hpp"
+#include "correct/marks_table.hpp"
+#include "files/drop_paste.hpp"
+#include "intake_fixture.hpp"
+#include "page_model.hpp"
+#include "state/work_state.hpp"
+
+namespace kiv::studio {
+namespace {
+
+using testing::Bytes;
+using testing::copy_of;
+using testing::package_of;
+using testing::teacher;
+using Files = std::vector<std::pair<std::string, Bytes>>;
+
+// What the test root shares with the test.
+struct RootSignals {
+    std::optional<ui::Signal<CorrectionSet>> correction;
+    std::optional<ui::Signal<IdentityHandle>> identity;
+    std::optional<ui::Signal<Notice>> notice;
+    std::optional<ui::Signal<std::optional<CorrectionSet>>> kept;
+};
+RootSignals root;
+IdentityHandle start_identity;
+bool start_in_tour = false;
+
+// The studio's root reduced to what the correction needs: the page-wide
+// listener, the shared analysis and the Correct view when it is chosen.
+ui::Node drop_root() {
+    auto ready = ui::use_signal(true);
+    auto lang = ui::use_signal(false);
+    auto work = ui::use_signal(new_work_state(edit::new_paper("", ""), {}));
+    auto notice = ui::use_signal(Notice{});
+    auto identity = ui::use_signal(start_identity);
+    auto correction = ui::use_signal(CorrectionSet{});
+    auto kept = ui::use_signal(start_in_tour ? std::optional<CorrectionSet>(CorrectionSet{}) : std::nullopt);
+    auto published = ui::use_signal(PublicationHandle{});
+    auto analysis = use_class_analysis(correction, work);
+    ui::use_task(&listen_drops_and_pastes, ready, lang, work, notice, identity, correction, kept);
+    root = {correction, identity, notice, kept};
+    if (work.get().view != View::Correct) return ui::empty();
+    return ui::component(&CorrectSpace, CorrectSpaceProps{correction, identity, published, analysis, notice,
+                                                          &texts_for(Lang::En), Lang::En});
+}
+
+class Window {
+  public:
+    explicit Window(IdentityHandle identity, bool in_tour = false) {
+        start_identity = std::move(identity);
+        start_in_tour = in_tour;
+        rt.attach(&page);
+        rt.page_ready();
+        for (const ui::Json& m : page.messages)
+            if (m["t"] == "eval" && m["src"].get<std::string>().find("dragover") != std::string::npos)
+                listener = m["id"].get<std::uint64_t>();
+        EXPECT_NE(listener, 0u);
+    }
+
+    void send(ui::Json value) {
+        rt.page_message(ui::Json{{"t", "msg"}, {"id", listener}, {"value", std::move(value)}}.dump());
+    }
+    void begin(const Files& files) {
+        ui::Json names = ui::Json::array();
+        for (const auto& f : files) names.push_back(f.first);
+        send(ui::Json::array({std::string("\0files", 6), names}));
+    }
+    void file(const std::pair<std::string, Bytes>& f) {
+        send(ui::Json::array({f.first, format::base64_encode(f.second)}));
+    }
+    void end() { send(ui::Json::array({std::string("\0end", 4), ""})); }
+    void drop(const Files& files) {
+        begin(files);
+        for (const auto& f : files) file(f);
+        end();
+    }
+
+    // Runs the main loop until the opened files are in (the progress line
+    // gone), noting every progress line seen on the way.
+    std::vector<std::string> settle() {
+        std::vector<std::string> seen;
+        for (int turn = 0; turn < 200000; ++turn) {
+            const Notice& n = root.notice->peek();
+            if (!n) break;
+            if (seen.empty() || seen.back() != *n) seen.push_back(*n);
+            if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
+        }
+        rt.flush();
+        return seen;
+    }
+
+    ui::testing::PageModel page;
+    ui::Runtime rt{&drop_root};
+    std::uint64_t listener = 0;
+};
+
+IdentityHandle unlocked() {
+    return std::make_shared<const crypto::TeacherIdentity>(teacher());
+}
+
+Files class_of(const Bytes& package, std::size_t copies) {
+    Files files{{"paper.kivpack", package}};
+    for (std::size_t i = 0; i < copies; ++i)
+        files.emplace_back("c" + std::to_string(i) + ".kivres",
+                           copy_of(package, "Student " + std::to_string(i)));
+    return files;
+}
+
+TEST(DropIntake, OneDropIsOneAnalysisAndOneReportAtEverySize) {
+    const Bytes package = package_of(teacher());
+    for (const std::size_t n : {6u, 48u}) {
+        SCOPED_TRACE(n);
+        Window w(unlocked());
+        const Files files = class_of(package, n);
+        const CorrectionWorkCounts before = correction_work_counts();
+        w.begin(files);
+        w.file(files[0]);
+        // Counted from the first file, against the names the drop listed.
+        EXPECT_EQ(root.notice->peek(), "Opening copies: 0 of " + std::to_string(n + 1));
+        for (std::size_t i = 1; i < files.size(); ++i) w.file(files[i]);
+        w.end();
+        const std::vector<std::string> progress = w.settle();
+
+        const CorrectionSet& set = root.correction->peek();
+        ASSERT_TRUE(set.package);
+        ASSERT_EQ(set.copies.size(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_EQ(set.copies[i].record.name, "Student " + std::to_string(i));
+        EXPECT_EQ(correction_work_counts().analyses - before.analyses, 1u);
+        EXPECT_EQ(correction_work_counts().reports - before.reports, 1u);
+        EXPECT_FALSE(root.notice->peek());
+
+        // Every line seen counts up towards the drop's total.
+        const std::regex line("Opening copies: ([0-9]+) of ([0-9]+)");
+        std::size_t last = 0;
+        for (const std::string& p : progress) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(p, m, line)) << p;
+            EXPECT_EQ(m[2], std::to_string(n + 1));
+            EXPECT_GE(std::stoul(m[1]), last);
+            last = std::stoul(m[1]);
+        }
+        const std::string html = w.page.html();
+        EXPECT_NE(html.find(std::to_string(n) + " copies opened."), std::string::npos);
+    }
+}
+
+TEST(DropIntake, FilesOfOneDropKeepTheirOrderAndTheIntakeRules) {
+    const auto& id = teacher();
+    const Bytes package = package_of(id);
+    const Bytes ann = copy_of(package, "Ann");
+    const Bytes cleo = copy_of(package, "Cleo");
+    Window w(unlocked());
+    w.drop({{"paper.kivpack", package}, {"ann.kivres", ann}, {"ben.kivres", copy_of(package, "Ben")}});
+    w.settle();
+    const CorrectionWorkCounts before = correction_work_counts();
+    // Ann again (in from the first drop), a file that only has the name,
+    // another teacher's copy, and Cleo twice within this drop.
+    w.drop({{"ann-again.kivres", ann},
+            {"junk.kivres", testing::text_bytes("not sealed")},
+            {"other.kivres", copy_of(package_of(teacher(1)), "Zoe")},
+            {"cleo.kivres", cleo},
+            {"dave.kivres", copy_of(package, "Dave")},
+            {"cleo-again.kivres", cleo}});
+    w.settle();
+    const CorrectionSet& set = root.correction->peek();
+    std::vector<std::string> names;
+    for (const auto& c : set.copies) names.push_back(c.record.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Ben", "Cleo", "Dave"}));
+    const std::vector<RefusedFile> refused{{"ann-again.kivres", NotTakenReason::AlreadyIn},
+                                           {"junk.kivres", NotTakenReason::NotSealed},
+                                           {"other.kivres", NotTakenReason::OtherIdentity},
+                                           {"cleo-again.kivres", NotTakenReason::AlreadyIn}};
+    EXPECT_EQ(set.refused, refused);
+    EXPECT_EQ(correction_work_counts().analyses - before.analyses, 1u);
+    EXPECT_EQ(correction_work_counts().reports - before.reports, 1u);
+}
+
+TEST(DropIntake, LockedFilesWaitAsOneChangeAndOpenAtTheUnlock) {
+    const Bytes package = package_of(teacher());
+    Window w(nullptr);
+    w.drop(class_of(package, 5));
+    EXPECT_EQ(root.correction->peek().waiting.size(), 6u);
+    EXPECT_FALSE(root.notice->peek());  // nothing is being opened
+    const CorrectionWorkCounts before = correction_work_counts();
+    root.identity->set(unlocked());
+    w.rt.flush();  // the Correct view's effect opens what waits
+    w.rt.flush();
+    EXPECT_TRUE(root.correction->peek().waiting.empty());
+    EXPECT_EQ(root.correction->peek().copies.size(), 5u);
+    EXPECT_EQ(correction_work_counts().analyses - before.analyses, 1u);
+}
+
+TEST(DropIntake, FilesDroppedDuringTheTourAreKeptForAfterItWithANotice) {
+    const Bytes package = package_of(teacher());
+    Window w(unlocked(), true);
+    w.drop({{"a.kivres", copy_of(package, "Ann")}, {"b.kivres", copy_of(package, "Ben")}});
+    EXPECT_TRUE(root.correction->peek().copies.empty());
+    EXPECT_TRUE(root.correction->peek().waiting.empty());
+    ASSERT_TRUE(root.kept->peek());
+    EXPECT_EQ(root.kept->peek()->waiting.size(), 2u);  // unopened, in the teacher's own set
+    EXPECT_EQ(root.notice->peek(),
+              "2 files kept for after the sample class: they open in your own correction when you leave it.");
+    w.drop({{"c.kivres", copy_of(package, "Cleo")}});
+    EXPECT_EQ(root.notice->peek(),
+              "1 file kept for after the sample class: it opens in your own correction when you leave it.");
+}
+
+TEST(DropIntake, TheCopiesLineCountsTheCopiesOfAnotherPaperLeftOut) {
+    const Bytes package = package_of(teacher());
+    Window w(unlocked());
+    Files files = class_of(package, 3);
+    files.emplace_back("stray.kivres", copy_of(package_of(teacher()), "Stray"));  // same teacher, other paper
+    w.drop(files);
+    w.settle();
+    ASSERT_EQ(root.correction->peek().copies.size(), 4u);
+    const std::string html = w.page.html();
+    EXPECT_NE(html.find("4 copies opened, 1 of another paper left out of the marks."), std::string::npos);
+}
+
+TEST(FileOpening, ManyFilesOnSeveralThreadsComeBackInTheirOrder) {
+    const Bytes package = package_of(teacher());
+    FileOpening opening(unlocked());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 40; ++i) {
+        names.push_back(std::to_string(i));
+        opening.add(names.back(), i % 7 == 3 ? testing::text_bytes("KIVR and junk")
+                                             : copy_of(package, "S" + std::to_string(i)));
+    }
+    std::size_t last = 0;
+    opening.on_progress([&](std::size_t done) {
+        EXPECT_GE(done, last);
+        last = done;
+    });
+    for (int turn = 0; turn < 200000 && opening.opened() < opening.added(); ++turn)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
+    ASSERT_EQ(opening.opened(), 40u);
+    const std::vector<OpenedFile> files = opening.take();
+    ASSERT_EQ(files.size(), 40u);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i].name, names[i]);
+        EXPECT_EQ(std::holds_alternative<NotTakenReason>(files[i].outcome), i % 7 == 3) << i;
+    }
+}
+
+// An analysis with this many candidates, named so that their order shows.
+analysis::ClassAnalysis class_with(std::size_t candidates) {
+    analysis::ClassAnalysis a;
+    for (std::size_t i = 0; i < candidates; ++i) {
+        analysis::CandidateRow row;
+        row.name = "N" + std::to_string(1000 + i);
+        row.receipt = "r" + std::to_string(i);
+        a.rows.push_back(row);
+    }
+    return a;
+}
+
+std::size_t count_of(const std::string& html, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
+    return n;
+}
+
+analysis::ClassAnalysis paged_class;
+ui::Node paged_report() {
+    return class_report(paged_class, testing::small_paper(), texts_for(Lang::En), {});
+}
+
+TEST(MarksTable, AClassIsDrawnAPageOfRowsAtATime) {
+    struct Case {
+        std::size_t candidates;
+        std::size_t rows_first;  // rows drawn at first
+        const char* range;       // the range line, none for a single page
+    };
+    const Case cases[] = {
+        {1, 1, nullptr},
+        {MARKS_PAGE_ROWS, MARKS_PAGE_ROWS, nullptr},
+        {MARKS_PAGE_ROWS + 1, MARKS_PAGE_ROWS, "Candidates 1 to 100 of 101"},
+        {2000, MARKS_PAGE_ROWS, "Candidates 1 to 100 of 2000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.candidates);
+        paged_class = class_with(c.candidates);
+        ui::testing::PageModel page;
+        ui::Runtime rt{&paged_report};
+        rt.attach(&page);
+        rt.page_ready();
+        const std::string html = page.html();
+        EXPECT_EQ(count_of(html, "<th scope=\"row\">"), c.rows_first);
+        EXPECT_EQ(count_of(html, "<table"), 1u);
+        if (c.range == nullptr) {
+            EXPECT_EQ(page.find("class", "small page-next"), 0u);
+            continue;
+        }
+        EXPECT_NE(html.find(c.range), std::string::npos);
+        EXPECT_NE(html.find("aria-label=\"" + std::string(c.range) + "\""), std::string::npos);
+    }
+}
+
+TEST(MarksTable, NextAndPreviousWalkThePagesKeyedByCopy) {
+    paged_class = class_with(250);
+    ui::testing::PageModel page;
+    ui::Runtime rt{&paged_report};
+    rt.attach(&page);
+    rt.page_ready();
+    auto click = [&](const char* which) {
+        const auto id = page.find("class", which);
+        ASSERT_NE(id, 0u) << which;
+        rt.page_message(page.event(id, "click"));
+        rt.flush();
+    };
+    // On the first page Previous says it does nothing, and does nothing.
+    EXPECT_NE(page.html_of_id(page.find("class", "small page-previous")).find("aria-disabled=\"true\""),
+              std::string::npos);
+    click("small page-previous");
+    EXPECT_NE(page.html().find("Candidates 1 to 100 of 250"), std::string::npos);
+    click("small page-next");
+    std::string html = page.html();
+    EXPECT_NE(html.find("Candidates 101 to 200 of 250"), std::string::npos);
+    EXPECT_NE(html.find("N1100"), std::string::npos);
+    EXPECT_EQ(html.find("N1099"), std::string::npos);
+    click("small page-next");
+    html = page.html();
+    EXPECT_NE(html.find("Candidates 201 to 250 of 250"), std::string::npos);
+    EXPECT_EQ(count_of(html, "<th scope=\"row\">"), 50u);
+    EXPECT_NE(page.html_of_id(page.find("class", "small page-next")).find("aria-disabled=\"true\""),
+              std::string::npos);
+    click("small page-next");
+    EXPECT_NE(page.html().find("Candidates 201 to 250 of 250"), std::string::npos);
+    click("small page-previous");
+    EXPECT_NE(page.html().find("Candidates 101 to 200 of 250"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kiv::studio

@@ -1,0 +1,175 @@
+// A class dropped on the Correct view of the real studio window (WebKitGTK
+// through WebKitWebDriver): the package and 300, then 2,000 copies of a
+// 100-question paper in one drop, timed in the page from the drop event to
+// the patch that shows the report (the copies line counting every copy and
+// the marks table drawn), with the peak memory of the program and of its web
+// process. Prints its figures; exits non-zero when it cannot open a window or
+// a drop does not end with the report.
+//
+//   KIV_STUDIO_TEST=build/default/apps/kiv-studio/kiv-studio-test \
+//   KIV_CORRECT_FIXTURES=build/default/tests/e2e/studio/kiv-correct-fixtures \
+//   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-studio/window_drop.mjs
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir, loadavg } from 'node:os';
+import { join } from 'node:path';
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { Session } from '../../tests/e2e/lib/webdriver.mjs';
+import { PHRASE, makeFixtures, studio } from '../../tests/e2e/studio/correct-helpers.mjs';
+
+const QUESTIONS = 100;
+const SIZES = [300, 2000];
+
+function paper() {
+  let text = '---\ntitle: A hundred questions\nlang: en\n---\n';
+  for (let t = 0; t < 10; t += 1) {
+    text += `\n# THEME t${t} | Theme ${t}\n`;
+    for (let i = t; i < QUESTIONS; i += 10) {
+      text += `\n## Q q${i + 1}\nWhich value makes statement ${i} true?\n\n`;
+      for (let o = 1; o <= 4; o += 1) text += `- [${o === 1 ? 'x' : ' '}] value ${i + o}\n`;
+    }
+  }
+  return text;
+}
+
+function copies(n) {
+  const out = [];
+  for (let c = 0; c < n; c += 1) {
+    const answers = [];
+    // Right three times in four, else one of the wrong options: a pseudo-random
+    // draw per candidate and question, so that no two copies agree by design.
+    for (let i = 1; i <= QUESTIONS; i += 1) {
+      const draw = Math.imul(c * 131 + i * 7919 + 17, 2654435761) >>> 16;
+      answers.push({ q: `q${i}`, o: [`q${i}-o${draw % 4 === 0 ? 2 + (draw >> 2) % 3 : 1}`], s: 20 });
+    }
+    out.push({ file: `s${c}.kivres`, name: `Student ${10000 + c}`, elapsed: 1200 + c, answers });
+  }
+  return out;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = createServer();
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+  });
+}
+
+// The driver, kept as a process so that the program it starts is found
+// among its children (other programs of the same name may run meanwhile).
+async function startDriver(env) {
+  const port = await freePort();
+  const proc = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env });
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i++) {
+    try { if ((await fetch(`${base}/status`)).ok) break; } catch {}
+    await sleep(100);
+  }
+  return { base, pid: proc.pid, stop: () => proc.kill('SIGTERM') };
+}
+
+function processes() {
+  const found = {};
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      const name = /^Name:\s+(.*)$/m.exec(status)[1];
+      const hwm = Number((/^VmHWM:\s+(\d+) kB$/m.exec(status) || [0, 0])[1]);
+      const ppid = Number(/^PPid:\s+(\d+)$/m.exec(status)[1]);
+      found[pid] = { name, hwm, ppid };
+    } catch {}
+  }
+  return found;
+}
+
+// The peak memory of the program the driver started and of the web
+// processes below it.
+function memoryOf(driverPid) {
+  const all = processes();
+  const below = (pid, root) => {
+    for (let p = all[pid]; p && p.ppid; p = all[p.ppid]) if (p.ppid === root) return true;
+    return false;
+  };
+  const program = Object.entries(all).find(([pid, p]) => p.name === 'kiv-studio-test' && below(pid, driverPid));
+  if (!program) return { program: NaN, web: NaN };
+  const web = Object.entries(all).filter(([pid, p]) => p.name.startsWith('WebKitWebProces') && below(pid, Number(program[0])));
+  return { program: program[1].hwm / 1024, web: web.reduce((s, [, p]) => s + p.hwm, 0) / 1024 };
+}
+
+const dropScript = `
+const [files, want] = arguments;
+const dt = new DataTransfer();
+for (const f of files) dt.items.add(new File([Uint8Array.from(atob(f.b64), (c) => c.charCodeAt(0))], f.name));
+return new Promise((resolve) => {
+  let t0 = 0;
+  let firstCount = 0;
+  let lastCount = 0;
+  const done = () => {
+    const line = document.querySelector('.intake .copies-line');
+    return line && line.textContent === want && document.querySelector('table.marks tbody tr');
+  };
+  new MutationObserver((_, obs) => {
+    const status = document.querySelector('.status-line [role="status"] > span');
+    if (status && /[0-9]/.test(status.textContent)) {
+      if (!firstCount) firstCount = performance.now() - t0;
+      lastCount = performance.now() - t0;
+    }
+    if (!done()) return;
+    obs.disconnect();
+    resolve({ ms: performance.now() - t0, firstCount, lastCount, elements: document.querySelectorAll('*').length });
+  }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  t0 = performance.now();
+  document.body.dispatchEvent(new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+});`;
+
+async function main() {
+  const dir = mkdtempSync(join(tmpdir(), 'kiv-window-drop-'));
+  const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+  // Each size in a program of its own, on a data folder of its own.
+  const folders = (n) => ({ XDG_DATA_HOME: join(dir, `data-${n}`), XDG_CACHE_HOME: join(dir, `cache-${n}`),
+    XDG_CONFIG_HOME: join(dir, `config-${n}`) });
+  let driver;
+  let session;
+  let failed = false;
+  try {
+    for (const n of SIZES) {
+      const f = makeFixtures(paper(), copies(n));
+      writeFileSync(join(dir, 'teacher.kivid'), f['teacher.kivid']);
+      if (driver) driver.stop();
+      driver = await startDriver({ ...env, ...folders(n) });
+      session = await Session.create(driver.base, studio(), ['--desktop', '--automation']);
+      await session.waitFor("return !!document.querySelector('.studio-main')", 'the studio window', 30000);
+      await session.execute("document.querySelectorAll('.spaces button')[3].click();");
+      await session.waitFor("return !!document.querySelector('.correct')", 'the Correct view');
+      await session.type('.identity input[accept=".kivid"]', join(dir, 'teacher.kivid'));
+      await session.waitFor("return !!document.querySelector('#id-pass')", 'the pass phrase field');
+      await session.type('#id-pass', PHRASE);
+      await session.execute("document.querySelector('form.unlock button[type=submit]').click();");
+      await session.waitFor("return !document.querySelector('.identity form.unlock')", 'the unlocked identity');
+      const names = ['paper.kivpack', ...Array.from({ length: n }, (_, i) => `s${i}.kivres`)];
+      const files = names.map((name) => ({ name, b64: f[name].toString('base64') }));
+      const load = loadavg()[0].toFixed(1);
+      const r = await session.execute(dropScript, [files, `${n} copies opened.`]);
+      const mem = memoryOf(driver.pid);
+      if (!(mem.program > 0 && mem.web > 0)) throw new Error('the program or its web process was not found');
+      console.log(`drop of ${n} copies x ${QUESTIONS} questions: ${r.ms.toFixed(0)} ms from the drop to the report patched, `
+        + `(status line counting from ${r.firstCount.toFixed(0)} to ${r.lastCount.toFixed(0)} ms), `
+        + `${r.elements} elements in the page, peak memory program ${mem.program.toFixed(0)} MB + web process `
+        + `${mem.web.toFixed(0)} MB, load ${load}`);
+      await session.close().catch(() => {});
+      session = undefined;
+    }
+  } catch (e) {
+    console.error(String(e));
+    failed = true;
+  } finally {
+    if (session) await session.close().catch(() => {});
+    if (driver) driver.stop();
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10 });
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main();

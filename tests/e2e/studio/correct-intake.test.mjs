@@ -1,0 +1,114 @@
+// The Correct view given a class in one drop, in English and French: the
+// package and 150 copies dropped together (and one copy of another paper of
+// the same teacher) are counted on the status line while they open, then
+// join the correction at once; the copies line says how many were left out;
+// the marks table is drawn a hundred rows at a time and walked with its
+// buttons (which keep the focus); the all-clear line of shared confusions
+// agrees with a class where a wrong option drew a quarter of the answers by
+// chance; axe finds nothing serious on the view.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { withProgram, expectAccessible, textIs } from '../lib/host.mjs';
+import { REPORT_PAPER, makeFixtures, showView, studio, unlockWith } from './correct-helpers.mjs';
+import { dropFiles } from './studio.mjs';
+
+const TEXTS = {
+  en: {
+    opening: /^Opening copies: (\d+) of (\d+)$/,
+    leftOut: (n, left) => `${n} copies opened, ${left} of another paper left out of the marks.`,
+    range: (from, to, n) => `Candidates ${from} to ${to} of ${n}`,
+    previous: 'Previous candidates',
+    next: 'Next candidates',
+    noConfusion: 'No wrong option drew a quarter of the answers or more, well beyond what chance would give it.',
+  },
+  fr: {
+    opening: /^Ouverture des copies : (\d+) sur (\d+)$/,
+    leftOut: (n, left) => `${n} copies ouvertes, dont ${left} d'un autre sujet, hors des notes.`,
+    range: (from, to, n) => `Candidats ${from} à ${to} sur ${n}`,
+    previous: 'Candidats précédents',
+    next: 'Candidats suivants',
+    noConfusion:
+      "Aucune mauvaise réponse n'a attiré le quart des réponses ou plus, bien au-delà de ce que le hasard lui donnerait.",
+  },
+};
+
+const COPIES = 150;
+
+// Everyone right but on q1, where a quarter pick each of the two wrong
+// options: a quarter of the answers, spread as chance would spread them.
+function classCopies() {
+  const copies = [];
+  for (let i = 0; i < COPIES; i += 1) {
+    const first = ['q1-o1', 'q1-o2', 'q1-o3', 'q1-o1'][i % 4];
+    const answers = [{ q: 'q1', o: [first], s: 20 }];
+    for (const q of ['q2', 'q3', 'q4', 'q5']) answers.push({ q, o: [`${q}-o1`], s: 20 });
+    copies.push({ file: `s${i}.kivres`, name: `Student ${String(i).padStart(3, '0')}`, elapsed: 200 + i, answers });
+  }
+  copies.push({ file: 'stray.kivres', name: 'Stray', sibling: true, answers: [{ q: 'q1', o: ['q1-o1'] }] });
+  return copies;
+}
+
+const rowNames = (page) => page.$$eval('table.marks tbody tr th', (th) => th.map((h) => h.textContent));
+
+for (const lang of ['en', 'fr']) {
+  const t = TEXTS[lang];
+
+  test(`a class dropped at once, the copies line and the marks table's pages (${lang})`, async () => {
+    const f = makeFixtures(REPORT_PAPER, classCopies());
+    await withProgram(studio(), `correct-intake-${lang}`, async ({ page }) => {
+      await showView(page, 'correct');
+      await unlockWith(page, f['teacher.kivid']);
+      await page.waitForSelector('.identity form.unlock', { state: 'detached' });
+
+      // Every text the status line shows while the drop is read and opened.
+      await page.evaluate(() => {
+        window.__status = [];
+        const line = document.querySelector('.status-line [role="status"]');
+        new MutationObserver(() => {
+          const s = line.querySelector(':scope > span');
+          if (s && window.__status[window.__status.length - 1] !== s.textContent) window.__status.push(s.textContent);
+        }).observe(line, { subtree: true, childList: true, characterData: true });
+      });
+      const names = ['paper.kivpack', ...classCopies().map((c) => c.file)];
+      await dropFiles(page, names.map((name) => ({ name, bytes: f[name] })));
+      await textIs(page, '.intake .copies-line', t.leftOut(COPIES + 1, 1));
+      await page.waitForFunction(() => !document.querySelector('.status-line [role="status"] > span'));
+
+      const seen = await page.evaluate(() => window.__status);
+      assert.ok(seen.length >= 1, 'the status line counted the opening');
+      let last = 0;
+      for (const s of seen) {
+        const m = t.opening.exec(s);
+        assert.ok(m, `status line: ${s}`);
+        assert.equal(Number(m[2]), names.length);
+        assert.ok(Number(m[1]) >= last, `counts up: ${seen.join(' | ')}`);
+        last = Number(m[1]);
+      }
+
+      // The report: one table, a hundred rows, the range and the buttons after it.
+      assert.equal(await page.locator('table.marks').count(), 1);
+      let rows = await rowNames(page);
+      assert.equal(rows.length, 100);
+      assert.equal(rows[0], 'Student 000');
+      await textIs(page, '.marks-pages [role="status"]', t.range(1, 100, COPIES));
+      assert.ok((await page.textContent('.studio-main')).includes(t.noConfusion));
+      await expectAccessible(page, `correct view with a paged class (${lang})`);
+
+      // Walked with the keyboard: the focus stays on the button pressed, at the end too.
+      const next = page.locator('.marks-pages button', { hasText: t.next });
+      await next.focus();
+      await page.keyboard.press('Enter');
+      await textIs(page, '.marks-pages [role="status"]', t.range(101, COPIES, COPIES));
+      rows = await rowNames(page);
+      assert.equal(rows.length, COPIES - 100);
+      assert.equal(rows[0], 'Student 100');
+      assert.equal(await next.getAttribute('aria-disabled'), 'true');
+      await page.keyboard.press('Enter');  // at the end: nothing more
+      await textIs(page, '.marks-pages [role="status"]', t.range(101, COPIES, COPIES));
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), t.next);
+      await page.locator('.marks-pages button', { hasText: t.previous }).click();
+      await textIs(page, '.marks-pages [role="status"]', t.range(1, 100, COPIES));
+      await expectAccessible(page, `marks table back on its first page (${lang})`);
+    }, { query: { lang } });
+  });
+}
