@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,9 +101,18 @@ StoreFixture& store_fixture() {
     return f;
 }
 
+// The whole file in one read of its size.
 std::vector<std::uint8_t> read_plain(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> out(std::filesystem::file_size(p));
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return out;
 }
 
 // The baseline of a restore: the bundle's file read and read_zuvz.

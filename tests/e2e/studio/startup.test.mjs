@@ -3,7 +3,7 @@
 // read, and the paper named by the page address.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { breakStore, readEntry, readText, removeEntry, writeEntry } from '../lib/store.mjs';
+import { breakStore, readEntry, readText, removeEntry, writeEntry, zipStored } from '../lib/store.mjs';
 import { LANGS, T, fixture, noticeIs, noticeStarts, questionsAre, typeStatement, waitSaved, withStudio } from './studio.mjs';
 
 describe('start-up and autosave', { concurrency: 4 }, () => {
@@ -48,6 +48,37 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
       });
     });
   }
+
+  test('a large stored draft: the status line says it is being restored, then that it was', async () => {
+    const busy = { en: 'Restoring your draft from this computer…', fr: 'Restauration de votre brouillon depuis cet ordinateur…' };
+    const paper = fixture('lesson.zuv.md').toString('utf8')
+      .replace('In a series circuit, how does the current compare between two lamps?\n',
+        'In a series circuit, how does the current compare between two lamps?\n\n![A clip](media/clip.mp4)\n');
+    // Above the size from which a restore is announced.
+    const clip = Buffer.alloc(34 * 1024 * 1024);
+    for (let i = 0; i < clip.length; i += 4096) clip[i] = i & 255;
+    const bundle = zipStored({ 'electric-circuits.zuv.md': paper, 'media/clip.mp4': clip });
+    for (const lang of LANGS) {
+      await withStudio('large-draft', lang, async ({ page, host }) => {
+        writeEntry(host.storeDir, 'current', bundle);
+        // Every text the status line shows from the very start of the next load.
+        await page.addInitScript(() => {
+          window.kivSeen = [];
+          new MutationObserver(() => {
+            const s = document.querySelector('.status-line [role="status"] > span');
+            const text = s ? s.textContent : '';
+            if (text && window.kivSeen[window.kivSeen.length - 1] !== text) window.kivSeen.push(text);
+          }).observe(document, { subtree: true, childList: true, characterData: true });
+        });
+        await page.reload();
+        await page.waitForSelector('.studio-main');
+        await noticeIs(page, T[lang].restored);
+        const seen = await page.evaluate(() => window.kivSeen);
+        assert.deepEqual(seen.slice(-2), [busy[lang], T[lang].restored]);
+        assert.equal(await page.inputValue('.statement textarea'), 'In a series circuit, how does the current compare between two lamps?');
+      });
+    }
+  });
 
   test('the saved line goes off while the store fails and comes back with the next stored draft', async () => {
     await withStudio('store-fails', 'en', async ({ page, host }) => {
