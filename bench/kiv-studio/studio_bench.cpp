@@ -122,6 +122,20 @@ void BM_ReadFileAndZuvz(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileAndZuvz)->Unit(benchmark::kMillisecond);
 
+// The store's share of a restore: the entry read whole, its length and
+// checksum checked.
+void BM_StoreGet(benchmark::State& state) {
+    const auto& f = store_fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(f.store->get("current"));
+}
+BENCHMARK(BM_StoreGet)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFile(benchmark::State& state) {
+    const auto& f = store_fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(read_plain(f.plain));
+}
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
+
 // Restoring the stored draft at start-up, as the studio does it: the entry
 // read whole from the store (its checksum checked), the bundle read, the
 // working state made. Only the restore is timed.

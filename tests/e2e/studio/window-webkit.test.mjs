@@ -156,8 +156,15 @@ const moments = [
       await session.execute("document.querySelector('.question-list .q-item').click();");
     },
     act: async (session, h) => {
-      await session.execute(setStatement('Which gas do plants give off at night?'));
-      await until(() => readdirSync(h.storeDir).some((n) => n.startsWith('.tmp-')), 'a store in progress', 2000);
+      // The temporary file lives only while its bytes reach the disk: watched
+      // closely, and the edit made again until a round is caught in the act.
+      const storing = () => readdirSync(h.storeDir).some((n) => n.startsWith('.tmp-'));
+      for (let round = 1; round <= 20; round++) {
+        await session.execute(setStatement(`Which gas do plants give off at night? (${round})`));
+        const end = Date.now() + 4000;
+        while (Date.now() < end) if (storing()) return;
+      }
+      throw new Error('no store was caught in progress');
     },
   },
 ];
