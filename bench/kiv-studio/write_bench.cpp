@@ -1,6 +1,7 @@
-// Typing in the Write view of a 1,000-question paper: program time from the
-// input event reaching the runtime to the patch handed to the host, with the
-// validator's full check, the question list and the editor card drawn again.
+// Typing in the Write view of a 1,000- and a 5,000-question paper: program
+// time from the input event reaching the runtime to the patch handed to the
+// host, with the validator's kept findings brought up to date, the question
+// list, the editor card and the preview drawn again.
 // Reports the median and the 99th percentile of single keystrokes, in the
 // program thread's own time (the manual time) and on the wall clock.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include <kiv/edit/paper.hpp>
+#include <kiv/lint/full_check.hpp>
+#include <kiv/lint/kept_check.hpp>
 #include <kiv/ui/runtime.hpp>
 
 #include "write/editor.hpp"
@@ -47,7 +50,7 @@ struct CountingHost : Host {
 // 1,000 questions in ten themes, as a teacher writes them: a statement, four
 // answers with explanations, a rule and a level; every tenth statement holds
 // a formula and every twentieth a code block.
-edit::Draft thousand_questions(bool formulas = true) {
+edit::Draft many_questions(int n, bool formulas = true) {
     edit::Draft d = edit::new_paper("Physics, term 2", "en");
     auto& p = d.paper;
     p.questions.clear();
@@ -55,10 +58,10 @@ edit::Draft thousand_questions(bool formulas = true) {
     for (int t = 0; t < 10; ++t)
         p.themes.push_back(
             {"t" + std::to_string(t), "Theme " + std::to_string(t), "Chapter " + std::to_string(t), ""});
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < n; ++i) {
         format::Question q;
         q.id = "q" + std::to_string(i + 1);
-        q.theme_id = "t" + std::to_string(i / 100);
+        q.theme_id = "t" + std::to_string(i * 10 / n);
         std::string statement = "A ball of mass " + std::to_string(i % 7 + 1) +
                                 " kg falls from a height of 10 m. Which speed does it reach on the ground?";
         if (formulas && i % 10 == 0) statement += " Use $v = \\sqrt{2gh}$.";
@@ -82,8 +85,6 @@ edit::Draft thousand_questions(bool formulas = true) {
     return d;
 }
 
-edit::Draft bench_draft;
-
 // Time spent by this thread, the one the whole program runs on: a loaded
 // machine stretches the wall clock but not this.
 double thread_seconds() {
@@ -92,23 +93,38 @@ double thread_seconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// The Write view's signals, made at the root's one drawing; the paper is set
+// once before the timed loop (a signal's first value is made at every drawing
+// of its component, so the root reads none of them).
+struct BenchSignals {
+    Signal<WorkState> work;
+    Signal<bool> recording, phone, dark;
+    Signal<std::optional<std::string>> notice;
+    bool operator==(const BenchSignals&) const = default;
+};
+std::optional<BenchSignals> bench_signals;
+
+Node write_view(const BenchSignals& s) {
+    return EditorWorkspace(s.work, texts_for(Lang::En), s.recording, s.notice, s.phone, s.dark, nullptr);
+}
+
 Node bench_root() {
-    auto work = use_signal(new_work_state(bench_draft, {}));
-    auto recording = use_signal(false);
-    auto notice = use_signal(std::optional<std::string>());
-    auto phone = use_signal(false);
-    auto dark = use_signal(true);
-    return EditorWorkspace(work, texts_for(Lang::En), recording, notice, phone, dark, nullptr);
+    BenchSignals s{use_signal(WorkState{}), use_signal(false), use_signal(false), use_signal(true),
+                   use_signal(std::optional<std::string>())};
+    bench_signals = s;
+    return component(&write_view, s);
 }
 
 void TypeOneCharacter(benchmark::State& state) {
-    bench_draft = thousand_questions();
+    const edit::Draft draft = many_questions(static_cast<int>(state.range(0)));
     CountingHost host;
     Runtime rt(&bench_root);
     rt.attach(&host);
     rt.page_ready();
     rt.flush();
-    std::string typed = std::get<format::TextBlock>(bench_draft.paper.questions[0].blocks[0]).text;
+    bench_signals->work.set(new_work_state(draft, {}));
+    rt.flush();
+    std::string typed = std::get<format::TextBlock>(draft.paper.questions[0].blocks[0]).text;
     std::vector<double> ms, wall_ms;
     std::uint64_t seq = 0;
     for (auto _ : state) {
@@ -139,34 +155,34 @@ void TypeOneCharacter(benchmark::State& state) {
     state.counters["wall_p99_ms"] = p99(wall_ms);
     state.counters["patch_ops"] = static_cast<double>(host.last_patch_ops);
 }
-BENCHMARK(TypeOneCharacter)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeOneCharacter)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
-// The part of a keystroke that the validator takes.
+// What a keystroke paid for the validator before its findings were kept:
+// the full check of the whole paper.
 void FullCheck(benchmark::State& state) {
-    const auto work = new_work_state(thousand_questions(), {});
-    for (auto _ : state) benchmark::DoNotOptimize(work.collect_issues());
+    const auto draft = many_questions(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(lint::full_check(draft));
 }
-BENCHMARK(FullCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullCheck)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-void FullCheckNoFormula(benchmark::State& state) {
-    const auto work = new_work_state(thousand_questions(false), {});
-    for (auto _ : state) benchmark::DoNotOptimize(work.collect_issues());
+// What it pays now: the kept check brought up to date after one character
+// typed into one statement.
+void KeptCheckOneCharacter(benchmark::State& state) {
+    auto draft = many_questions(static_cast<int>(state.range(0)));
+    lint::KeptCheck kept;
+    kept.refresh(draft);
+    auto& typed = std::get<format::TextBlock>(draft.paper.questions[0].blocks[0]).text;
+    for (auto _ : state) {
+        typed += 'a';
+        kept.refresh(draft, lint::QuestionChange::only(0));
+    }
 }
-BENCHMARK(FullCheckNoFormula)->Unit(benchmark::kMillisecond);
-
-void DrawOnly(benchmark::State& state) {
-    bench_draft = thousand_questions();
-    CountingHost host;
-    Runtime rt(&bench_root);
-    rt.attach(&host);
-    rt.page_ready();
-    rt.flush();
-    const auto work = new_work_state(bench_draft, {});
-    const auto issues = work.collect_issues();
-    auto s = make_signal(work);
-    for (auto _ : state) benchmark::DoNotOptimize(QuestionList(s, work, issues, texts_for(Lang::En)));
-}
-BENCHMARK(DrawOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeptCheckOneCharacter)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

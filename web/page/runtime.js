@@ -24,6 +24,9 @@ function connect() {
   if (handler) {
     post = (m) => handler.postMessage(JSON.stringify(m));
     window.__kivReceive = (m) => receive(m);
+    // The window runs the program's scripts as functions it made itself:
+    // the page's policy allows no function constructor.
+    window.__kivEvaluate = (id, fn) => runEval({ id, fn });
     post({ t: 'ready', v: PROTOCOL });
     return;
   }
@@ -253,9 +256,9 @@ function runEval(m) {
     },
   };
   if (!quiet) channels.set(id, { inbox, waiting });
-  let fn;
+  let fn = m.fn;
   try {
-    fn = new AsyncFunction('kiv', String(m.src));
+    if (typeof fn !== 'function') fn = new AsyncFunction('kiv', String(m.src));
   } catch (err) {
     if (!quiet) { channels.delete(id); post({ t: 'done', id, ok: false, error: String(err) }); }
     return;

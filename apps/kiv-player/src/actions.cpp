@@ -39,6 +39,7 @@ ui::Task<void> open_form_task(std::shared_ptr<const PickedPackage> package, std:
     auto opening = off_thread([package, secret]() { return open_exam_view(package->bytes, secret); });
     auto opened = co_await opening;
     wipe(secret);
+    s.opening.set(false);
     if (s.package.peek() != package) co_return;  // another file was picked meanwhile
     if (!opened) {
         s.error.set(texts_of(s)[16]);
@@ -202,7 +203,9 @@ void submit_open_form(const PlayerState& s) {
         return;
     }
     const std::shared_ptr<const PickedPackage> package = s.package.peek();
-    if (!package) return;
+    if (!package || s.opening.peek()) return;
+    // A large paper takes a while to open (its keys, its media): said at once.
+    s.opening.set(true);
     ui::spawn(&open_form_task, package, s.code.peek(), name, s);
 }
 

@@ -138,6 +138,7 @@ PlayerState use_player_state() {
         // 29 and 30 come with their effects, below.
         Signal<std::size_t>(nullptr),
         Signal<Screen>(nullptr),
+        use_signal(false),
     };
 }
 

@@ -26,7 +26,11 @@ std::expected<ExamView, crypto::CryptoError> open_exam_view(std::span<const std:
             auto table = format::decode_formula_table(e.data);
             view.formulas = table ? math::formula_map(*table) : math::FormulaMap{};
         } else {
-            view.media.insert_or_assign(e.path, ui::SharedText(data_address(e.path, e.data)));
+            // The entry's bytes are moved, not copied, into the registration.
+            ui::MediaRef ref = register_media_file(
+                e.path, std::make_shared<const std::vector<std::uint8_t>>(std::move(e.data)));
+            view.media.insert_or_assign(e.path, ui::SharedText(ref.address()));
+            view.registered.insert_or_assign(e.path, std::move(ref));
         }
         e.data = {};  // each entry's bytes go once they are in the view
     }

@@ -100,12 +100,13 @@ struct PlayerState {
     ui::Signal<bool> resumable;
     ui::Signal<std::size_t> focused_question;
     ui::Signal<Screen> last_screen;
+    ui::Signal<bool> opening;  // a picked paper is being opened: the form says so
     bool operator==(const PlayerState&) const = default;
 
     const PlayerTexts& texts() const { return player_texts(lang.peek()); }
 };
 
-// The root's signals 1 to 28, made in their fixed order (hooks of the
+// The root's signals 1 to 28 and 31, made in their fixed order (hooks of the
 // calling component); 29 and 30 are made with their effects.
 PlayerState use_player_state();
 

@@ -143,15 +143,8 @@ std::string_view mime_for_extension(std::string_view file_name) {
     return "application/octet-stream";
 }
 
-std::string data_address(std::string_view file_name, std::span<const std::uint8_t> bytes) {
-    const std::string_view mime = mime_for_extension(file_name);
-    std::string out;
-    out.reserve(5 + mime.size() + 8 + (bytes.size() + 2) / 3 * 4);
-    out += "data:";
-    out += mime;
-    out += ";base64,";
-    out += ui::base64_encode(bytes);
-    return out;
+ui::MediaRef register_media_file(std::string_view file_name, ui::MediaBytes bytes) {
+    return ui::register_media(file_name, mime_for_extension(file_name), std::move(bytes));
 }
 
 ui::Task<ui::SaveOutcome> save_file_as(std::string name, std::string base64) {

@@ -186,6 +186,7 @@ constexpr PlayerTexts kEnglish = {
     "This file is empty. Open the .kivpack file your teacher sent.",  // 170
     "This file is a sealed copy, handed in for a teacher: give it to your teacher. To take a paper, open the .kivpack file your teacher sent.",  // 171
     "This file is a teacher's identity, not a paper. To take a paper, open the .kivpack file your teacher sent.",  // 172
+    "Opening the paper…",                                                            // 173
 };
 
 constexpr PlayerTexts kFrench = {
@@ -364,6 +365,7 @@ constexpr PlayerTexts kFrench = {
     "Ce fichier est vide. Ouvrez le fichier .kivpack envoyé par votre enseignant.",  // 170
     "Ce fichier est une copie scellée, rendue pour un enseignant : remettez-la à votre enseignant. Pour passer un sujet, ouvrez le fichier .kivpack envoyé par votre enseignant.",  // 171
     "Ce fichier est l'identité d'un enseignant, pas un sujet. Pour passer un sujet, ouvrez le fichier .kivpack envoyé par votre enseignant.",  // 172
+    "Ouverture du sujet…",                                                                         // 173
 };
 std::string ascii_lower_trimmed(std::string_view tag) {
     return format::ascii_lower(format::trim(tag));

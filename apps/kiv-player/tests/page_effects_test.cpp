@@ -61,11 +61,18 @@ TEST(PageEffects, FocusMovesOnChangesOnly) {
     EXPECT_EQ(count_with(p.scripts(), heading), 1u);
     screen->set(Screen::Exam);
     p.rt.flush();
-    screen->set(Screen::HandInConfirm);  // the dialog moves the focus itself, both ways
+    screen->set(Screen::HandInConfirm);  // the dialog moves the focus itself, opening and going back
     p.rt.flush();
     screen->set(Screen::Exam);
     p.rt.flush();
     EXPECT_EQ(count_with(p.scripts(), heading), 2u);
+    // Handing in removes the button that had the focus: the copy-finished
+    // screen's heading takes it.
+    screen->set(Screen::HandInConfirm);
+    p.rt.flush();
+    screen->set(Screen::CopyFinished);
+    p.rt.flush();
+    EXPECT_EQ(count_with(p.scripts(), heading), 3u);
     lang->set(Lang::French);
     p.rt.flush();
     EXPECT_EQ(count_with(p.scripts(), "document.documentElement.lang = 'fr';"), 1u);

@@ -50,8 +50,14 @@ TEST(MimeForExtension, Table) {
                  {"b.m4a", "audio/mp4"},
                  {"c.avif", "image/avif"}};
     for (const Case& c : cases) EXPECT_EQ(mime_for_extension(c.name), c.type) << c.name;
-    const std::uint8_t bytes[] = {1, 2, 3};
-    EXPECT_EQ(data_address("m/a.png", bytes), "data:image/png;base64,AQID");
+    // Registered media are served with the type of their name, from the
+    // caller's own bytes.
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
+    const kiv::ui::MediaRef ref = register_media_file("m/a.png", bytes);
+    const auto served = kiv::ui::find_media(ref.address());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->mime, "image/png");
+    EXPECT_EQ(served->bytes.get(), bytes.get());
 }
 
 TEST(StorageKeys, HexAndSessionKey) {

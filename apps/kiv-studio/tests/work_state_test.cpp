@@ -52,7 +52,11 @@ TEST(WorkState, MediaFollowTheBlocksThatUseThem) {
     const std::string a = id_at(w, 0), b = id_at(w, 1);
     const auto path = w.add_media_to_selected(a, "cat.png", {1, 2, 3});
     ASSERT_TRUE(path);
-    EXPECT_EQ(w.media_urls.at(*path), "data:image/png;base64,AQID");
+    const auto shown = kiv::ui::find_media(w.media_urls.at(*path).address());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->mime, "image/png");
+    EXPECT_EQ(*shown->bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+    const std::string address = w.media_urls.at(*path).address();
     // The same bytes under the same name are one file used twice.
     EXPECT_EQ(w.add_media_to_selected(b, "cat.png", {1, 2, 3}), path);
     w.delete_question(a);
@@ -60,6 +64,7 @@ TEST(WorkState, MediaFollowTheBlocksThatUseThem) {
     w.delete_question(b);
     EXPECT_FALSE(w.draft.media.contains(*path));
     EXPECT_TRUE(w.media_urls.empty());
+    EXPECT_FALSE(kiv::ui::find_media(address));  // released with the last block
 
     const auto before = w;
     EXPECT_FALSE(w.add_media_to_selected(id_at(w, 0), "notes.docx", {1}));

@@ -37,11 +37,13 @@ void check_formulas(const std::vector<std::string_view>& texts, const format::Di
     for (std::string_view text : texts) stray += math::split_math(text).stray_dollars;
 
     const std::vector<std::string> owned(texts.begin(), texts.end());
-    for (const math::FormulaRef& formula : math::collect_formulas(owned)) {
-        const auto converted = math::latex_to_mathml(formula.source, formula.display);
-        if (converted) continue;
-        const std::string written = as_written(formula);
-        push_same(out, rules::BAD_FORMULA, location, {written, without_final_stops(converted.error())});
+    const std::vector<math::FormulaRef> formulas = math::collect_formulas(owned);
+    // One call of the converter for all the formulas it has not answered yet.
+    const auto converted = math::latex_to_mathml_each(formulas);
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        if (converted[i]) continue;
+        const std::string written = as_written(formulas[i]);
+        push_same(out, rules::BAD_FORMULA, location, {written, without_final_stops(converted[i].error())});
     }
     if (stray != 0) push_same(out, rules::STRAY_DOLLAR, location, {std::to_string(stray)});
 }

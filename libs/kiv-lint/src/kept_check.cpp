@@ -116,6 +116,7 @@ struct KeptState {
     std::vector<std::string> media_paths;
     std::size_t checked = 0;
     std::uint64_t next_serial = 1;
+    bool ids_distinct = true;  // every question has an id no other has
 
     std::shared_ptr<const Entry> make_entry(const Question& q, std::size_t hash) {
         auto e = std::make_shared<Entry>();
@@ -183,6 +184,9 @@ struct KeptState {
                        const std::vector<bool>* fresh) {
         const ThemeIndex index = index_themes(paper);
         const std::vector<bool> repeated = repeated_ids();
+        ids_distinct = std::none_of(repeated.begin(), repeated.end(), [](bool r) { return r; }) &&
+                       std::none_of(slots.begin(), slots.end(),
+                                    [](const Slot& slot) { return slot.entry->question.id.empty(); });
         for (std::size_t i = 0; i < slots.size(); ++i) {
             Slot& slot = slots[i];
             const QuestionContext context = context_of(index, slot.entry->question, repeated[i]);
@@ -350,6 +354,10 @@ std::size_t KeptCheck::count(Severity severity) const {
     }
     for (const auto* group : {&s_->head, &s_->before_aids, &s_->after_aids, &s_->heavy}) tally(*group);
     return k;
+}
+
+bool KeptCheck::ids_distinct() const {
+    return s_->ids_distinct;
 }
 
 std::size_t KeptCheck::questions_checked() const {

@@ -17,6 +17,8 @@ std::vector<Diagnostic> check(const std::vector<std::string_view>& texts) {
 TEST(CheckFormulas, NothingForPlainTextsAndGoodFormulas) {
     EXPECT_TRUE(check({"no formula", "", "price: 3 euros"}).empty());
     EXPECT_TRUE(check({"$x^2$ and $$\\frac{1}{2}$$"}).empty());
+    // A line break inside an inline formula is shown on two lines.
+    EXPECT_TRUE(check({"$x \\\\ y$"}).empty());
 }
 
 TEST(CheckFormulas, RefusedFormulaOnceThenStrayDollars) {

@@ -409,8 +409,13 @@ void expect_as_full_check(const KeptCheck& kept, const Draft& d, const char* ste
         if (!is_at_question(f)) paper.push_back(f);
     EXPECT_EQ(values(kept.about_paper()), paper) << step;
 
+    bool distinct = true;
     for (std::size_t i = 0; i < d.paper.questions.size(); ++i) {
         const auto& q = d.paper.questions[i];
+        distinct = distinct && !q.id.empty() &&
+                   std::none_of(d.paper.questions.begin(),
+                                d.paper.questions.begin() + static_cast<std::ptrdiff_t>(i),
+                                [&](const Question& o) { return o.id == q.id; });
         const auto same_id = std::count_if(d.paper.questions.begin(), d.paper.questions.end(),
                                            [&](const Question& o) { return o.id == q.id; });
         if (q.id.empty() || same_id > 1) continue;  // findings only a position tells apart
@@ -424,6 +429,7 @@ void expect_as_full_check(const KeptCheck& kept, const Draft& d, const char* ste
             if (!worst || f.severity < *worst) worst = f.severity;
         EXPECT_EQ(kept.worst_at(i), worst) << step << ", question " << q.id;
     }
+    EXPECT_EQ(kept.ids_distinct(), distinct) << step;
     for (const auto severity : {format::Severity::Error, format::Severity::Warning, format::Severity::Info}) {
         const auto expected =
             std::count_if(full.begin(), full.end(), [&](const auto& f) { return f.severity == severity; });

@@ -137,6 +137,11 @@ void forget_kept_conversions() { kept_conversions().clear(); }
 
 std::size_t formulas_converted() { return converted_here; }
 
+std::vector<std::expected<std::string, std::string>> latex_to_mathml_each(const std::vector<FormulaRef>& formulas) {
+    if (formulas.empty()) return {};
+    return convert_all(formulas);
+}
+
 format::FormulaTable render_formulas(const std::vector<std::string>& texts) {
     const auto formulas = collect_formulas(texts);
     if (formulas.empty()) return {};

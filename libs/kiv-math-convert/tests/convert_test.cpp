@@ -168,6 +168,26 @@ TEST(LatexToMathml, KeptAnswersMatchFreshOnes) {
     EXPECT_EQ(table[2].mathml, *display_first);
 }
 
+// Each answer of a list is the one of its formula alone, in list order,
+// kept and new formulas mixed, refusals and repeats included.
+TEST(LatexToMathml, EachOfAListAnswersAsAlone) {
+    forget_kept_conversions();
+    const auto kept = latex_to_mathml("y^3", true);
+    const std::vector<FormulaRef> list = {{"\\frac{1}{", false}, {"y^3", true}, {"y^3", false}, {"\\ref{a}", false},
+                                          {"\\frac{1}{", false}};
+    const std::size_t before = formulas_converted();
+    const auto each = latex_to_mathml_each(list);
+    EXPECT_EQ(formulas_converted() - before, 4u);  // the kept one is not converted again
+    ASSERT_EQ(each.size(), list.size());
+    EXPECT_EQ(each[1], kept);
+    forget_kept_conversions();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(each[i], latex_to_mathml(list[i].source, list[i].display)) << list[i].source;
+    EXPECT_FALSE(each[0].has_value());
+    EXPECT_TRUE(each[2].has_value());
+    EXPECT_TRUE(latex_to_mathml_each({}).empty());
+}
+
 // Kept answers spare the converter; once forgotten, every formula goes to it
 // again and gets the same answer, a refusal included.
 TEST(LatexToMathml, ForgottenAnswersAreConvertedAgain) {

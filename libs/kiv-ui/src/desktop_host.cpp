@@ -4,6 +4,9 @@
 #include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
+#include <nlohmann/json.hpp>
+
+#include "kiv/ui/media.hpp"
 #include "kiv/ui/runtime.hpp"
 #include "kiv/ui/store.hpp"
 
@@ -46,16 +49,70 @@ struct DesktopHost::Impl {
     static void on_scheme(WebKitURISchemeRequest* request, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         const char* uri = webkit_uri_scheme_request_get_uri(request);
-        if (!uri || std::string_view(uri) != page_uri) {
-            GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-            webkit_uri_scheme_request_finish_error(request, err);
-            g_error_free(err);
+        const std::string_view u(uri ? uri : "");
+        if (u == page_uri) {
+            GBytes* bytes = g_bytes_new(self->document.data(), self->document.size());
+            GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+            webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(self->document.size()),
+                                             "text/html; charset=utf-8");
+            g_object_unref(stream);
+            g_bytes_unref(bytes);
             return;
         }
-        GBytes* bytes = g_bytes_new(self->document.data(), self->document.size());
+        if (u.starts_with(media_uri_prefix())) {
+            if (auto file = find_media(u.substr(std::string_view(page_uri).size() - 1))) {
+                serve_media(request, *file);
+                return;
+            }
+        }
+        GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        webkit_uri_scheme_request_finish_error(request, err);
+        g_error_free(err);
+    }
+
+    static std::string_view media_uri_prefix() {
+        static const std::string prefix = std::string("kiv://app") + std::string(media_path_prefix);
+        return prefix;
+    }
+
+    // The registered bytes themselves, shared (not copied) with the stream;
+    // the web view's media player asks for byte ranges.
+    static void serve_media(WebKitURISchemeRequest* request, const ServedMedia& file) {
+        const std::uint64_t size = file.bytes->size();
+        RangeRequest asked;
+        if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
+            if (const char* range = soup_message_headers_get_one(headers, "Range"))
+                asked = parse_byte_range(range, size);
+        SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_replace(out, "Accept-Ranges", "bytes");
+        soup_message_headers_replace(out, "Cache-Control", "no-store");
+        soup_message_headers_replace(out, "X-Content-Type-Options", "nosniff");
+        std::uint64_t first = 0;
+        std::uint64_t count = size;
+        int status = 200;
+        if (asked.asked && !asked.satisfiable) {
+            status = 416;
+            count = 0;
+            const std::string all = "bytes */" + std::to_string(size);
+            soup_message_headers_replace(out, "Content-Range", all.c_str());
+        } else if (asked.asked) {
+            status = 206;
+            first = asked.range.first;
+            count = asked.range.last - asked.range.first + 1;
+            const std::string part = "bytes " + std::to_string(asked.range.first) + "-" +
+                                     std::to_string(asked.range.last) + "/" + std::to_string(size);
+            soup_message_headers_replace(out, "Content-Range", part.c_str());
+        }
+        auto* keep = new MediaBytes(file.bytes);
+        GBytes* bytes = g_bytes_new_with_free_func(
+            (*keep)->data() + first, count, [](gpointer p) { delete static_cast<MediaBytes*>(p); }, keep);
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-        webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(self->document.size()),
-                                         "text/html; charset=utf-8");
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(count));
+        webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+        webkit_uri_scheme_response_set_content_type(response, file.mime.c_str());
+        webkit_uri_scheme_response_set_http_headers(response, out);  // takes the headers
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
         g_object_unref(stream);
         g_bytes_unref(bytes);
     }
@@ -253,7 +310,7 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
 
     auto impl = std::make_unique<Impl>();
     impl->rt = &rt;
-    impl->document = page_document(options.page);
+    impl->document = page_document(options.page, PagePolicy{});
     impl->options = std::move(options);
     Impl* self = impl.get();
 
@@ -334,6 +391,41 @@ void DesktopHost::send_to_page(const std::string& message) {
     const std::string script = "window.__kivReceive(" + message + ")";
     webkit_web_view_evaluate_javascript(impl_->view, script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
+}
+
+namespace {
+struct PendingEval {
+    DesktopHost::Impl* host;
+    std::uint64_t id;
+};
+}  // namespace
+
+bool DesktopHost::evaluate(std::uint64_t id, const std::string& script) {
+    if (!impl_->view || !impl_->page_up) return true;
+    // The script is the program's own fixed text (data reaches it through
+    // kiv.recv), so it is placed as the body of the function the page runs.
+    std::string source = "window.__kivEvaluate(" + std::to_string(id) + ", async function (kiv) {\n";
+    source += script;
+    source += "\n});\nundefined;";
+    auto* pending = new PendingEval{impl_.get(), id};
+    webkit_web_view_evaluate_javascript(
+        impl_->view, source.data(), static_cast<gssize>(source.size()), nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<PendingEval> p(static_cast<PendingEval*>(data));
+            GError* err = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &err);
+            if (value) g_object_unref(value);
+            if (!err) return;
+            // Did not compile (or the page went meanwhile): answered as the
+            // page answers a script that threw.
+            const std::string text = err->message ? err->message : "the script did not run";
+            g_error_free(err);
+            if (p->id == 0 || !p->host->page_up || p->host->view != WEBKIT_WEB_VIEW(view)) return;
+            const nlohmann::json done = {{"t", "done"}, {"id", p->id}, {"ok", false}, {"error", text}};
+            p->host->rt->page_message(done.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        },
+        pending);
+    return true;
 }
 
 namespace {

@@ -611,13 +611,14 @@ Eval Runtime::eval(const std::string& script) {
         return Eval(s);
     }
     impl_->evals.emplace(s->id, s);
-    impl_->send(Json{{"t", "eval"}, {"id", s->id}, {"src", script}});
+    if (!impl_->host || !impl_->host->evaluate(s->id, script))
+        impl_->send(Json{{"t", "eval"}, {"id", s->id}, {"src", script}});
     return Eval(s);
 }
 
 void Runtime::run_script(const std::string& script) {
     if (!impl_->ready) return;
-    impl_->send(Json{{"t", "eval"}, {"id", 0}, {"src", script}});
+    if (!impl_->host || !impl_->host->evaluate(0, script)) impl_->send(Json{{"t", "eval"}, {"id", 0}, {"src", script}});
 }
 
 Eval eval(const std::string& script) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "kiv/ui/desktop_host.hpp"
+#include "kiv/ui/media.hpp"
 #include "kiv/ui/runtime.hpp"
 #include "kiv/ui/store.hpp"
 #include "random_token.hpp"
@@ -99,6 +100,39 @@ struct TestHost::Impl {
         soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
         soup_server_message_set_response(msg, "application/octet-stream", SOUP_MEMORY_COPY, bytes.data(),
                                          bytes.size());
+    }
+
+    // Registered media, by the address the page was given; libsoup answers
+    // byte ranges of a whole body itself.
+    static void on_media(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer) {
+        const auto file = find_media(path ? path : "");
+        if (soup_server_message_get_method(msg) != std::string_view("GET") || !file) {
+            soup_server_message_set_status(msg, SOUP_STATUS_NOT_FOUND, nullptr);
+            return;
+        }
+        auto* keep = new MediaBytes(file->bytes);
+        GBytes* bytes = g_bytes_new_with_free_func((*keep)->data(), (*keep)->size(),
+                                                   [](gpointer p) { delete static_cast<MediaBytes*>(p); }, keep);
+        SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+        soup_message_headers_set_content_type(headers, file->mime.c_str(), nullptr);
+        soup_message_headers_replace(headers, "Cache-Control", "no-store");
+        soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+        soup_message_body_append_bytes(soup_server_message_get_response_body(msg), bytes);
+        g_bytes_unref(bytes);
+        soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+    }
+
+    // For tests: how many media files are registered, as a JSON number.
+    static void on_media_count(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->token_ok(msg)) {
+            soup_server_message_set_status(msg, SOUP_STATUS_FORBIDDEN, nullptr);
+            return;
+        }
+        const std::string count = std::to_string(registered_media_count());
+        soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+        soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+        soup_server_message_set_response(msg, "application/json", SOUP_MEMORY_COPY, count.data(), count.size());
     }
 
     // The answer a test asked the next save dialog to give, if any.
@@ -200,7 +234,6 @@ std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt,
     auto impl = std::make_unique<Impl>();
     impl->rt = &rt;
     impl->token = detail::random_token();
-    impl->document = page_document(options.page);
     impl->options = std::move(options);
     if (impl->options.store_dir.empty()) {
         std::string tmpl = (std::filesystem::temp_directory_path() / "kiv-store-XXXXXX").string();
@@ -228,9 +261,14 @@ std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt,
     g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
     impl->origin = "http://127.0.0.1:" + std::to_string(port);
     impl->url = impl->origin + "/?t=" + impl->token;
+    impl->document = page_document(impl->options.page,
+                                   PagePolicy{.socket = "ws://127.0.0.1:" + std::to_string(port), .page_evaluates = true});
 
     soup_server_add_handler(impl->server, "/", &Impl::on_page, impl.get(), nullptr);
     soup_server_add_handler(impl->server, "/files", &Impl::on_file, impl.get(), nullptr);
+    soup_server_add_handler(impl->server, "/media", &Impl::on_media, impl.get(),
+                            nullptr);
+    soup_server_add_handler(impl->server, "/registered-media", &Impl::on_media_count, impl.get(), nullptr);
     soup_server_add_early_handler(impl->server, "/ws", &Impl::on_early, impl.get(), nullptr);
     soup_server_add_websocket_handler(impl->server, "/ws", impl->origin.c_str(), nullptr, &Impl::on_socket,
                                       impl.get(), nullptr);

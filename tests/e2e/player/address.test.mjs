@@ -68,12 +68,16 @@ test('the page answers while a heavy key derivation opens the paper', async () =
     const before = await page.getAttribute('.app', 'data-theme');
     await page.click('.theme-switch');
     // At the moment the change shows, the paper is not open yet: the
-    // derivation did not hold the click back until it was done.
+    // derivation did not hold the click back until it was done. The form
+    // says it is opening, and its button is off meanwhile.
     const formWhenDrawn = await page.waitForFunction((b) => {
       if (document.querySelector('.app').getAttribute('data-theme') === b) return false;
-      return document.querySelector('form.identify') ? 'form' : 'other';
+      const form = document.querySelector('form.identify');
+      if (!form) return 'other';
+      const busy = form.querySelector('.busy[role=status]');
+      return `form: ${busy ? busy.textContent : 'no notice'}, ${form.querySelector('button[type=submit]').getAttribute('aria-disabled')}`;
     }, before);
-    assert.equal(await formWhenDrawn.jsonValue(), 'form');
+    assert.equal(await formWhenDrawn.jsonValue(), 'form: Opening the paper…, true');
     await page.waitForSelector('section.intro', { timeout: 60000 });
   }, { ready: 'section.welcome' });
 });

@@ -10,6 +10,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startDriver, Session } from '../lib/webdriver.mjs';
+import { expectRefused, reachOutside } from '../lib/policy.mjs';
 import { fixtures, openCopy, player } from './player.mjs';
 import { readEntry } from '../lib/store.mjs';
 
@@ -59,6 +60,19 @@ test('the main road in the real window', async () => {
     assert.equal(await session.execute("return document.querySelector('header .brand').textContent"), fx.manifest.title);
     await session.click('section.intro button.primary');
     await session.waitFor("return !!document.querySelector('#q-title')", 'the question');
+    // The question's picture comes from the program's own address, under
+    // the page's policy, and nothing the page tries reaches another host.
+    await session.waitFor("const i = document.querySelector('img[src]'); return !!i && i.complete && i.naturalWidth > 0",
+      'the picture');
+    assert.match(await session.execute("return document.querySelector('img[src]').src"),
+      /^kiv:\/\/app\/media\/[0-9a-f]{32}\/half\.png$/);
+    assert.equal(await session.execute("return /data:(image|audio|video)\\//.test(document.documentElement.outerHTML)"), false);
+    await expectRefused(async (origin) => {
+      await session.execute(`window.__kivProbe = null; (${reachOutside.toString()})(${JSON.stringify(origin)})
+        .then((r) => { window.__kivProbe = r; }); return true;`);
+      await session.waitFor('return !!window.__kivProbe', 'the attempts to reach outside');
+      return session.execute('return window.__kivProbe');
+    });
     await session.click('fieldset.options label.option');
     await session.waitFor("return !!document.querySelector('label.option.checked')", 'the tick');
     await session.click('#finish');

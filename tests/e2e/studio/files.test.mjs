@@ -21,7 +21,7 @@ const KINDS = [
 // The notice of a bank from which no question could be taken.
 const EMPTY_BANK = {
   en: { emptyBank: (f) => `No question could be taken from this ${f} bank.`, moreNotes: (n) => `${n} more ${n === 1 ? 'note' : 'notes'}`, close: 'Close' },
-  fr: { emptyBank: (f) => `Aucune question n'a pu être prise dans cette banque ${f}.`, moreNotes: (n) => `${n} ${n === 1 ? 'autre remarque' : 'autres remarques'}`, close: 'Fermer' },
+  fr: { emptyBank: (f) => `Aucune question n'a pu être importée de cette banque ${f}.`, moreNotes: (n) => `${n} ${n === 1 ? 'autre remarque' : 'autres remarques'}`, close: 'Fermer' },
 };
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYGD4DwABBAEAwS2OUAAAAABJRU5ErkJggg==', 'base64');
@@ -125,6 +125,11 @@ describe('import, paste and drop', { concurrency: 4 }, () => {
           assert.doesNotMatch(await page.textContent('.status-line [role="status"]'), new RegExp(e.close));
           assert.equal(await page.getByRole('button', { name: e.close, exact: true }).count(), 1);
         }
+        // Closed, the notice takes its notes with it.
+        await importFile(page, 'short-answers.gift', fixture('short-answers.gift'));
+        await page.waitForSelector('.status-line .notice-notes');
+        await page.getByRole('button', { name: e.close, exact: true }).click();
+        await page.waitForFunction(() => !document.querySelector('.status-line [role="status"] > span, .status-line .notice-notes'));
         await questionsAre(page, 1);
         assert.equal(await page.inputValue('.statement textarea'), 'Kept');
       });
@@ -171,7 +176,9 @@ describe('import, paste and drop', { concurrency: 4 }, () => {
       await choose(page, T.en.add);  // the bank comes after the paper, into a paper with content
       await questionsAre(page, 4);
       await noticeIs(page, T.en.onlyMedia);
-      await page.waitForSelector('.statement img[src^="data:image/png;base64,"]');
+      // Shown by the program's own address, and loaded from it.
+      await page.waitForSelector('.statement img[src^="/media/"]');
+      await page.waitForFunction(() => document.querySelector('.statement img[src^="/media/"]').naturalWidth > 0);
       assert.equal(await page.evaluate(() => document.body.classList.contains('dropping')), false);
     });
   });

@@ -33,3 +33,26 @@ for (const lang of LANGS) {
     });
   });
 }
+
+// The class report of the sample class (its tables, findings and buttons),
+// a student's revision sheet and a copy's timeline, at the same size.
+for (const lang of LANGS) {
+  test(`the class report, a sheet and a timeline fit at 800 px and 160 % (${lang})`, async () => {
+    await withStudio('long-words-report', lang, async ({ page }) => {
+      await page.setViewportSize({ width: 800, height: 900 });
+      await page.evaluate(() => { document.documentElement.style.fontSize = '160%'; });
+      await page.waitForSelector('.card.tour', { timeout: 30000 });
+      await page.click('nav.spaces button:nth-child(4)');
+      await page.waitForFunction(() => document.querySelectorAll('.studio-main .marks tbody tr').length >= 32, null, { timeout: 15000 });
+      await fits(page, 'class report');
+      await page.locator('table.marks tbody tr').first().locator('td.row-actions button').nth(0).click();
+      await page.waitForSelector('.revision-sheet');
+      await fits(page, 'revision sheet');
+      await page.locator('.correct > .actions button').nth(1).click();
+      await page.waitForSelector('.report-head');
+      await page.locator('table.marks tbody tr').first().locator('td.row-actions button').nth(1).click();
+      await page.waitForSelector('.printable.timeline');
+      await fits(page, 'timeline');
+    }, { query: { lang, demo: 'teacher' } });
+  });
+}

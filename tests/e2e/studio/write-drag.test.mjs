@@ -44,8 +44,12 @@ for (const lang of ['en', 'fr']) {
       await page.setInputFiles(picker, [{ name: 'dot.png', mimeType: 'image/png', buffer: PNG },
         { name: 'dot 2.png', mimeType: 'image/png', buffer: Buffer.concat([PNG, Buffer.from([0])]) }]);
       await page.waitForFunction(() => document.querySelectorAll('.media-block').length === 2);
-      const srcs = await page.$$eval('.media-block img.thumb', (n) => n.map((e) => e.getAttribute('src').slice(0, 22)));
-      assert.deepEqual(srcs, ['data:image/png;base64,', 'data:image/png;base64,']);
+      // Each file has an address of its own, and the picture loads from it.
+      const srcs = await page.$$eval('.media-block img.thumb', (n) => n.map((e) => e.getAttribute('src')));
+      assert.equal(new Set(srcs).size, 2);
+      for (const s of srcs) assert.match(s, /^\/media\/[0-9a-f]{32}\/dot(-2)?\.png$/);
+      await page.waitForFunction(() => [...document.querySelectorAll('.media-block img.thumb')]
+        .every((e) => e.complete && e.naturalWidth > 0));
       const paths = await page.$$eval('.media-meta .mono', (n) => n.map((e) => e.textContent));
       assert.deepEqual(paths, ['media/dot.png', 'media/dot-2.png']);
       await page.fill('#alt-2', 'A dot');

@@ -61,7 +61,11 @@ Node open_form_screen(const PlayerState& s, const PlayerTexts& t) {
                    value(s.code.get()), on_input([s](const Event& e) { s.code.set(e.value); })}));
     }
     kids.push_back(keyed_fragment("error", {error_line(s)}));
-    kids.push_back(button({key("submit"), class_("primary"), type("submit")}, {sv(t[14])}));
+    const bool opening = s.opening.get();
+    if (opening) kids.push_back(p({key("opening"), class_("notice busy"), role("status")}, {sv(t[TEXT_OPENING_PAPER])}));
+    std::vector<Attr> submit{key("submit"), class_("primary"), type("submit")};
+    if (opening) submit.push_back(attr("aria-disabled", "true"));
+    kids.push_back(el("button", std::move(submit), {sv(t[14])}));
     return form({class_("identify card"), on_submit([s] { submit_open_form(s); })}, std::move(kids));
 }
 

@@ -28,6 +28,9 @@ std::size_t CorrectionIntake::size() const {
 
 void CorrectionIntake::show_progress(std::size_t opened) {
     const std::size_t total = std::max(expected_, opening_->added());
+    // A file on its own opens at once: no count, and the status line keeps
+    // what it said.
+    if (total < 2) return;
     progress_ = fill_text(texts_for(t_.lang).correct()[CORRECT_OPENING_COPIES],
                           {{"n", std::to_string(opened)}, {"total", std::to_string(total)}});
     t_.notice.set(progress_);
@@ -41,7 +44,7 @@ ui::Task<void> finish_intake(CorrectionIntake& in) {
         std::vector<OpenedFile> files = in.opening_->take();
         in.t_.correction.update([&](CorrectionSet& set) { add_opened_files(set, std::move(files)); });
         // The count is done: the line goes unless something else took it.
-        if (in.t_.notice.peek() == in.progress_) in.t_.notice.set(std::nullopt);
+        if (!in.progress_.empty() && in.t_.notice.peek() == in.progress_) in.t_.notice.set(std::nullopt);
         co_return;
     }
     const std::size_t count = in.unopened_.size();

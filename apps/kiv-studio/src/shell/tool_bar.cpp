@@ -165,7 +165,7 @@ Node notice_notes(std::string_view notes, const Texts& texts) {
         start = end + 1;
     }
     const std::string count = std::to_string(items.size());
-    return el("details", {class_("notice-notes")},
+    return el("details", {key("notice-notes"), class_("notice-notes")},
               {el("summary", {}, {text(fill_text(texts[TEXT_MORE_NOTES], {{"n", count}}))}), ul({}, std::move(items))});
 }
 
@@ -177,14 +177,15 @@ Node StatusLine(const StatusLineProps& p) {
     Children status;
     if (n) status.push_back(span({}, {text(notice.substr(0, first_end))}));
     // The live region holds the message alone: the notes and the Close button
-    // beside it are not read out with every notice.
+    // beside it are not read out with every notice. Both are keyed, as the
+    // notes come and go with the notice.
     Children line{span({role("status")}, std::move(status))};
     if (n) {
         if (first_end < notice.size()) line.push_back(notice_notes(notice.substr(first_end + 1), texts));
-        line.push_back(IconButton({.label = std::string(texts[53]),
-                                   .icon = Icon::Close,
-                                   .onclick = [notice = p.notice] { notice.set(std::nullopt); },
-                                   .attributes = {{"class", "link"}}}));
+        line.push_back(keyed_fragment("notice-close", {IconButton({.label = std::string(texts[53]),
+                                                                   .icon = Icon::Close,
+                                                                   .onclick = [notice = p.notice] { notice.set(std::nullopt); },
+                                                                   .attributes = {{"class", "link"}}})}));
     }
     if (const auto& stored = p.unreadable.get())
         line.push_back(button({type("button"), class_("small"), on_click([s = *stored, u = p.unreadable] {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <kiv/edit/paper.hpp>
-#include <kiv/lint/full_check.hpp>
 
 #include <kiv/player/storage.hpp>
 
@@ -48,9 +47,23 @@ std::vector<const std::string*> gather_text_slices(const format::Question& quest
     return out;
 }
 
-void WorkState::edited() {
+void WorkState::touched(lint::QuestionChange change) const {
+    kept.pending = kept.pending.and_then(change);
+    kept.stale = true;
+}
+
+void WorkState::edited(lint::QuestionChange change) {
+    touched(change);
     load_diagnostics.clear();
     ++revision;
+}
+
+lint::QuestionChange WorkState::change_of(std::string_view id) const {
+    const auto& questions = draft.paper.questions;
+    const auto it =
+        std::find_if(questions.begin(), questions.end(), [&](const auto& q) { return q.id == id; });
+    if (it == questions.end()) return lint::QuestionChange::none();
+    return lint::QuestionChange::only(static_cast<std::size_t>(it - questions.begin()));
 }
 
 void WorkState::drop_unused_media() {
@@ -69,6 +82,7 @@ void WorkState::replace_paper(edit::Draft d, std::vector<format::Diagnostic> dia
 
 std::size_t WorkState::merge_into_state(edit::Draft imported) {
     const auto added = edit::merge_paper(draft, std::move(imported));
+    touched(lint::QuestionChange::any());
     load_diagnostics.clear();
     refresh_media_urls();
     if (!added.empty()) {
@@ -111,6 +125,7 @@ void WorkState::delete_question(std::string_view id) {
 }
 
 edit::IdCheck WorkState::rename_question(std::string_view old_id, std::string_view new_id) {
+    const auto change = change_of(old_id);
     const auto code = edit::change_question_id(draft.paper, old_id, new_id);
     if (code != edit::IdCheck::Accepted) return code;
     if (auto it = kind_set.find(std::string(old_id)); it != kind_set.end()) {
@@ -118,14 +133,14 @@ edit::IdCheck WorkState::rename_question(std::string_view old_id, std::string_vi
         kind_set.insert(std::string(new_id));
     }
     if (selected && *selected == old_id) selected = std::string(new_id);
-    edited();
+    edited(change);
     return code;
 }
 
 void WorkState::set_question_kind(std::string_view id, edit::QuestionKind kind) {
     const std::string lang = draft.paper.lang;
     if (auto* q = find_question(draft.paper, id)) edit::change_question_kind(*q, kind, lang);
-    edited();
+    edited(change_of(id));
     if (kind == edit::QuestionKind::Multiple)
         kind_set.insert(std::string(id));
     else
@@ -141,28 +156,28 @@ void WorkState::toggle_correct_option(std::string_view id, std::size_t position)
         q->options[position].correct = !was;
         q->answers = 0;
     }
-    edited();
+    edited(change_of(id));
 }
 
 void WorkState::add_text_block(std::string_view id) {
     append_block(draft.paper, id, format::TextBlock{});
-    edited();
+    edited(change_of(id));
 }
 
 void WorkState::add_formula_block(std::string_view id) {
     append_block(draft.paper, id, format::TextBlock{"$$\\frac{a}{b}$$"});
-    edited();
+    edited(change_of(id));
 }
 
 void WorkState::add_code_block(std::string_view id, std::string_view language) {
     append_block(draft.paper, id, format::CodeBlock{std::string(language), {}, {}});
-    edited();
+    edited(change_of(id));
 }
 
 void WorkState::remove_block(std::string_view id, std::size_t position) {
     if (auto* q = find_question(draft.paper, id); q && position < q->blocks.size())
         q->blocks.erase(q->blocks.begin() + static_cast<std::ptrdiff_t>(position));
-    edited();
+    edited(change_of(id));
     drop_unused_media();
 }
 
@@ -173,7 +188,7 @@ std::optional<std::string> WorkState::add_media_to_selected(std::string_view id,
     if (!path) return std::nullopt;
     const auto kind = format::media_kind_of_path(*path).value_or(format::MediaKind::Image);
     append_block(draft.paper, id, format::MediaBlock{*path, {}, kind});
-    edited();
+    edited(change_of(id));
     refresh_media_urls();
     return path;
 }
@@ -183,16 +198,31 @@ void WorkState::edit_paper(const std::function<void(format::Paper&)>& change) {
     edited();
 }
 
+void WorkState::edit_question(std::string_view id, const std::function<void(format::Paper&)>& change) {
+    const auto touched = change_of(id);
+    change(draft.paper);
+    edited(touched);
+}
+
+void WorkState::edit_settings(const std::function<void(format::Paper&)>& change) {
+    change(draft.paper);
+    edited(lint::QuestionChange::none());
+}
+
 void WorkState::ensure_selected_has_block() {
     if (!selected) return;
-    if (auto* q = find_question(draft.paper, *selected); q && q->blocks.empty())
+    if (auto* q = find_question(draft.paper, *selected); q && q->blocks.empty()) {
         q->blocks.push_back(format::TextBlock{});
+        touched(change_of(*selected));
+    }
 }
 
 void WorkState::refresh_media_urls() {
     std::erase_if(media_urls, [&](const auto& entry) { return !draft.media.contains(entry.first); });
     for (const auto& [path, bytes] : draft.media)
-        if (!media_urls.contains(path)) media_urls.emplace(path, player::data_address(path, bytes));
+        if (!media_urls.contains(path))
+            media_urls.emplace(path, player::register_media_file(
+                                         path, std::make_shared<const std::vector<std::uint8_t>>(bytes)));
 }
 
 void WorkState::start_question_drag(std::string_view id) {
@@ -215,9 +245,18 @@ void WorkState::drop_dragged_question(std::string_view theme_id, std::optional<s
 
 std::vector<format::Diagnostic> WorkState::collect_issues() const {
     auto out = load_diagnostics;
-    auto found = lint::full_check(draft);
+    auto found = checked().findings();
     out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return out;
+}
+
+const lint::KeptCheck& WorkState::checked() const {
+    if (kept.stale) {
+        kept.check.refresh(draft, kept.pending);
+        kept.pending = lint::QuestionChange::none();
+        kept.stale = false;
+    }
+    return kept.check;
 }
 
 const format::Question* WorkState::selected_question() const {

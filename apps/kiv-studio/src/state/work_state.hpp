@@ -1,14 +1,16 @@
 #pragma once
 // The working state every view edits: the draft, the findings it came with,
 // the selection, the question drag, the questions set to multiple answers,
-// the data addresses media are shown from, the revision and the current view.
+// the registered media the page shows by address, the revision and the current view.
 //
 // Every change of the paper made in the interface is one of the operations
 // below (or `edit_paper` with one small change), called inside
 // `work.update([&](WorkState& w) { ... })`. An edit empties the load
 // diagnostics and adds 1 to the revision, also when it changed nothing; the
 // autosave stores the draft whenever the revision moved. Selection, drag and
-// view changes and the media display cache are not edits.
+// view changes and the media display cache are not edits. The draft is changed
+// only through these operations: each tells the kept findings what it touched,
+// so that the validator checks again only the question that changed.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,9 +22,12 @@
 #include <string_view>
 #include <vector>
 
+#include <kiv/ui/media.hpp>
+
 #include <kiv/edit/draft.hpp>
 #include <kiv/edit/operations.hpp>
 #include <kiv/format/paper.hpp>
+#include <kiv/lint/kept_check.hpp>
 
 namespace kiv::studio {
 
@@ -34,15 +39,28 @@ struct DragState {
     bool operator==(const DragState&) const = default;
 };
 
+// The validator's findings of the draft, brought up to date when read; a
+// cache, so equal to any other.
+struct KeptFindings {
+    lint::KeptCheck check;
+    // What the edits since the last reading did to the questions.
+    lint::QuestionChange pending = lint::QuestionChange::any();
+    bool stale = true;
+    bool operator==(const KeptFindings&) const { return true; }
+};
+
 struct WorkState {
     edit::Draft draft;
     std::vector<format::Diagnostic> load_diagnostics;  // emptied by the first edit
     std::optional<std::string> selected;               // always a question of the paper, or none
     std::optional<DragState> drag;
     std::set<std::string> kind_set;                 // questions set to multiple answers
-    std::map<std::string, std::string> media_urls;  // media path -> data address
+    // media path -> its registration with the hosts (the page shows the
+    // address); copies of the state share them, the last one releases them
+    std::map<std::string, ui::MediaRef> media_urls;
     std::uint64_t revision = 0;
     View view = View::Write;
+    mutable KeptFindings kept;
 
     bool operator==(const WorkState&) const = default;
 
@@ -80,6 +98,12 @@ struct WorkState {
     // --- small changes ---
     // Applies the change to the paper; an edit whatever the change did.
     void edit_paper(const std::function<void(format::Paper&)>& change);
+    // The same for a change of the first question with that id and nothing
+    // else (no question added, removed or moved).
+    void edit_question(std::string_view id, const std::function<void(format::Paper&)>& change);
+    // The same for a change of the paper's own fields or its themes that
+    // leaves every question as it was.
+    void edit_settings(const std::function<void(format::Paper&)>& change);
 
     // --- not edits ---
     void ensure_selected_has_block();
@@ -91,12 +115,18 @@ struct WorkState {
 
     // The load diagnostics, then the full check of the draft.
     std::vector<format::Diagnostic> collect_issues() const;
+    // The full check of the draft as it is now, kept: only what the edits
+    // since the last call touched is checked again.
+    const lint::KeptCheck& checked() const;
 
     // The question the editor shows, when the selection names one.
     const format::Question* selected_question() const;
 
   private:
-    void edited();
+    void edited(lint::QuestionChange change = lint::QuestionChange::any());
+    void touched(lint::QuestionChange change) const;
+    // The change of the first question with that id; none when no question has it.
+    lint::QuestionChange change_of(std::string_view id) const;
     void drop_unused_media();
 };
 

@@ -1038,7 +1038,7 @@ constexpr Texts texts_fr{
         /* 261 */
         "C'est l'identité publique de la classe exemple : elle ne peut ni signer ni ouvrir vos propres "
         "sujets.",
-        /* 262 */ "Aucune question n'a pu être prise dans cette banque {format}.",
+        /* 262 */ "Aucune question n'a pu être importée de cette banque {format}.",
         /* 263 */ "{n} {n:autre remarque|autres remarques}",
         /* TEXT_RESTORING_DRAFT */ "Restauration de votre brouillon depuis cet ordinateur…",
     }},

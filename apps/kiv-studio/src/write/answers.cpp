@@ -39,8 +39,9 @@ Node answer_row(const EditorContext& c, const format::Question& q, std::size_t i
     const std::string qid = q.id;
     const auto change = [work, qid, i](auto fn) {
         return [work, qid, i, fn](const Event& e) {
-            work.update(
-                [&](WorkState& w) { w.edit_paper([&](format::Paper& p) { fn(p, qid, i, e.value); }); });
+            work.update([&](WorkState& w) {
+                w.edit_question(qid, [&](format::Paper& p) { fn(p, qid, i, e.value); });
+            });
         };
     };
     const auto button = [&](std::string_view label, std::string_view tip, Icon icon, edit::Direction* dir) {
@@ -49,9 +50,10 @@ Node answer_row(const EditorContext& c, const format::Question& q, std::size_t i
             fn = [qid, i, d = *dir](format::Paper& p) { move_option(p, qid, i, d); };
         else
             fn = [qid, i](format::Paper& p) { remove_option(p, qid, i); };
-        return player::IconButton({.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, fn] {
-                                       work.update([&](WorkState& w) { w.edit_paper(fn); });
-                                   }});
+        return player::IconButton(
+            {.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, qid, fn] {
+                 work.update([&](WorkState& w) { w.edit_question(qid, fn); });
+             }});
     };
     edit::Direction up = edit::Direction::Up, down = edit::Direction::Down;
     return div(
@@ -91,8 +93,9 @@ Node answers_section(const EditorContext& c, const format::Question& q, edit::Qu
         auto work = c.work;
         body.push_back(player::IconButton(
             {.label = str(t[145]), .icon = Icon::Plus, .tip = str(t[65]), .onclick = [work, qid = q.id] {
-                 work.update(
-                     [&](WorkState& w) { w.edit_paper([&](format::Paper& p) { add_option(p, qid); }); });
+                 work.update([&](WorkState& w) {
+                     w.edit_question(qid, [&](format::Paper& p) { add_option(p, qid); });
+                 });
              }}));
     }
     return section({class_("answers"), aria("labelledby", "answers-title")}, std::move(body));

@@ -33,8 +33,8 @@ ui::Node EditorWorkspace(ui::Signal<WorkState> work, const Texts& texts, ui::Sig
                          ui::Signal<bool> dark_preview, const AnalysedClass* analysis);
 
 // The card of one question and the preview under it.
-ui::Node QuestionEditor(const EditorContext& c, const format::Question& q,
-                        std::span<const format::Diagnostic> issues);
+class WriteFindings;
+ui::Node QuestionEditor(const EditorContext& c, const format::Question& q, const WriteFindings& findings);
 
 // Parts of the card.
 ui::Node statement_section(const EditorContext& c, const format::Question& q);

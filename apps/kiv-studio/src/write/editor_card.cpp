@@ -10,6 +10,7 @@
 #include "write/issue_list.hpp"
 #include "write/paper_changes.hpp"
 #include "write/question_summary.hpp"
+#include "write/write_findings.hpp"
 
 namespace kiv::studio {
 
@@ -94,7 +95,8 @@ Node theme_and_level(const EditorContext& c, const format::Question& q) {
                     {label({for_("q-level"), title(str(t[105]))}, {str(t[104])}),
                      select({id("q-level"), title(str(t[105])), on_change([work, qid = q.id](const Event& e) {
                                  work.update([&](WorkState& w) {
-                                     w.edit_paper([&](format::Paper& p) { set_level(p, qid, e.value); });
+                                     w.edit_question(qid,
+                                                     [&](format::Paper& p) { set_level(p, qid, e.value); });
                                  });
                              })},
                             std::move(levels))})});
@@ -118,7 +120,8 @@ Node seconds_field(const SecondsFieldProps& p) {
                   value(shown), on_input([work = p.work, typed, qid = p.question_id](const Event& e) {
                       typed.set(e.value);
                       work.update([&](WorkState& w) {
-                          w.edit_paper([&](format::Paper& paper) { set_seconds(paper, qid, e.value); });
+                          w.edit_question(qid,
+                                          [&](format::Paper& paper) { set_seconds(paper, qid, e.value); });
                       });
                   })});
 }
@@ -159,20 +162,21 @@ Node text_field(std::string_view field_id, std::string_view label_text, const st
                                    input({id(std::string(field_id)), type("text"), value(current),
                                           on_input([work, qid, which](const Event& e) {
                                               work.update([&](WorkState& w) {
-                                                  w.edit_paper([&](format::Paper& p) {
+                                                  w.edit_question(qid, [&](format::Paper& p) {
                                                       set_question_text(p, qid, which, e.value);
                                                   });
                                               });
                                           })})});
 }
 
-Node advice(const EditorContext& c, const format::Question& q, std::span<const format::Diagnostic> issues) {
+Node advice(const EditorContext& c, const format::Question& q, std::size_t position,
+            const WriteFindings& findings) {
     const Texts& t = c.texts;
     Children body{h2({id("advice-title")}, {str(t[149])})};
     if (is_blank_question(q)) {
         body.push_back(p({class_("muted")}, {str(t[38])}));
     } else {
-        const auto mine = findings_of(q.id, IssueOwners(c.state.draft.paper), issues);
+        const auto mine = findings.of_question(position);
         body.push_back(p({class_("sr-only"), role("status")}, {issue_counts(t, mine)}));
         body.push_back(IssueList(mine, t, Places::Hidden));
     }
@@ -181,8 +185,7 @@ Node advice(const EditorContext& c, const format::Question& q, std::span<const f
 
 }  // namespace
 
-Node QuestionEditor(const EditorContext& c, const format::Question& q,
-                    std::span<const format::Diagnostic> issues) {
+Node QuestionEditor(const EditorContext& c, const format::Question& q, const WriteFindings& findings) {
     const auto& questions = c.state.draft.paper.questions;
     const auto at =
         std::find_if(questions.begin(), questions.end(), [&](const auto& x) { return x.id == q.id; });
@@ -198,7 +201,7 @@ Node QuestionEditor(const EditorContext& c, const format::Question& q,
                   div({class_("fields wide")},
                       {text_field("q-rule", t[147], q.rule, c.work, q.id, QuestionText::Rule),
                        text_field("q-review", t[148], q.review, c.work, q.id, QuestionText::Review)}),
-                  advice(c, q, issues)};
+                  advice(c, q, position, findings)};
     if (c.analysis) card.push_back(class_results_section(c, q));
     return fragment({article({class_("editor card"), aria("labelledby", "editor-title")}, std::move(card)),
                      PreviewPane(c, q, position)});

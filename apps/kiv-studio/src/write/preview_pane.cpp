@@ -40,7 +40,7 @@ const PreviewContent& kept_content(const WorkState& state, const format::Questio
         const auto* m = std::get_if<format::MediaBlock>(&b);
         if (!m) continue;
         if (const auto url = state.media_urls.find(m->path); url != state.media_urls.end())
-            made->media.emplace(url->first, url->second);
+            made->media.emplace(url->first, url->second.address());
     }
     kept[1] = std::move(kept[0]);
     kept[0] = std::move(made);

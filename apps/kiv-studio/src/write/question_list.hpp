@@ -18,7 +18,8 @@ namespace kiv::studio {
 // The data type of a question drag.
 inline constexpr const char* QUESTION_DRAG_TYPE = "application/x-kiv-question";
 
-ui::Node QuestionList(ui::Signal<WorkState> work, const WorkState& state,
-                      std::span<const format::Diagnostic> issues, const Texts& texts);
+// Reads the working state itself; a theme group none of whose rows changed is
+// kept without being drawn again, and so is a row whose props are unchanged.
+ui::Node QuestionList(ui::Signal<WorkState> work, const Texts& texts);
 
 }  // namespace kiv::studio

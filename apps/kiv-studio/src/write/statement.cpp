@@ -17,8 +17,9 @@ std::string str(std::string_view s) {
 
 using PaperChange = std::function<void(format::Paper&)>;
 
-void edit(Signal<WorkState> work, const PaperChange& change) {
-    work.update([&](WorkState& w) { w.edit_paper(change); });
+// Every change here is one of the question's blocks.
+void edit(Signal<WorkState> work, const std::string& qid, const PaperChange& change) {
+    work.update([&](WorkState& w) { w.edit_question(qid, change); });
 }
 
 Node text_block_editor(Signal<WorkState> work, const std::string& qid, std::size_t i,
@@ -28,7 +29,7 @@ Node text_block_editor(Signal<WorkState> work, const std::string& qid, std::size
         {class_("block-body")},
         {label({class_("block-label"), for_(field)}, {str(t[130])}),
          textarea({id(field), attr("rows", "3"), value(b.text), on_input([work, qid, i](const Event& e) {
-                       edit(work, [&](format::Paper& p) { set_block_text(p, qid, i, e.value); });
+                       edit(work, qid, [&](format::Paper& p) { set_block_text(p, qid, i, e.value); });
                    })})});
 }
 
@@ -48,12 +49,12 @@ Node code_block_editor(Signal<WorkState> work, const std::string& qid, std::size
     // name ("objective c") are never undone under the typist.
     const auto language = [work, qid, i](Typing typing) {
         return [work, qid, i, typing](const Event& e) {
-            edit(work, [&](format::Paper& p) { set_code_language(p, qid, i, e.value, typing); });
+            edit(work, qid, [&](format::Paper& p) { set_code_language(p, qid, i, e.value, typing); });
         };
     };
     const auto code = [work, qid, i](Typing typing) {
         return [work, qid, i, typing](const Event& e) {
-            edit(work, [&](format::Paper& p) { set_code_text(p, qid, i, e.value, typing); });
+            edit(work, qid, [&](format::Paper& p) { set_code_text(p, qid, i, e.value, typing); });
         };
     };
     return div(
@@ -67,7 +68,8 @@ Node code_block_editor(Signal<WorkState> work, const std::string& qid, std::size
               label({}, {str(t[133]),
                          input({type("text"), class_("mono"), value(line_list_text(b.lines)),
                                 attr("placeholder", "3,5-6"), on_change([work, qid, i](const Event& e) {
-                                    edit(work, [&](format::Paper& p) { set_code_lines(p, qid, i, e.value); });
+                                    edit(work, qid,
+                                         [&](format::Paper& p) { set_code_lines(p, qid, i, e.value); });
                                 })})})}),
          textarea({class_("mono code-text"), attr("rows", std::to_string(code_rows(b.code))),
                    attr("spellcheck", "false"), aria("label", str(t[131])), value(b.code),
@@ -77,7 +79,7 @@ Node code_block_editor(Signal<WorkState> work, const std::string& qid, std::size
 Node media_block_editor(Signal<WorkState> work, const WorkState& state, const std::string& qid, std::size_t i,
                         const format::MediaBlock& b, const Texts& t) {
     const auto url = state.media_urls.find(b.path);
-    const std::string source = url == state.media_urls.end() ? std::string() : url->second;
+    const std::string source = url == state.media_urls.end() ? std::string() : url->second.address();
     Node thumb = b.kind == format::MediaKind::Sound ? el("audio", {attr("controls", ""), src(source)})
                  : b.kind == format::MediaKind::Video
                      ? el("video", {class_("thumb"), attr("controls", ""), src(source)})
@@ -88,7 +90,7 @@ Node media_block_editor(Signal<WorkState> work, const WorkState& state, const st
                            {span({class_("mono muted")}, {b.path}), label({for_(field)}, {str(t[134])}),
                             input({id(field), type("text"), value(b.alt), attr("placeholder", str(t[135])),
                                    on_input([work, qid, i](const Event& e) {
-                                       edit(work,
+                                       edit(work, qid,
                                             [&](format::Paper& p) { set_media_alt(p, qid, i, e.value); });
                                    })})})});
 }
@@ -119,12 +121,13 @@ Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, co
          div({class_("block-actions")},
              {button(t[117], t[136], Icon::ArrowUp,
                      [qid, i](WorkState& w) {
-                         w.edit_paper([&](format::Paper& p) { move_block(p, qid, i, edit::Direction::Up); });
+                         w.edit_question(
+                             qid, [&](format::Paper& p) { move_block(p, qid, i, edit::Direction::Up); });
                      }),
               button(t[118], t[137], Icon::ArrowDown,
                      [qid, i](WorkState& w) {
-                         w.edit_paper(
-                             [&](format::Paper& p) { move_block(p, qid, i, edit::Direction::Down); });
+                         w.edit_question(
+                             qid, [&](format::Paper& p) { move_block(p, qid, i, edit::Direction::Down); });
                      }),
               button(t[78], t[138], Icon::Close, [qid, i](WorkState& w) { w.remove_block(qid, i); })})});
 }

@@ -44,6 +44,7 @@ struct RootSignals {
     std::optional<ui::Signal<IdentityHandle>> identity;
     std::optional<ui::Signal<Notice>> notice;
     std::optional<ui::Signal<std::optional<CorrectionSet>>> kept;
+    std::optional<ui::Signal<WorkState>> work;
 };
 RootSignals root;
 IdentityHandle start_identity;
@@ -62,7 +63,7 @@ ui::Node drop_root() {
     auto published = ui::use_signal(PublicationHandle{});
     auto analysis = use_class_analysis(correction, work);
     ui::use_task(&listen_drops_and_pastes, ready, lang, work, notice, identity, correction, kept);
-    root = {correction, identity, notice, kept};
+    root = {correction, identity, notice, kept, work};
     if (work.get().view != View::Correct) return ui::empty();
     return ui::component(&CorrectSpace, CorrectSpaceProps{correction, identity, published, analysis, notice,
                                                           &texts_for(Lang::En), Lang::En});
@@ -200,6 +201,17 @@ TEST(DropIntake, FilesOfOneDropKeepTheirOrderAndTheIntakeRules) {
     EXPECT_EQ(correction_work_counts().reports - before.reports, 1u);
 }
 
+TEST(DropIntake, AFileOnItsOwnLeavesTheStatusLineAsItWas) {
+    const Bytes package = package_of(teacher());
+    Window w(unlocked());
+    root.notice->set(std::string("Paper imported."));
+    w.drop({{"paper.kivpack", package}});
+    for (int turn = 0; turn < 200000 && !root.correction->peek().package; ++turn)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
+    ASSERT_TRUE(root.correction->peek().package);
+    EXPECT_EQ(root.notice->peek(), "Paper imported.");
+}
+
 TEST(DropIntake, LockedFilesWaitAsOneChangeAndOpenAtTheUnlock) {
     const Bytes package = package_of(teacher());
     Window w(nullptr);
@@ -240,6 +252,46 @@ TEST(DropIntake, TheCopiesLineCountsTheCopiesOfAnotherPaperLeftOut) {
     ASSERT_EQ(root.correction->peek().copies.size(), 4u);
     const std::string html = w.page.html();
     EXPECT_NE(html.find("4 copies opened, 1 of another paper left out of the marks."), std::string::npos);
+}
+
+TEST(ClassAnalysis, ComputedOncePerChangeAndOnlyWhileAViewShowsTheClass) {
+    const Bytes package = package_of(teacher());
+    Window w(unlocked());
+    auto view = [&](View v) {
+        root.work->update([&](WorkState& s) { s.view = v; });
+        w.rt.flush();
+    };
+    auto analyses = [] { return correction_work_counts().analyses; };
+    view(View::Settings);
+    std::size_t before = analyses();
+    // Dropped while the settings are shown: the drop shows the Correct view,
+    // which analyses the class once.
+    w.drop(class_of(package, 4));
+    w.settle();
+    EXPECT_EQ(analyses() - before, 1u);
+
+    // A change while no view shows the class costs nothing; choosing a view
+    // that shows it, one analysis; going between two that do, none.
+    view(View::Publish);
+    before = analyses();
+    root.correction->update(
+        [](CorrectionSet& set) { set.decisions.push_back(analysis::neutralise_decision("q1")); });
+    w.rt.flush();
+    EXPECT_EQ(analyses() - before, 0u);
+    view(View::Write);
+    EXPECT_EQ(analyses() - before, 1u);
+    view(View::Correct);
+    EXPECT_EQ(analyses() - before, 1u);
+    // Typing keeps the view: nothing is analysed again.
+    root.work->update([](WorkState& s) { ++s.revision; });
+    w.rt.flush();
+    EXPECT_EQ(analyses() - before, 1u);
+    // A decision in the report's view: one analysis, one report drawing.
+    const CorrectionWorkCounts counts = correction_work_counts();
+    root.correction->update([](CorrectionSet& set) { set.decisions.clear(); });
+    w.rt.flush();
+    EXPECT_EQ(correction_work_counts().analyses - counts.analyses, 1u);
+    EXPECT_EQ(correction_work_counts().reports - counts.reports, 1u);
 }
 
 TEST(FileOpening, ManyFilesOnSeveralThreadsComeBackInTheirOrder) {

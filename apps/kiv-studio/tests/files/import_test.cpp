@@ -111,7 +111,7 @@ TEST(ReadImportFile, ABankWithoutQuestionsSaysWhy) {
             EXPECT_EQ(reason->notes.size(), c.reasons);
             const std::string notice = reason_notice(texts_for(lang)[48], *reason, lang);
             const std::string lead = lang == Lang::Fr
-                                         ? std::string("Aucune question n'a pu être prise dans cette banque ") + c.format + ". "
+                                         ? std::string("Aucune question n'a pu être importée de cette banque ") + c.format + ". "
                                          : std::string("No question could be taken from this ") + c.format + " bank. ";
             EXPECT_TRUE(notice.starts_with(lead + (lang == Lang::Fr ? c.first_fr : c.first_en))) << notice;
             EXPECT_EQ(notice.find("neither"), std::string::npos);

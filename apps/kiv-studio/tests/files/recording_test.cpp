@@ -55,7 +55,9 @@ TEST(Recording, TheSoundGoesToTheQuestionItStartedOn) {
     EXPECT_FALSE(recording.peek());
     EXPECT_FALSE(notice.peek());
     EXPECT_TRUE(work.peek().draft.media.contains("media/recording.ogg"));
-    EXPECT_TRUE(work.peek().media_urls.at("media/recording.ogg").starts_with("data:audio/ogg;base64,"));
+    const auto shown = kiv::ui::find_media(work.peek().media_urls.at("media/recording.ogg").address());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->mime, "audio/ogg");
 }
 
 TEST(Recording, ARefusedMicrophoneOrABadAnswerGivesTheNotice) {

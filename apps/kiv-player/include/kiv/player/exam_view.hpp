@@ -1,10 +1,11 @@
 #pragma once
 // The opened package as the player shows it: the candidates' paper, the
 // checked header, and every other content entry made ready once (media as
-// data addresses, code as pre-highlighted runs, formulas as sanitised MathML),
-// so that drawing a question never decodes anything.
+// addresses the hosts serve, code as pre-highlighted runs, formulas as
+// sanitised MathML), so that drawing a question never decodes anything.
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "kiv/math/formula_map.hpp"
 #include "kiv/player/question_view.hpp"
 #include "kiv/player/render.hpp"
+#include "kiv/ui/media.hpp"
 
 namespace kiv::player {
 
@@ -23,7 +25,9 @@ struct ExamView {
     format::Paper paper;
     crypto::PackageHeader header;
     format::CodeTokens code_tokens;  // empty when "code.tokens" is missing or unreadable
-    MediaMap media;                  // entry name -> data address
+    MediaMap media;                  // entry name -> media address
+    // The registrations behind those addresses: served while the view lives.
+    std::map<std::string, ui::MediaRef, std::less<>> registered;
     math::FormulaMap formulas;       // empty when "formulas.mathml" is missing or unreadable
 
     QuestionContext context() const { return {&paper, &media, &code_tokens, &formulas}; }

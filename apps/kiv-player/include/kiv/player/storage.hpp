@@ -13,6 +13,7 @@
 
 #include "kiv/format/records.hpp"
 #include "kiv/ui/host.hpp"
+#include "kiv/ui/media.hpp"
 #include "kiv/ui/task.hpp"
 
 namespace kiv::player {
@@ -57,8 +58,9 @@ std::string file_name_form(std::string_view name);
 // MIME type from the ASCII-lower-cased text after the last '.';
 // "application/octet-stream" when unknown or absent.
 std::string_view mime_for_extension(std::string_view file_name);
-// "data:<mime>;base64,<Base64 of the bytes>".
-std::string data_address(std::string_view file_name, std::span<const std::uint8_t> bytes);
+// The bytes registered with the hosts as media of the type of the file's
+// name; the page shows them by the returned reference's address.
+ui::MediaRef register_media_file(std::string_view file_name, ui::MediaBytes bytes);
 
 // Offers the bytes (given as Base64) through the host's save dialog under the
 // file-name form of `name`. Failed without a dialog when the Base64 does not

@@ -83,6 +83,10 @@ class KeptCheck {
 
     std::size_t count(format::Severity severity) const;
 
+    // Every question has an id and no two share one: then each question's
+    // findings are exactly those at its id.
+    bool ids_distinct() const;
+
     // Questions checked since this check was made: the work the refreshes did.
     std::size_t questions_checked() const;
 

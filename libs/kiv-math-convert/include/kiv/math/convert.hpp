@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kiv/format/tokens.hpp"
+#include "kiv/math/split.hpp"
 
 namespace kiv::math {
 
@@ -15,6 +16,11 @@ namespace kiv::math {
 // references cannot go in a paper" when its MathML does not pass
 // sanitize_mathml (that is how \ref, \label links and the like come out).
 [[nodiscard]] std::expected<std::string, std::string> latex_to_mathml(std::string_view source, bool display);
+
+// latex_to_mathml of each formula, in order, with one call of the converter
+// for all those it has to convert. An empty list gives an empty list.
+[[nodiscard]] std::vector<std::expected<std::string, std::string>> latex_to_mathml_each(
+    const std::vector<FormulaRef>& formulas);
 
 // A conversion depends on nothing but its source and display flag, and the
 // studio's validator and preview convert the same formulas of the paper at

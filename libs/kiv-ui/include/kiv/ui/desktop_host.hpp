@@ -35,6 +35,9 @@ public:
     int run();
 
     void send_to_page(const std::string& message) override;
+    // The page's policy allows no function constructor: the window evaluates
+    // the channel's scripts itself.
+    bool evaluate(std::uint64_t id, const std::string& script) override;
     void save_file(const std::string& name, std::vector<std::uint8_t> bytes,
                    std::function<void(SaveOutcome)> done) override;
     // None when the data folder could not be opened (writes then fail).

@@ -21,6 +21,11 @@ public:
     virtual ~Host() = default;
     // One message of the page protocol, in order.
     virtual void send_to_page(const std::string& message) = 0;
+    // Runs a script of the evaluation channel itself, in order with the
+    // messages, as the page's `kiv.eval` would; false leaves it to the page
+    // (an "eval" message). A script that does not compile is answered as the
+    // page answers it (a "done" message with the error, none for id 0).
+    virtual bool evaluate(std::uint64_t /*id*/, const std::string& /*script*/) { return false; }
     // Offers the bytes for saving under a suggested name; `done` is called
     // once, later, from the main loop (never from inside this call).
     virtual void save_file(const std::string& name, std::vector<std::uint8_t> bytes,

@@ -1,0 +1,72 @@
+#pragma once
+// Media shown by address. A view registers the bytes of a picture, a sound or
+// a film with the registry and puts the address it gets in its `src`; both
+// hosts serve the bytes from memory under that address (the desktop window
+// under kiv://app/media/..., the test host under /media/... of its server),
+// so that no media bytes travel in a patch or a page message. The bytes are
+// shared with the view, never copied; the last copy of the returned reference
+// unregisters them.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiv::ui {
+
+using MediaBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// Every media address starts so; it is a path of the page's own origin.
+inline constexpr std::string_view media_path_prefix = "/media/";
+
+// One registered file. Copies share the registration; the address stays
+// served while any copy lives. An empty reference has an empty address.
+class MediaRef {
+public:
+    MediaRef() = default;
+    const std::string& address() const;
+    explicit operator bool() const { return static_cast<bool>(entry_); }
+    friend bool operator==(const MediaRef& a, const MediaRef& b) { return a.address() == b.address(); }
+
+    struct Entry;
+
+private:
+    friend MediaRef register_media(std::string_view, std::string_view, MediaBytes);
+    explicit MediaRef(std::shared_ptr<const Entry> e) : entry_(std::move(e)) {}
+    std::shared_ptr<const Entry> entry_;
+};
+
+// Registers the bytes under an address made of a random part (so that no
+// page guesses another's) and the last part of `name`; `mime` is the type
+// the hosts answer with. Null bytes register as an empty file.
+MediaRef register_media(std::string_view name, std::string_view mime, MediaBytes bytes);
+
+struct ServedMedia {
+    std::string mime;
+    MediaBytes bytes;
+};
+// For hosts: the file registered under this path ("/media/..."; a query or
+// fragment is ignored), if it is still registered.
+std::optional<ServedMedia> find_media(std::string_view path);
+// For tests: how many files are registered now.
+std::size_t registered_media_count();
+
+// A byte range asked for by an HTTP "Range" header, resolved against the
+// file's size: [first, last], both included.
+struct ByteRange {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+};
+// Not asked: no header, or a form answered with the whole file (several
+// ranges, a unit other than bytes, bad syntax). Not satisfiable: the range
+// starts past the end (answered 416).
+struct RangeRequest {
+    bool asked = false;
+    bool satisfiable = true;
+    ByteRange range;
+};
+RangeRequest parse_byte_range(std::string_view header, std::uint64_t size);
+
+}  // namespace kiv::ui

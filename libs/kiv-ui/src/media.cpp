@@ -1,0 +1,138 @@
+#include "kiv/ui/media.hpp"
+
+#include <charconv>
+#include <map>
+#include <mutex>
+
+#include "random_token.hpp"
+
+namespace kiv::ui {
+
+struct MediaRef::Entry {
+    std::string address;
+    ~Entry();
+};
+
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    std::map<std::string, ServedMedia, std::less<>> files;  // address -> file
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+// The last part of the name, kept to the characters an address carries as
+// they are, so that the address stays readable and keeps its extension.
+std::string address_name(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    std::string out;
+    for (char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
+        out += plain ? c : '_';
+    }
+    if (out.empty() || out == "." || out == "..") out = "file";
+    return out;
+}
+
+const std::string& empty_text() {
+    static const std::string e;
+    return e;
+}
+
+std::optional<std::uint64_t> read_number(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+MediaRef::Entry::~Entry() {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    r.files.erase(address);
+}
+
+const std::string& MediaRef::address() const { return entry_ ? entry_->address : empty_text(); }
+
+MediaRef register_media(std::string_view name, std::string_view mime, MediaBytes bytes) {
+    if (!bytes) bytes = std::make_shared<const std::vector<std::uint8_t>>();
+    auto entry = std::make_shared<MediaRef::Entry>();
+    entry->address = std::string(media_path_prefix) + detail::random_token() + "/" + address_name(name);
+    Registry& r = registry();
+    {
+        const std::lock_guard hold(r.lock);
+        r.files.insert_or_assign(entry->address, ServedMedia{std::string(mime), std::move(bytes)});
+    }
+    return MediaRef(std::move(entry));
+}
+
+std::optional<ServedMedia> find_media(std::string_view path) {
+    if (const std::size_t cut = path.find_first_of("?#"); cut != std::string_view::npos) path = path.substr(0, cut);
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    const auto found = r.files.find(path);
+    if (found == r.files.end()) return std::nullopt;
+    return found->second;
+}
+
+std::size_t registered_media_count() {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    return r.files.size();
+}
+
+RangeRequest parse_byte_range(std::string_view header, std::uint64_t size) {
+    RangeRequest out;
+    header = trimmed(header);
+    constexpr std::string_view unit = "bytes=";
+    if (!header.starts_with(unit)) return out;
+    const std::string_view spec = trimmed(header.substr(unit.size()));
+    if (spec.find(',') != std::string_view::npos) return out;
+    const std::size_t dash = spec.find('-');
+    if (dash == std::string_view::npos) return out;
+    const std::string_view a = trimmed(spec.substr(0, dash));
+    const std::string_view b = trimmed(spec.substr(dash + 1));
+    ByteRange range;
+    if (a.empty()) {
+        // "-n": the last n bytes.
+        const auto n = read_number(b);
+        if (!n) return out;
+        out.asked = true;
+        if (*n == 0 || size == 0) {
+            out.satisfiable = false;
+            return out;
+        }
+        range.first = *n >= size ? 0 : size - *n;
+        range.last = size - 1;
+    } else {
+        const auto first = read_number(a);
+        const auto last = b.empty() ? std::optional<std::uint64_t>(UINT64_MAX) : read_number(b);
+        if (!first || !last || *last < *first) return out;
+        out.asked = true;
+        if (*first >= size) {
+            out.satisfiable = false;
+            return out;
+        }
+        range.first = *first;
+        range.last = std::min(*last, size - 1);
+    }
+    out.range = range;
+    return out;
+}
+
+}  // namespace kiv::ui

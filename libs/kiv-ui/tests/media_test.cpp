@@ -1,0 +1,133 @@
+#include "kiv/ui/media.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "kiv/ui/page.hpp"
+
+namespace {
+
+using namespace kiv::ui;
+
+MediaBytes bytes_of(std::initializer_list<std::uint8_t> b) {
+    return std::make_shared<const std::vector<std::uint8_t>>(b);
+}
+
+TEST(MediaRegistry, ServesTheCallersOwnBytesUntilTheLastCopyGoes) {
+    const std::size_t before = registered_media_count();
+    const MediaBytes bytes = bytes_of({1, 2, 3});
+    std::optional<MediaRef> kept;
+    {
+        const MediaRef ref = register_media("media/figure one.png", "image/png", bytes);
+        EXPECT_TRUE(ref.address().starts_with(media_path_prefix));
+        EXPECT_TRUE(ref.address().ends_with("/figure_one.png")) << ref.address();
+        EXPECT_EQ(registered_media_count(), before + 1);
+        const auto served = find_media(ref.address());
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->mime, "image/png");
+        EXPECT_EQ(served->bytes.get(), bytes.get());  // shared, not copied
+        // The address as a page asks for it, with a query or a fragment.
+        EXPECT_TRUE(find_media(ref.address() + "?v=1"));
+        EXPECT_TRUE(find_media(ref.address() + "#t=2"));
+        kept = ref;
+    }
+    // A copy keeps the registration: the state that holds it is still shown.
+    ASSERT_TRUE(find_media(kept->address()));
+    const std::string address = kept->address();
+    kept.reset();
+    EXPECT_FALSE(find_media(address));
+    EXPECT_EQ(registered_media_count(), before);
+    // The bytes stay the caller's after the registry let go.
+    EXPECT_EQ(bytes.use_count(), 1);
+}
+
+TEST(MediaRegistry, EveryRegistrationHasItsOwnUnguessableAddress) {
+    std::vector<MediaRef> refs;
+    std::set<std::string> addresses;
+    for (int i = 0; i < 50; ++i) {
+        refs.push_back(register_media("media/a.png", "image/png", bytes_of({static_cast<std::uint8_t>(i)})));
+        addresses.insert(refs.back().address());
+    }
+    EXPECT_EQ(addresses.size(), refs.size());
+    for (std::size_t i = 0; i < refs.size(); ++i) EXPECT_EQ(find_media(refs[i].address())->bytes->front(), i);
+    // Names that would climb out of the media folder, or hold no name, stay
+    // one plain part of the address.
+    for (const char* name : {"../../etc/passwd", "..", "", "a/b/", "é?#x.png"}) {
+        const MediaRef r = register_media(name, "application/octet-stream", nullptr);
+        const std::string_view tail = std::string_view(r.address()).substr(media_path_prefix.size());
+        ASSERT_EQ(std::count(tail.begin(), tail.end(), '/'), 1) << name;
+        const std::string_view last = tail.substr(tail.find('/') + 1);
+        EXPECT_FALSE(last.empty() || last == "." || last == ".." ||
+                     last.find_first_of("?#%") != std::string_view::npos)
+            << name << " -> " << r.address();
+        ASSERT_TRUE(find_media(r.address())) << name;
+        EXPECT_TRUE(find_media(r.address())->bytes->empty());  // no bytes: an empty file
+    }
+    EXPECT_FALSE(find_media("/media/"));
+    EXPECT_FALSE(find_media("/media/0123/a.png"));
+    EXPECT_FALSE(find_media(""));
+}
+
+TEST(MediaRegistry, ByteRanges) {
+    struct Case {
+        const char* header;
+        std::uint64_t size;
+        bool asked, satisfiable;
+        std::uint64_t first, last;
+    } cases[] = {
+        {"bytes=0-99", 1000, true, true, 0, 99},
+        {"bytes=0-", 1000, true, true, 0, 999},
+        {"bytes=500-5000", 1000, true, true, 500, 999},  // past the end: to the end
+        {"bytes=-100", 1000, true, true, 900, 999},
+        {"bytes=-5000", 1000, true, true, 0, 999},
+        {" bytes=10-20 ", 1000, true, true, 10, 20},
+        {"bytes=999-999", 1000, true, true, 999, 999},
+        {"bytes=1000-", 1000, true, false, 0, 0},  // starts past the end: 416
+        {"bytes=0-", 0, true, false, 0, 0},
+        {"bytes=-0", 1000, true, false, 0, 0},
+        {"bytes=20-10", 1000, false, true, 0, 0},  // malformed: the whole file
+        {"bytes=0-1,5-6", 1000, false, true, 0, 0},
+        {"items=0-1", 1000, false, true, 0, 0},
+        {"bytes=a-b", 1000, false, true, 0, 0},
+        {"bytes=", 1000, false, true, 0, 0},
+        {"bytes=99999999999999999999999-", 1000, false, true, 0, 0},
+        {"", 1000, false, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const RangeRequest r = parse_byte_range(c.header, c.size);
+        EXPECT_EQ(r.asked, c.asked) << c.header;
+        EXPECT_EQ(r.satisfiable, c.satisfiable) << c.header;
+        if (r.asked && r.satisfiable) {
+            EXPECT_EQ(r.range.first, c.first) << c.header;
+            EXPECT_EQ(r.range.last, c.last) << c.header;
+        }
+    }
+}
+
+TEST(PagePolicy, NoOutsideHostAndScriptsOnlyTheRuntime) {
+    const std::string window = page_policy(PagePolicy{});
+    const std::string test = page_policy(PagePolicy{.socket = "ws://127.0.0.1:4000", .page_evaluates = true});
+    for (const std::string& p : {window, test}) {
+        EXPECT_TRUE(p.starts_with("default-src 'none';")) << p;
+        for (const char* d : {"img-src 'self'", "media-src 'self'", "font-src 'none'", "object-src 'none'",
+                              "frame-src 'none'", "form-action 'none'", "base-uri 'none'", "worker-src 'none'"})
+            EXPECT_NE(p.find(d), std::string::npos) << d << " in " << p;
+        EXPECT_NE(p.find("script-src 'sha256-"), std::string::npos) << p;
+        for (const char* open : {"*", "http:", "https:", "data:", "blob:", "'self'", "ws:"}) {
+            const std::size_t scripts = p.find("script-src");
+            const std::string_view script_sources(p.data() + scripts, p.find(';', scripts) - scripts);
+            EXPECT_EQ(script_sources.find(open), std::string::npos) << open << " in " << script_sources;
+        }
+        for (const char* open : {" *", " http:", " https:", " data:", " blob:", " 'unsafe-hashes'"})
+            EXPECT_EQ(p.find(open), std::string::npos) << open << " in " << p;
+    }
+    EXPECT_EQ(window.find("unsafe-eval"), std::string::npos);  // the window evaluates scripts itself
+    EXPECT_EQ(window.find("ws:"), std::string::npos);
+    EXPECT_NE(test.find("connect-src 'self' ws://127.0.0.1:4000;"), std::string::npos) << test;
+    // The policy comes before the runtime in the document.
+    const std::string doc = page_document(PageOptions{}, PagePolicy{});
+    EXPECT_LT(doc.find("Content-Security-Policy"), doc.find("<script>"));
+}
+
+}  // namespace
