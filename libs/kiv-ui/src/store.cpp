@@ -193,8 +193,9 @@ std::filesystem::path Store::file_of(std::string_view key) const { return folder
 
 std::vector<std::uint8_t> Store::encode(std::span<const std::uint8_t> value) {
     const auto head = header_of(value);
-    std::vector<std::uint8_t> out(head.begin(), head.end());
-    out.insert(out.end(), value.begin(), value.end());
+    std::vector<std::uint8_t> out(HEADER_BYTES + value.size());
+    std::memcpy(out.data(), head.data(), HEADER_BYTES);
+    if (!value.empty()) std::memcpy(out.data() + HEADER_BYTES, value.data(), value.size());
     return out;
 }
 

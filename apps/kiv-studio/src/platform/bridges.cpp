@@ -69,14 +69,14 @@ ui::Task<bool> put_stored_text(std::string key, std::string text) {
     co_return store && store->put_text(key, text);
 }
 
-ui::Task<std::optional<std::vector<std::uint8_t>>> get_stored_draft(std::string key) {
+ui::Task<std::optional<std::vector<std::uint8_t>>> get_stored_bytes(std::string key) {
     auto store = ui::store();
     if (!store) co_return std::nullopt;
     auto bytes = co_await reading(std::move(store), std::move(key));
     co_return bytes;
 }
 
-ui::Task<bool> put_stored_draft(std::string key, std::vector<std::uint8_t> bytes) {
+ui::Task<bool> put_stored_bytes(std::string key, std::vector<std::uint8_t> bytes) {
     auto store = ui::store();
     if (!store) co_return false;
     const bool ok = co_await writing(std::move(store), std::move(key), std::move(bytes));
@@ -84,7 +84,7 @@ ui::Task<bool> put_stored_draft(std::string key, std::vector<std::uint8_t> bytes
 }
 
 ui::Task<std::optional<std::vector<std::uint8_t>>> get_aside_draft() {
-    auto bytes = co_await get_stored_draft(KEY_ASIDE);
+    auto bytes = co_await get_stored_bytes(KEY_ASIDE);
     if (!bytes) bytes = get_damaged_entry(KEY_ASIDE);
     co_return bytes;
 }

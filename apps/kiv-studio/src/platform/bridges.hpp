@@ -25,13 +25,14 @@ ui::Task<std::optional<std::string>> get_stored_text(std::string key);
 // An empty text deletes the key. True once the value is on disk.
 ui::Task<bool> put_stored_text(std::string key, std::string text);
 
-// Drafts are kept as their .zuvz bytes, read and written on the store's own
-// thread so that the window goes on while megabytes of media reach the disk;
-// the awaiting task learns the outcome on the main loop.
-ui::Task<std::optional<std::vector<std::uint8_t>>> get_stored_draft(std::string key);
+// Large values (drafts, kept as their .zuvz bytes, and the published
+// package) are read and written on the store's own thread so that the window
+// goes on while megabytes reach the disk; the awaiting task learns the
+// outcome on the main loop.
+ui::Task<std::optional<std::vector<std::uint8_t>>> get_stored_bytes(std::string key);
 // An empty value deletes the key. True once the value is on disk.
-ui::Task<bool> put_stored_draft(std::string key, std::vector<std::uint8_t> bytes);
-// The set-aside draft's bytes, as get_stored_draft; a damaged entry gives
+ui::Task<bool> put_stored_bytes(std::string key, std::vector<std::uint8_t> bytes);
+// The set-aside draft's bytes, as get_stored_bytes; a damaged entry gives
 // its bytes as they are (they then fail to read as a bundle and are offered
 // as a file, never lost).
 ui::Task<std::optional<std::vector<std::uint8_t>>> get_aside_draft();

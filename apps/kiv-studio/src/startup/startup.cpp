@@ -119,7 +119,7 @@ ui::Task<void> autosave_loop(StartupSignals s, std::uint64_t last_saved, std::op
     for (;;) {
         co_await ui::sleep(AUTOSAVE_PERIOD_MS);
         if (unkept) {
-            if (!co_await put_stored_draft(KEY_UNREADABLE, *unkept)) continue;
+            if (!co_await put_stored_bytes(KEY_UNREADABLE, *unkept)) continue;
             unkept.reset();
         }
         const WorkState& w = s.work.peek();
@@ -197,7 +197,7 @@ ui::Task<void> run_startup(StartupSignals s) {
         s.work.set(new_work_state(edit::new_paper(texts[5], french ? "fr" : "en"), {}));
         if (stored) {
             // Never overwritten: kept under its own key before the first store.
-            if (!co_await put_stored_draft(KEY_UNREADABLE, *stored)) unkept = *stored;
+            if (!co_await put_stored_bytes(KEY_UNREADABLE, *stored)) unkept = *stored;
             s.unreadable.set(std::string(stored->begin(), stored->end()));
             s.notice.set(std::string(texts[255]));
         }

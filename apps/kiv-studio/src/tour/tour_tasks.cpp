@@ -126,7 +126,7 @@ ui::Task<void> start_demo_task(TourSignals s, Lang lang) {
         case kiv::demo::AsideAction::AskAndSetAside: {
             // The draft as it is now: it may have changed while the dialog was open.
             auto bytes = edit::write_zuvz(s.work.peek().draft);
-            if (!bytes || !co_await put_stored_draft(KEY_ASIDE, std::move(*bytes))) {
+            if (!bytes || !co_await put_stored_bytes(KEY_ASIDE, std::move(*bytes))) {
                 s.notice.set(std::string(tour[2]));
                 co_return;
             }
