@@ -322,8 +322,11 @@ void TestHost::save_file(const std::string& name, std::vector<std::uint8_t> byte
 int run_test_program(Node (*root)(), const TestProgram& program, int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--test-host" && argc > 2) {
-        TestHost::Options options{.page = program.page, .save_dir = argv[2]};
-        options.program = program.data_folder;
+        TestHost::Options options{.page = program.page,
+                                  .save_dir = argv[2],
+                                  .files_dir = {},
+                                  .store_dir = {},
+                                  .program = program.data_folder};
         bool ok = true;
         for (int i = 3; i < argc && ok; ++i) {
             if (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc && options.store_dir.empty())
