@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <kiv/edit/bundle.hpp>
 #include <kiv/edit/paper.hpp>
+#include <kiv/format/base64.hpp>
 #include <kiv/lint/full_check.hpp>
 #include <kiv/lint/kept_check.hpp>
 #include <kiv/ui/runtime.hpp>
@@ -183,6 +185,14 @@ void KeptCheckOneCharacter(benchmark::State& state) {
     }
 }
 BENCHMARK(KeptCheckOneCharacter)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// What the autosave does on the window's thread every period while the
+// teacher types: the draft's bundle and its Base64.
+void AutosaveOfTheDraft(benchmark::State& state) {
+    const auto draft = many_questions(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(format::base64_encode(edit::write_zuvz(draft).value()));
+}
+BENCHMARK(AutosaveOfTheDraft)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

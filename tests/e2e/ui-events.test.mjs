@@ -74,11 +74,26 @@ test('drag and drop of keyed items keeps their nodes', () => withApp('drag', asy
   await page.waitForFunction(() => [...document.querySelectorAll('#items li')].map((l) => l.dataset.key).join('') === 'n4bac');
 }));
 
-test("a file input's bytes reach the program", () => withApp('file', async ({ page }) => {
-  const bytes = Buffer.from([0, 1, 2, 250, 255, 10, 13]);
-  await page.setInputFiles('#file', [{ name: 'data.bin', mimeType: 'application/octet-stream', buffer: bytes }]);
-  const sum = bytes.reduce((a, b) => a + b, 0);
-  await textIs(page, '#file-info', `data.bin:${bytes.length}:${sum};`);
+test("a file input's bytes reach the program, handed over apart from the messages", () => withApp('file', async ({ page }) => {
+  // Every message the page sends, to see that none carries the bytes.
+  const sent = [];
+  page.on('websocket', (ws) => ws.on('framesent', (f) => sent.push(String(f.payload))));
+  await page.reload();
+  await page.waitForSelector('#file');
+  const big = Buffer.alloc(3 << 20);
+  for (let i = 0; i < big.length; i++) big[i] = (i * 7919) & 255;
+  const cases = [
+    [{ name: 'data.bin', buffer: Buffer.from([0, 1, 2, 250, 255, 10, 13]) }],
+    [{ name: 'empty.bin', buffer: Buffer.alloc(0) }],
+    [{ name: 'big.bin', buffer: big }],
+  ];
+  for (const files of cases) {
+    await page.setInputFiles('#file', files.map((f) => ({ ...f, mimeType: 'application/octet-stream' })));
+    const want = files.map((f) => `${f.name}:${f.buffer.length}:${f.buffer.reduce((a, b) => a + b, 0)};`).join('');
+    await textIs(page, '#file-info', want);
+  }
+  const longest = Math.max(...sent.map((m) => m.length));
+  assert.ok(longest < 4096, `a message of ${longest} characters left the page`);
 }));
 
 test('markup: inline SVG, static style, custom properties, raw and escaped text', () => withApp('markup', async ({ page }) => {

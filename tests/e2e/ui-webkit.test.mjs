@@ -2,7 +2,7 @@
 // WebKitWebDriver (run under xvfb-run).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { appBinary } from './lib/testapp.mjs';
@@ -33,6 +33,16 @@ test('the road through the real window', async () => {
 
     await session.click('#color-green');
     await session.textIs('#color', 'green');
+
+    // A picked file reaches the program, handed over by the page's own
+    // request to the window.
+    const picked = join(home, 'picked.bin');
+    const bytes = Buffer.alloc(300000);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 31) & 255;
+    writeFileSync(picked, bytes);
+    await session.execute("document.querySelector('#file').scrollIntoView(); return true");
+    await session.type('#file', picked);
+    await session.textIs('#file-info', `picked.bin:${bytes.length}:${bytes.reduce((a, b) => a + b, 0)};`);
 
     // The clipboard is granted to the program's own page.
     await session.click('#clip');

@@ -31,6 +31,7 @@ function connect() {
     return;
   }
   const token = new URLSearchParams(location.search).get('t') || '';
+  handOverAddress = `/hand-over?t=${encodeURIComponent(token)}`;
   const ws = new WebSocket(`ws://${location.host}/ws?t=${encodeURIComponent(token)}`);
   const early = [];
   post = (m) => early.push(JSON.stringify(m));
@@ -141,16 +142,28 @@ function listener(target, type) {
   return null;
 }
 
-function readFile(file) {
-  return new Promise((resolve) => {
-    const r = new FileReader();
-    r.onload = () => {
-      const s = String(r.result);
-      resolve({ name: file.name, type: file.type, data: s.slice(s.indexOf(',') + 1) });
-    };
-    r.onerror = () => resolve({ name: file.name, type: file.type, data: '' });
-    r.readAsDataURL(file);
-  });
+// A picked or dropped file goes to the host by a request of the page's own,
+// its bytes as they are; the event names it by the id the host answered.
+// Unread or refused: the file comes with no bytes.
+let handOverAddress = '/hand-over';
+
+async function handOver(file) {
+  try {
+    // The bytes themselves: the window's web view cannot hand a request
+    // body that names a file on to the program.
+    const r = await fetch(handOverAddress, { method: 'POST', body: await file.arrayBuffer(), cache: 'no-store' });
+    if (!r.ok) return null;
+    return (await r.text()) || null;
+  } catch {
+    return null;
+  }
+}
+// For the program's own scripts that read dropped or pasted files.
+window.kivHandOver = handOver;
+
+async function readFile(file) {
+  const id = await handOver(file);
+  return id ? { name: file.name, type: file.type, upload: id } : { name: file.name, type: file.type };
 }
 
 function controlData(el) {

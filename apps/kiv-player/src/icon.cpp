@@ -97,7 +97,13 @@ Node icon_menu_view(const IconMenuProps& p) {
     auto flip = use_callback<>([open] { open.set(!open.peek()); });
     const bool is_open = open.get();
     return div({class_("icon-menu"), on_keydown([open](const Event& e) {
-                    if (e.key == "Escape") open.set(false);
+                    if (e.key != "Escape" || !open.peek()) return;
+                    // The item holding the focus goes with the list: the menu's
+                    // button takes it first (this script runs before the patch).
+                    run_script(
+                        "const m = document.activeElement && document.activeElement.closest('.icon-menu');"
+                        " const b = m && m.querySelector(':scope > button'); if (b) b.focus();");
+                    open.set(false);
                 })},
                {IconButton({.label = p.label,
                             .icon = p.icon,

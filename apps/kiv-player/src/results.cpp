@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "components/review_controls.hpp"
 #include "kiv/engine/session.hpp"
 #include "kiv/grade/grade.hpp"
 #include "kiv/player/icon.hpp"
-#include "components/review_controls.hpp"
 #include "kiv/player/render.hpp"
 #include "kiv/player/review_items.hpp"
 #include "review.hpp"
@@ -49,8 +49,9 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
 }
 
 AnswerRowProps answer_row_of(const format::AnswerOption& o, const QuestionContext& c) {
-    return {rich_inline(o.text, formulas_of(c), c.media),
-            o.explanation.empty() ? SafeMarkup::escaped({}) : rich_text(o.explanation, formulas_of(c), c.media)};
+    return {
+        rich_inline(o.text, formulas_of(c), c.media),
+        o.explanation.empty() ? SafeMarkup::escaped({}) : rich_text(o.explanation, formulas_of(c), c.media)};
 }
 
 Node counts_line(const grade::CopyGrade& g, const engine::ExamSession& session, const PlayerTexts& t) {
@@ -76,7 +77,8 @@ Node review_guide(const ResultScreenProps& p) {
     Children filters;
     const std::pair<ReviewFilter, int> kinds[] = {
         {ReviewFilter::MyMistakes, 134}, {ReviewFilter::All, 135}, {ReviewFilter::MyRightAnswers, 136}};
-    for (const auto& [f, label] : kinds) filters.push_back(ReviewFilterButton({f, sv(t[label]), p.review.filter, act}));
+    for (const auto& [f, label] : kinds)
+        filters.push_back(ReviewFilterButton({f, sv(t[label]), p.review.filter, act}));
     const std::vector<std::size_t> kept = review_indices(p.session, c.grade, p.review.filter);
     const auto current = review_current(p.review, kept);
     Children segments;
@@ -224,8 +226,7 @@ Node ReviewEntry(const format::Paper& paper, const engine::ExamSession& session,
 
     Children kids{h2({}, {text(sv(t[44]) + " " + std::to_string(index + 1) + " "),
                           span({class_(std::string("status-badge ") + st.cls)}, {sv(t[st.text])})}),
-                  p({class_("context muted")}, std::move(context)),
-                  render_statement_blocks(*q, content),
+                  p({class_("context muted")}, std::move(context)), render_statement_blocks(*q, content),
                   ReviewList(std::move(list))};
     if (!q->rule.empty())
         kids.push_back(p({class_("rule")}, {strong({}, {sv(t[122])}), text(" " + q->rule)}));

@@ -7,10 +7,11 @@ using namespace kiv::ui;
 namespace {
 
 Node theme_bar(const ThemeBarProps& p) {
-    return li({}, {span({class_("theme-name")}, {p.name}),
-                   span({class_("bar")},
-                        {span({class_("fill " + p.level), style("width: " + std::to_string(p.percent) + "%")})}),
-                   span({class_("theme-rate")}, {std::to_string(p.percent) + " % (" + p.level_label + ")"})});
+    return li({},
+              {span({class_("theme-name")}, {p.name}),
+               span({class_("bar")},
+                    {span({class_("fill " + p.level), style("width: " + std::to_string(p.percent) + "%")})}),
+               span({class_("theme-rate")}, {std::to_string(p.percent) + " % (" + p.level_label + ")"})});
 }
 
 Node weak_theme_entry(const WeakThemeEntryProps& p) {
@@ -34,10 +35,7 @@ Node review_option_row(const ReviewOptionRowProps& p) {
                  span({inner_html(p.option)})};
     if (p.correct) row.push_back(em({class_("tag")}, {" (" + std::string(t[141]) + ")"}));
     if (p.chosen) row.push_back(em({class_("chosen")}, {" (" + std::string(t[121]) + ")"}));
-    return li({class_(p.correct  ? "right"
-                      : p.chosen ? "wrong"
-                                 : "")},
-              std::move(row));
+    return li({class_(p.correct ? "right" : p.chosen ? "wrong" : "")}, std::move(row));
 }
 
 Node answer_block(std::string cls, std::string_view heading, const std::vector<AnswerRowProps>& rows,

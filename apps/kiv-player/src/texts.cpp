@@ -183,9 +183,11 @@ constexpr PlayerTexts kEnglish = {
     "{d} behind",                                                                    // 167
     "On pace",                                                                       // 168
     "Your answers could not be saved on this device.",                               // 169
-    "This file is empty. Open the .kivpack file your teacher sent.",  // 170
-    "This file is a sealed copy, handed in for a teacher: give it to your teacher. To take a paper, open the .kivpack file your teacher sent.",  // 171
-    "This file is a teacher's identity, not a paper. To take a paper, open the .kivpack file your teacher sent.",  // 172
+    "This file is empty. Open the .kivpack file your teacher sent.",                 // 170
+    "This file is a sealed copy, handed in for a teacher: give it to your teacher. To take a paper, open the "
+    ".kivpack file your teacher sent.",  // 171
+    "This file is a teacher's identity, not a paper. To take a paper, open the .kivpack file your teacher "
+    "sent.",               // 172
     "Opening the paper…",                                                            // 173
 };
 
@@ -362,9 +364,11 @@ constexpr PlayerTexts kFrench = {
     "{d} de retard",                                                                               // 167
     "Dans le rythme",                                                                              // 168
     "Vos réponses n'ont pas pu être enregistrées sur cet appareil.",                               // 169
-    "Ce fichier est vide. Ouvrez le fichier .kivpack envoyé par votre enseignant.",  // 170
-    "Ce fichier est une copie scellée, rendue pour un enseignant : remettez-la à votre enseignant. Pour passer un sujet, ouvrez le fichier .kivpack envoyé par votre enseignant.",  // 171
-    "Ce fichier est l'identité d'un enseignant, pas un sujet. Pour passer un sujet, ouvrez le fichier .kivpack envoyé par votre enseignant.",  // 172
+    "Ce fichier est vide. Ouvrez le fichier .kivpack envoyé par votre enseignant.",                // 170
+    "Ce fichier est une copie scellée, rendue pour un enseignant : remettez-la à votre enseignant. Pour "
+    "passer un sujet, ouvrez le fichier .kivpack envoyé par votre enseignant.",  // 171
+    "Ce fichier est l'identité d'un enseignant, pas un sujet. Pour passer un sujet, ouvrez le fichier "
+    ".kivpack envoyé par votre enseignant.",  // 172
     "Ouverture du sujet…",                                                                         // 173
 };
 std::string ascii_lower_trimmed(std::string_view tag) {

@@ -34,7 +34,8 @@ TEST(ReviewOptionRow, MarkClassAndTagsByCorrectAndChosen) {
         {false, true,
          "<li class=\"wrong\"><span class=\"mark\" aria-hidden=\"true\">✗</span><span><b>2</b></span>"
          "<em class=\"chosen\"> (your answer)</em></li>"},
-        {false, false, "<li class=\"\"><span class=\"mark\" aria-hidden=\"true\">·</span><span><b>2</b></span></li>"},
+        {false, false,
+         "<li class=\"\"><span class=\"mark\" aria-hidden=\"true\">·</span><span><b>2</b></span></li>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(to_html(ReviewOptionRow({"q1-o2", own("<b>2</b>"), c.correct, c.chosen, &en})), c.html)
@@ -43,9 +44,10 @@ TEST(ReviewOptionRow, MarkClassAndTagsByCorrectAndChosen) {
 }
 
 TEST(ThemeBar, NameBarAndRateWithTheLevel) {
-    EXPECT_EQ(to_html(ThemeBar(1, {"Fractions", "fragile", 75, "fragile"})),
-              "<li><span class=\"theme-name\">Fractions</span><span class=\"bar\"><span class=\"fill fragile\" "
-              "style=\"width: 75%\"></span></span><span class=\"theme-rate\">75 % (fragile)</span></li>");
+    EXPECT_EQ(
+        to_html(ThemeBar(1, {"Fractions", "fragile", 75, "fragile"})),
+        "<li><span class=\"theme-name\">Fractions</span><span class=\"bar\"><span class=\"fill fragile\" "
+        "style=\"width: 75%\"></span></span><span class=\"theme-rate\">75 % (fragile)</span></li>");
     EXPECT_EQ(ThemeBar(1, {"Fractions", "fragile", 75, "fragile"}).data().key.str(), "1");
 }
 
@@ -62,20 +64,23 @@ TEST(AnswerRow, AnExplanationOnlyWhenThereIsOne) {
 }
 
 TEST(ReviewList, OptionsThenBothAnswerBlocksAndNoAnswerWhenBlank) {
-    ReviewListProps blank{{{"a", own("A"), true, false, &fr}}, {}, {{own("A"), SafeMarkup::escaped("")}}, &fr};
+    ReviewListProps blank{
+        {{"a", own("A"), true, false, &fr}}, {}, {{own("A"), SafeMarkup::escaped("")}}, &fr};
     const std::string html = to_html(ReviewList(blank));
-    EXPECT_EQ(html,
-              "<ul class=\"review-options\"><li class=\"right\"><span class=\"mark\" aria-hidden=\"true\">✓</span>"
-              "<span>A</span><em class=\"tag\"> (bonne réponse)</em></li></ul>"
-              "<div class=\"answer-block\"><h3>Votre réponse</h3><p><em>Pas de réponse.</em></p></div>"
-              "<div class=\"answer-block right\"><h3>La bonne réponse</h3><div><p><span>A</span></p></div></div>");
+    EXPECT_EQ(
+        html,
+        "<ul class=\"review-options\"><li class=\"right\"><span class=\"mark\" aria-hidden=\"true\">✓</span>"
+        "<span>A</span><em class=\"tag\"> (bonne réponse)</em></li></ul>"
+        "<div class=\"answer-block\"><h3>Votre réponse</h3><p><em>Pas de réponse.</em></p></div>"
+        "<div class=\"answer-block right\"><h3>La bonne réponse</h3><div><p><span>A</span></p></div></div>");
 }
 
 TEST(ResultStrip, SegmentAndFilterButtons) {
     const kiv::ui::Callback<ReviewAction> none;
-    EXPECT_EQ(to_html(ResultSegmentButton({"part", 2, true, "Question 3, Partly correct", none})),
-              "<button class=\"segment part current\" aria-current=\"step\" title=\"Question 3, Partly correct\" "
-              "aria-label=\"Question 3, Partly correct\"></button>");
+    EXPECT_EQ(
+        to_html(ResultSegmentButton({"part", 2, true, "Question 3, Partly correct", none})),
+        "<button class=\"segment part current\" aria-current=\"step\" title=\"Question 3, Partly correct\" "
+        "aria-label=\"Question 3, Partly correct\"></button>");
     EXPECT_EQ(to_html(ResultSegmentButton({"blank", 0, false, "Question 1, Unanswered", none})),
               "<button class=\"segment blank\" aria-current=\"false\" title=\"Question 1, Unanswered\" "
               "aria-label=\"Question 1, Unanswered\"></button>");

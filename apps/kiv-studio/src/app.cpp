@@ -89,15 +89,20 @@ Node StudioApp() {
     };
     const TourSignals tour_signals{work, correction, notice, tour, kept_correction};
     if (ready.get()) {
+        Children in_main;
         if (tour.get())
-            page.push_back(keyed_component(
+            in_main.push_back(keyed_component(
                 "tour", &demo::Tour, demo::TourProps{tour_signals, unlocked_identity, &texts, texts.lang}));
         if (welcome.get() && w.view == View::Write && !kiv::demo::has_content(w.draft))
-            page.push_back(keyed_component("welcome", &Welcome,
-                                           WelcomeProps{tour_signals, welcome, &texts, texts.lang}));
-        page.push_back(div({key("main"), class_("studio-main")},
-                           {current_view(w, work, texts, recording, notice, phone_preview, dark_preview,
-                                         analysis, unlocked_identity, last_published, correction)}));
+            in_main.push_back(keyed_component("welcome", &Welcome,
+                                              WelcomeProps{tour_signals, welcome, &texts, texts.lang}));
+        // One main holding the view and the cards above it. The Write view's
+        // heading is its question's; the others are named by their tab.
+        if (w.view != View::Write)
+            in_main.push_back(h1({key("view-title"), class_("sr-only")}, {text(texts[view_label(w.view)])}));
+        in_main.push_back(current_view(w, work, texts, recording, notice, phone_preview, dark_preview,
+                                       analysis, unlocked_identity, last_published, correction));
+        page.push_back(el("main", {key("main"), class_("studio-main")}, std::move(in_main)));
     }
     return fragment(
         {style_el({}, {text(player::player_stylesheet())}), style_el({}, {text(studio_stylesheet())}),

@@ -54,27 +54,52 @@ struct Blanks {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-void list_class_answers(const Paper& decided, const QuestionLookup& lookup, const std::vector<bool>& counted,
-                        std::span<const CopyAnswer> answers, const Blanks& blanks, ClassAnswerList& out) {
+// The ids of a class resolved once: the position in the paper of each answer's
+// question (npos for a question the paper lacks), and for each question the
+// position of the first question with its id.
+struct Resolved {
+    std::vector<std::size_t> first_of;
+    explicit Resolved(const Paper& paper, const QuestionLookup& lookup) {
+        first_of.reserve(paper.questions.size());
+        for (std::size_t q = 0; q < paper.questions.size(); ++q)
+            first_of.push_back(lookup.position(paper.questions[q].id, q));
+    }
+};
+
+// Each answer's question position, copies usually answering in paper order.
+void answer_positions(const QuestionLookup& lookup, std::span<const CopyAnswer> answers,
+                      std::vector<std::size_t>& at) {
+    at.clear();
+    at.reserve(answers.size());
+    std::size_t hint = 0;
+    for (const CopyAnswer& a : answers) {
+        const std::size_t p = lookup.position(a.question_id, hint);
+        at.push_back(p);
+        if (p != QuestionLookup::npos) hint = p + 1;
+    }
+}
+
+void list_class_answers(const Paper& decided, const Resolved& resolved, const std::vector<bool>& counted,
+                        std::span<const CopyAnswer> answers, std::span<const std::size_t> positions,
+                        const Blanks& blanks, ClassAnswerList& out) {
     const std::size_t nq = decided.questions.size();
     out.answers.clear();
     out.answers.reserve(std::max(answers.size(), nq));
     out.result_of.assign(nq, kNone);
     std::size_t known = 0;
-    std::size_t hint = 0;
-    for (const CopyAnswer& a : answers) {
-        const std::size_t at = lookup.position(a.question_id, hint);
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        const CopyAnswer& a = answers[k];
+        const std::size_t at = positions[k];
         if (at == QuestionLookup::npos) {
             out.answers.push_back(&a);  // unknown questions still count
             continue;
         }
-        hint = at + 1;
         if (!counted[at] || out.result_of[at] != kNone) continue;  // neutralised, or a repeat
         out.result_of[at] = known++;
         out.answers.push_back(&a);
     }
     for (std::size_t q = 0; q < nq; ++q) {
-        if (!counted[q] || out.result_of[q] != kNone || lookup.position(decided.questions[q].id, q) != q)
+        if (!counted[q] || out.result_of[q] != kNone || resolved.first_of[q] != q)
             continue;
         out.result_of[q] = known++;
         out.answers.push_back(&blanks.per_question[q]);
@@ -108,9 +133,12 @@ CandidateRow make_row(const CopyView& copy, const Paper& decided, const Question
 std::vector<CopyAnswer> class_answers(const Paper& decided, std::span<const CopyAnswer> answers,
                                       const std::vector<TeacherDecision>& applied) {
     const QuestionLookup lookup(decided);
+    const Resolved resolved(decided, lookup);
     const Blanks blanks(decided);
+    std::vector<std::size_t> positions;
+    answer_positions(lookup, answers, positions);
     ClassAnswerList list;
-    list_class_answers(decided, lookup, counted_flags(decided, applied), answers, blanks, list);
+    list_class_answers(decided, resolved, counted_flags(decided, applied), answers, positions, blanks, list);
     std::vector<CopyAnswer> out;
     out.reserve(list.answers.size());
     for (const CopyAnswer* a : list.answers) out.push_back(*a);
@@ -120,9 +148,13 @@ std::vector<CopyAnswer> class_answers(const Paper& decided, std::span<const Copy
 CandidateRow candidate_row(const CopyView& copy, const Paper& decided,
                            const std::vector<TeacherDecision>& applied) {
     const QuestionLookup lookup(decided);
+    const Resolved resolved(decided, lookup);
     const Blanks blanks(decided);
+    std::vector<std::size_t> positions;
+    answer_positions(lookup, copy.record->answers, positions);
     ClassAnswerList list;
-    list_class_answers(decided, lookup, counted_flags(decided, applied), copy.record->answers, blanks, list);
+    list_class_answers(decided, resolved, counted_flags(decided, applied), copy.record->answers, positions, blanks,
+                       list);
     return make_row(copy, decided, lookup, list);
 }
 
@@ -162,18 +194,15 @@ ReteachTheme reteach_entry(const ThemeStats& theme, std::span<const QuestionStat
 namespace {
 
 // Per copy, the first answer to each question of the paper (nullptr: none).
-void entries_of(const format::CopyRecord& record, const Paper& paper, const QuestionLookup& lookup,
+void entries_of(const format::CopyRecord& record, const Resolved& resolved, std::span<const std::size_t> positions,
                 std::span<const CopyAnswer*> entries) {
-    std::size_t hint = 0;
-    for (const CopyAnswer& a : record.answers) {
-        const std::size_t at = lookup.position(a.question_id, hint);
-        if (at == QuestionLookup::npos) continue;
-        hint = at + 1;
-        if (entries[at] == nullptr) entries[at] = &a;
+    for (std::size_t k = 0; k < record.answers.size(); ++k) {
+        const std::size_t at = positions[k];
+        if (at != QuestionLookup::npos && entries[at] == nullptr) entries[at] = &record.answers[k];
     }
     // A repeated question id shares the entry of its first question.
-    for (std::size_t q = 0; q < paper.questions.size(); ++q) {
-        const std::size_t first = lookup.position(paper.questions[q].id, q);
+    for (std::size_t q = 0; q < resolved.first_of.size(); ++q) {
+        const std::size_t first = resolved.first_of[q];
         if (first != q) entries[q] = entries[first];
     }
 }
@@ -213,16 +242,27 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     });
     const std::size_t n = order.size();
 
-    // Each row's grade, and where each question's result sits in it.
+    // Each row's grade, and where each question's result sits in it; each
+    // copy's first answer to each question, and how many of its answers are
+    // to questions the paper lacks. Every answer's question is looked up once.
+    const Resolved resolved(paper, lookup);
     const Blanks blanks(paper);
     ClassAnswerList list;
+    std::vector<std::size_t> positions;
     std::vector<std::size_t> result_of;
     result_of.reserve(n * nq);
     result.rows.reserve(n);
-    for (const Sorted& s : order) {
-        list_class_answers(paper, lookup, counted, s.copy->record->answers, blanks, list);
-        result.rows.push_back(make_row(*s.copy, paper, lookup, list));
+    std::vector<const CopyAnswer*> entries(n * nq, nullptr);
+    std::vector<std::uint64_t> unknown_answers(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const format::CopyRecord& record = *order[i].copy->record;
+        answer_positions(lookup, record.answers, positions);
+        list_class_answers(paper, resolved, counted, record.answers, positions, blanks, list);
+        result.rows.push_back(make_row(*order[i].copy, paper, lookup, list));
         result_of.insert(result_of.end(), list.result_of.begin(), list.result_of.end());
+        entries_of(record, resolved, positions, std::span(entries).subspan(i * nq, nq));
+        unknown_answers[i] = static_cast<std::uint64_t>(
+            std::count(positions.begin(), positions.end(), QuestionLookup::npos));
     }
 
     result.small_class = n < 30;
@@ -243,12 +283,10 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     }
 
     // Item score matrix (row-major, copy x question) and the outcome of each entry.
-    std::vector<const CopyAnswer*> entries(n * nq, nullptr);
     std::vector<double> scores(n * nq, 0.0);
     std::vector<QuestionOutcome> outcomes(n * nq, QuestionOutcome::Blank);
     std::vector<double> totals(n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
-        entries_of(*order[i].copy->record, paper, lookup, std::span(entries).subspan(i * nq, nq));
         for (std::size_t q = 0; q < nq; ++q) {
             const CopyAnswer* entry = entries[i * nq + q];
             if (entry == nullptr) continue;
@@ -417,7 +455,7 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     std::vector<const format::CopyRecord*> records;
     records.reserve(n);
     for (const Sorted& s : order) records.push_back(s.copy->record);
-    append_anomalies(result.anomalies, paper, records, result.rows, entries, choices, outcomes);
+    append_anomalies(result.anomalies, paper, records, result.rows, entries, choices, outcomes, unknown_answers);
     return result;
 }
 

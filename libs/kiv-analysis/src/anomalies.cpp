@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "kiv/format/text.hpp"
 #include "kiv/grade/grade.hpp"
@@ -32,58 +34,62 @@ std::uint32_t exits_of(const CopyRecord& copy) {
 void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
                       std::span<const CopyRecord* const> copies, std::span<const CandidateRow> rows,
                       std::span<const CopyAnswer* const> entries, const ClassChoices& choices,
-                      std::span<const QuestionOutcome> outcomes) {
+                      std::span<const QuestionOutcome> outcomes,
+                      std::span<const std::uint64_t> unknown_answers) {
     const std::size_t n = copies.size();
     const std::size_t nq = paper.questions.size();
 
+    // Copies grouped by their normalised name in one pass: one anomaly per
+    // group, named after its first copy, in the order of the first copies.
     std::vector<std::string> names;
-    std::vector<std::size_t> name_digests;
     names.reserve(n);
-    name_digests.reserve(n);
-    for (const CopyRecord* c : copies) {
-        names.push_back(normalised_name(c->name));
-        name_digests.push_back(std::hash<std::string>{}(names.back()));
-    }
-    std::vector<bool> reported(n, false);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (reported[i]) continue;
+    for (const CopyRecord* c : copies) names.push_back(normalised_name(c->name));
+    struct NameGroup {
+        std::size_t first = 0;
         std::uint32_t count = 0;
-        for (std::size_t j = 0; j < n; ++j)
-            if (name_digests[j] == name_digests[i] && names[j] == names[i]) {
-                ++count;
-                reported[j] = true;  // one anomaly per group, named after its first copy
-            }
-        if (count >= 2) out.push_back(SameName{copies[i]->name, count});
-    }
-
-    const grade::QuestionLookup lookup(paper);
+    };
+    std::unordered_map<std::string_view, NameGroup> groups;
+    groups.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t unknown = 0;
-        std::size_t hint = 0;
-        for (const CopyAnswer& a : copies[i]->answers) {
-            const std::size_t at = lookup.position(a.question_id, hint);
-            if (at == grade::QuestionLookup::npos)
-                ++unknown;
-            else
-                hint = at + 1;
-        }
-        if (unknown > 0) out.push_back(UnknownQuestions{copies[i]->name, unknown, rows[i].receipt});
+        NameGroup& group = groups.try_emplace(names[i], NameGroup{i, 0}).first->second;
+        ++group.count;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const NameGroup& group = groups.find(names[i])->second;
+        if (group.first == i && group.count >= 2) out.push_back(SameName{copies[i]->name, group.count});
     }
 
+    for (std::size_t i = 0; i < n; ++i)
+        if (unknown_answers[i] > 0) out.push_back(UnknownQuestions{copies[i]->name, unknown_answers[i], rows[i].receipt});
+
+    // Pairs of copies with the very same choices, in the order of the pairs
+    // (first copy, then second). Only copies whose choices have the same
+    // digest are compared, so a class costs its size rather than its square.
+    // The wrong answers two such copies share are the first one's wrong
+    // answers, so a copy with fewer than four pairs with no one.
     const std::vector<std::uint32_t>& choice = choices.of;
+    const auto row_of = [&](std::size_t i) { return choice.data() + i * nq; };
+    std::unordered_map<std::size_t, std::vector<std::size_t>> same_digest;
+    std::vector<std::size_t> digests(n);
     for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const std::uint32_t* a = choice.data() + i * nq;
-            const std::uint32_t* b = choice.data() + j * nq;
-            if (!std::equal(a, a + nq, b)) continue;
-            std::uint64_t shared_wrong = 0;
-            for (std::size_t q = 0; q < nq; ++q)
-                if (entries[i * nq + q] != nullptr && !entries[i * nq + q]->option_ids.empty() &&
-                    outcomes[i * nq + q] != QuestionOutcome::Right)
-                    ++shared_wrong;
-            if (shared_wrong >= 4)
-                out.push_back(IdenticalAnswers{copies[i]->name, copies[j]->name, shared_wrong,
-                                               rows[i].receipt, rows[j].receipt});
+        const std::string_view bytes(reinterpret_cast<const char*>(row_of(i)), nq * sizeof(std::uint32_t));
+        digests[i] = std::hash<std::string_view>{}(bytes);
+        same_digest[digests[i]].push_back(i);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::vector<std::size_t>& candidates = same_digest[digests[i]];
+        if (candidates.size() < 2 || candidates.back() == i) continue;
+        std::uint64_t shared_wrong = 0;
+        for (std::size_t q = 0; q < nq; ++q)
+            if (entries[i * nq + q] != nullptr && !entries[i * nq + q]->option_ids.empty() &&
+                outcomes[i * nq + q] != QuestionOutcome::Right)
+                ++shared_wrong;
+        if (shared_wrong < 4) continue;
+        const auto after = std::upper_bound(candidates.begin(), candidates.end(), i);
+        for (auto j = after; j != candidates.end(); ++j) {
+            if (!std::equal(row_of(i), row_of(i) + nq, row_of(*j))) continue;
+            out.push_back(IdenticalAnswers{copies[i]->name, copies[*j]->name, shared_wrong, rows[i].receipt,
+                                           rows[*j].receipt});
         }
     }
 

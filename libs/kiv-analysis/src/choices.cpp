@@ -1,6 +1,7 @@
 #include "choices.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace kiv::analysis {
 
@@ -18,6 +19,26 @@ std::span<const std::string> sorted_choice(const format::CopyAnswer* entry,
     return sorted;
 }
 
+// The options an entry picks as a set of option positions, when every id it
+// holds is an option of the question, none twice, and the question has at most
+// 64 options; else none. Two such entries made the same choice exactly when
+// their sets are equal.
+std::optional<std::uint64_t> known_choice(const format::CopyAnswer* entry,
+                                          const std::vector<format::AnswerOption>& options) {
+    if (entry == nullptr) return 0;
+    if (options.size() > 64) return std::nullopt;
+    std::uint64_t set = 0;
+    for (const std::string& id : entry->option_ids) {
+        std::size_t at = 0;
+        while (at < options.size() && options[at].id != id) ++at;
+        if (at == options.size()) return std::nullopt;
+        const std::uint64_t bit = std::uint64_t{1} << at;
+        if (set & bit) return std::nullopt;
+        set |= bit;
+    }
+    return set;
+}
+
 }  // namespace
 
 ClassChoices class_choices(const format::Paper& paper, std::size_t n,
@@ -28,22 +49,44 @@ ClassChoices class_choices(const format::Paper& paper, std::size_t n,
     c.first_flag.assign(nq, 0);
     c.distinct.assign(nq, 0);
     std::vector<std::vector<std::string>> pool;
-    std::vector<std::span<const std::string>> distinct;
-    for (std::size_t q = 0; q < nq; ++q) {
-        distinct.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto ids = sorted_choice(entries[i * nq + q], pool);
+    // Per question, its distinct choices as they first appear. Those made of
+    // known options are also kept by their set, found by comparing sets
+    // instead of ids; a choice holding an unknown or repeated id never equals
+    // one of them, and is looked for among all by its sorted ids. The copies
+    // are read one after the other, each copy's entries in a row, so the
+    // class's matrix is swept in its memory order.
+    std::vector<std::vector<std::span<const std::string>>> distinct(nq);
+    std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> known(nq);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t q = 0; q < nq; ++q) {
+            const format::CopyAnswer* entry = entries[i * nq + q];
+            std::vector<std::span<const std::string>>& seen = distinct[q];
+            if (const auto set = known_choice(entry, paper.questions[q].options)) {
+                auto& sets = known[q];
+                const auto found =
+                    std::find_if(sets.begin(), sets.end(), [&](const auto& k) { return k.first == *set; });
+                if (found != sets.end()) {
+                    c.of[i * nq + q] = found->second;
+                    continue;
+                }
+                const auto k = static_cast<std::uint32_t>(seen.size());
+                sets.emplace_back(*set, k);
+                seen.push_back(sorted_choice(entry, pool));
+                c.of[i * nq + q] = k;
+                continue;
+            }
+            const auto ids = sorted_choice(entry, pool);
             std::size_t k = 0;
-            while (k < distinct.size() &&
-                   !std::equal(ids.begin(), ids.end(), distinct[k].begin(), distinct[k].end()))
-                ++k;
-            if (k == distinct.size()) distinct.push_back(ids);
+            while (k < seen.size() && !std::equal(ids.begin(), ids.end(), seen[k].begin(), seen[k].end())) ++k;
+            if (k == seen.size()) seen.push_back(ids);
             c.of[i * nq + q] = static_cast<std::uint32_t>(k);
         }
+    }
+    for (std::size_t q = 0; q < nq; ++q) {
         const auto& options = paper.questions[q].options;
         c.first_flag[q] = c.picks_option.size();
-        c.distinct[q] = static_cast<std::uint32_t>(distinct.size());
-        for (const auto& ids : distinct)
+        c.distinct[q] = static_cast<std::uint32_t>(distinct[q].size());
+        for (const auto& ids : distinct[q])
             for (const format::AnswerOption& o : options)
                 c.picks_option.push_back(std::find(ids.begin(), ids.end(), o.id) != ids.end() ? 1 : 0);
     }

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "anomalies.hpp"
+#include "choices.hpp"
 #include "fixtures.hpp"
 #include "kiv/analysis/csv.hpp"
+#include "kiv/testing/growth.hpp"
 
 namespace {
 
@@ -230,6 +232,72 @@ std::vector<kiv::format::CopyAnswer> answers_for(const std::vector<std::string>&
     std::vector<kiv::format::CopyAnswer> out;
     for (std::size_t i = 0; i < picks.size(); ++i) out.push_back(pick("q" + std::to_string(i), picks[i]));
     return out;
+}
+
+Paper six_partial_questions() {
+    Paper p;
+    p.partial = true;
+    for (int i = 0; i < 6; ++i) p.questions.push_back(make_question("q" + std::to_string(i), "", "xx.."));
+    return p;
+}
+
+// Several groups and pairs at once come in the order of their first copies
+// (name order), then of the second; a copy alike but with too few wrong
+// answers pairs with no one, and names alike make one group each.
+TEST(Anomalies, GroupsAndPairsInClassOrder) {
+    const std::vector<std::string> same = {"3", "3", "3", "1", "1,2", "1,2"};  // four wrong
+    const std::vector<std::string> other = {"3", "3", "4", "4", "4", "4"};  // six wrong
+    const std::vector<std::string> right = {"1,2", "1,2", "1,2", "1,2", "3", "3"};  // two wrong only
+    const ClassAnalysis a = analyse(six_partial_questions(),
+                                    class_of({make_copy("Dan", answers_for(same)), make_copy("Bea", answers_for(other)),
+                                              make_copy("Cy", answers_for(same)), make_copy("Al", answers_for(same)),
+                                              make_copy("bea", answers_for(other)), make_copy("Eve", answers_for(right)),
+                                              make_copy("Fay", answers_for(right))}));
+    // Name order: Al, Bea, bea, Cy, Dan, Eve, Fay (receipts R3, R1, R4, R2, R0, R5, R6).
+    EXPECT_EQ(a.anomalies, (std::vector<CopyAnomaly>{
+                               SameName{"Bea", 2},
+                               IdenticalAnswers{"Al", "Cy", 4, "R3", "R2"},
+                               IdenticalAnswers{"Al", "Dan", 4, "R3", "R0"},
+                               IdenticalAnswers{"Bea", "bea", 6, "R1", "R4"},
+                               IdenticalAnswers{"Cy", "Dan", 4, "R2", "R0"},
+                           }));
+}
+
+// A choice is the set of ids picked, whatever their order: a blank and an
+// empty pick are one choice, and a pick holding an id the question lacks, or
+// one id twice, is a choice of its own. Numbers follow first appearances.
+TEST(Choices, NumberedByFirstAppearance) {
+    Paper p;
+    p.questions.push_back(make_question("q", "", "x.."));
+    const std::vector<std::vector<std::string>> picks = {
+        {"q-o1"}, {}, {"q-o2", "q-o1"}, {"q-o1", "q-o2"}, {"zz"}, {"q-o1", "q-o1"}, {"q-o1", "zz"}, {"zz"}, {"q-o1"}};
+    std::vector<kiv::format::CopyAnswer> answers;
+    for (const auto& ids : picks) answers.push_back(kiv::format::CopyAnswer{"q", ids, 0, false});
+    std::vector<const kiv::format::CopyAnswer*> entries = {nullptr};
+    for (const auto& a : answers) entries.push_back(&a);
+    const ClassChoices c = class_choices(p, entries.size(), entries);
+    EXPECT_EQ(c.of, (std::vector<std::uint32_t>{0, 1, 0, 2, 2, 3, 4, 5, 3, 1}));
+    EXPECT_EQ(c.distinct, (std::vector<std::uint32_t>{6}));
+    // Per distinct choice, the options it picks.
+    EXPECT_EQ(c.picks_option, (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0}));
+}
+
+// Looking for names and answers alike costs the size of the class, not its
+// square: a class 256 times larger costs far less than 256 squared times more.
+TEST(Anomalies, SearchGrowsWithTheClass) {
+    const Paper p = six_partial_questions();
+    const auto make = [](std::size_t n) {
+        Class c;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::vector<std::string> picks;
+            for (std::size_t q = 0; q < 6; ++q) picks.push_back(std::to_string(1 + (i >> (2 * q)) % 4));
+            c.records.push_back(make_copy("Student " + std::to_string(i), answers_for(picks)));
+            c.receipts.push_back("R" + std::to_string(i));
+        }
+        return c;
+    };
+    const auto run = [&p](const Class& c) { return analyse(p, c).anomalies.size(); };
+    EXPECT_LT(kiv::testing::growth(make, run, 40, 40 * 256), kiv::testing::linear_growth_bound(256));
 }
 
 TEST(Anomalies, IdenticalAnswers) {

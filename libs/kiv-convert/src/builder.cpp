@@ -219,11 +219,14 @@ ImportResult finish_import(ImportBuilder builder) {
     for (const format::Question& q : paper.questions) used.insert(q.theme_id);
     std::erase_if(paper.themes, [&](const format::Theme& theme) { return !used.contains(theme.id); });
     if (!paper.questions.empty()) {
-        const std::string questions = std::to_string(paper.questions.size());
-        const std::string themes = std::to_string(paper.themes.size());
-        builder.notes.push_back(note(Severity::Info, "IMPORT_SUMMARY",
-                                     questions + " question(s) imported in " + themes + " theme(s).",
-                                     questions + " question(s) import\u00E9e(s) dans " + themes + " th\u00E8me(s)."));
+        const std::size_t nq = paper.questions.size(), nt = paper.themes.size();
+        const std::string questions = std::to_string(nq), themes = std::to_string(nt);
+        builder.notes.push_back(
+            note(Severity::Info, "IMPORT_SUMMARY",
+                 questions + (nq == 1 ? " question imported in " : " questions imported in ") + themes +
+                     (nt == 1 ? " theme." : " themes."),
+                 questions + (nq == 1 ? " question import\u00E9e dans " : " questions import\u00E9es dans ") +
+                     themes + (nt == 1 ? " th\u00E8me." : " th\u00E8mes.")));
     } else {
         bool unreadable = false;
         for (const Diagnostic& d : builder.notes) unreadable = unreadable || d.code == "IMPORT_UNREADABLE";

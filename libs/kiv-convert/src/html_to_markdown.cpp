@@ -1,5 +1,8 @@
 #include "kiv/convert/html_to_markdown.hpp"
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 #include "kiv/convert/imported_text.hpp"
@@ -275,10 +278,18 @@ std::optional<char32_t> numeric_reference(std::string_view body) {
 constexpr std::size_t kMaxOpenMarks = 32;
 
 struct OpenMark {
-    std::string tag;
+    std::string_view tag;  // "b", "strong", "i" or "em"
     std::string_view mark;
     bool written = false;
 };
+
+// The mark element's name as a lasting text.
+std::string_view mark_tag(std::string_view n) {
+    if (n == "b") return "b";
+    if (n == "strong") return "strong";
+    if (n == "i") return "i";
+    return "em";
+}
 
 struct OpenCode {
     std::string language;
@@ -369,8 +380,8 @@ private:
                 // Marks nested deeper than any real text are not kept: each line
                 // writes every open mark, so thousands of them would make every
                 // line thousands of marks long.
-                if (marks_.size() < kMaxOpenMarks)
-                    marks_.push_back({n, n == "b" || n == "strong" ? "**" : "*", false});
+                if (open_marks_ < kMaxOpenMarks)
+                    marks_[open_marks_++] = {mark_tag(n), n == "b" || n == "strong" ? "**" : "*", false};
                 break;
             case TagRole::CodeSpan:
                 write_pending_marks();
@@ -534,8 +545,10 @@ private:
         if (squashed.back() == ' ') line_ += ' ';
     }
 
+    std::span<OpenMark> marks() { return {marks_.data(), open_marks_}; }
+
     void write_pending_marks() {
-        for (OpenMark& mark : marks_) {
+        for (OpenMark& mark : marks()) {
             if (mark.written) continue;
             line_.append(mark.mark);
             mark.written = true;
@@ -543,10 +556,13 @@ private:
     }
 
     void close_mark(std::string_view tag) {
-        for (std::size_t i = marks_.size(); i-- > 0;) {
+        for (std::size_t i = open_marks_; i-- > 0;) {
             if (marks_[i].tag != tag) continue;
             const OpenMark mark = marks_[i];
-            marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(i));
+            std::copy(marks_.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                      marks_.begin() + static_cast<std::ptrdiff_t>(open_marks_),
+                      marks_.begin() + static_cast<std::ptrdiff_t>(i));
+            --open_marks_;
             if (!mark.written) return;
             const bool space = !line_.empty() && line_.back() == ' ';
             trim_end_in_place(line_);
@@ -557,7 +573,7 @@ private:
     }
 
     void end_line() {
-        for (std::size_t i = marks_.size(); i-- > 0;) {
+        for (std::size_t i = open_marks_; i-- > 0;) {
             if (!marks_[i].written) continue;
             trim_end_in_place(line_);
             line_.append(marks_[i].mark);
@@ -565,29 +581,34 @@ private:
         }
         const std::string_view t = format::trim(line_);
         if (!t.empty() && t != "-") {
-            std::string& kept = lines_.emplace_back(t);
+            std::string& kept = kept_line_;
+            kept.assign(t);
             // Only the item marker the converter wrote is read as a list; the
             // text after it, like any other text, shows as it stands.
             protect_plain_line(kept, item_line_ && kept.starts_with("- ") ? 2 : 0);
+            if (!block_.empty()) block_ += '\n';
+            block_ += kept;
         }
         line_.clear();
         item_line_ = false;
     }
 
     void close_text_block() {
-        if (lines_.empty()) return;
-        result_.blocks.push_back(format::TextBlock{lines_.size() == 1 ? std::move(lines_.front()) : join(lines_, "\n")});
-        lines_.clear();
+        if (block_.empty()) return;
+        result_.blocks.push_back(format::TextBlock{std::move(block_)});
+        block_.clear();
     }
 
     bool auto_format_;
     const MediaResolver& resolver_;
     const CarriedMedia* carried_;  // set for a text that holds no media
     ConvertedText result_;
-    std::vector<std::string> lines_;
+    std::string block_;      // the lines of the text block being made, joined
+    std::string kept_line_;  // the line being protected before it joins them
     std::string line_;
     std::string scratch_;  // reused by append_inline
-    std::vector<OpenMark> marks_;
+    std::array<OpenMark, kMaxOpenMarks> marks_{};
+    std::size_t open_marks_ = 0;
     std::size_t code_span_depth_ = 0;
     bool item_line_ = false;  // the line began with the marker of an `li`
     std::optional<OpenCode> code_;

@@ -261,19 +261,26 @@ FeedbackParts read_general_feedback(const pugi::xml_node& feedback, std::string_
     std::string scratch;
     const std::string_view t = text_of(feedback, "text", scratch);
     FeedbackParts parts;
-    std::string rest(t);
+    // The rule is the text around the review, viewed in place when the review
+    // ends it (as the export writes it), else the two sides joined.
+    std::string_view rule_html = t;
+    std::string joined;
     if (const std::size_t open = t.find(kOpen); open != std::string_view::npos) {
         const std::size_t inner_start = open + kOpen.size();
         const std::size_t close = t.find("</p>", inner_start);
         const std::size_t inner_end = close == std::string_view::npos ? t.size() : close;
-        std::vector<BilingualText> scratch;
+        std::vector<BilingualText> dropped;
         parts.review = flatten_moodle_text(
-            html_to_markdown(t.substr(inner_start, inner_end - inner_start), false, null_resolver), scratch);
-        rest = std::string(t.substr(0, open));
-        if (close != std::string_view::npos) rest.append(t.substr(close + 4));
+            html_to_markdown(t.substr(inner_start, inner_end - inner_start), false, null_resolver), dropped);
+        rule_html = t.substr(0, open);
+        if (close != std::string_view::npos && close + 4 < t.size()) {
+            joined = std::string(rule_html);
+            joined.append(t.substr(close + 4));
+            rule_html = joined;
+        }
     }
     const std::string_view fmt = attribute(feedback, "format").value_or(question_format);
-    parts.rule = flatten_moodle_text(convert_moodle_text(rest, fmt, null_resolver), reasons);
+    parts.rule = flatten_moodle_text(convert_moodle_text(rule_html, fmt, null_resolver), reasons);
     return parts;
 }
 

@@ -26,7 +26,7 @@ TEST(AikenReader, ReadsQuestionsIntoTheDefaultTheme) {
     EXPECT_EQ(marks(r.paper.questions[1]), "x..");
     EXPECT_EQ(r.paper.questions[1].options[0].text, "first");
     EXPECT_EQ(note_codes(r), (std::vector<std::string>{"IMPORT_SUMMARY"}));
-    EXPECT_EQ(r.notes[0].en, "2 question(s) imported in 1 theme(s).");
+    EXPECT_EQ(r.notes[0].en, "2 questions imported in 1 theme.");
     EXPECT_FALSE(r.paper.partial);
 }
 

@@ -178,8 +178,8 @@ TEST(ImportBuilder, FinishNotes) {
               "cocher.");
     EXPECT_EQ(r.notes[1].en, "Some questions have several correct answers: the paper uses partial credit, as Moodle does.");
     EXPECT_EQ(r.notes[1].severity, format::Severity::Info);
-    EXPECT_EQ(r.notes[2].en, "2 question(s) imported in 1 theme(s).");
-    EXPECT_EQ(r.notes[2].fr, "2 question(s) import\u00E9e(s) dans 1 th\u00E8me(s).");
+    EXPECT_EQ(r.notes[2].en, "2 questions imported in 1 theme.");
+    EXPECT_EQ(r.notes[2].fr, "2 questions import\u00E9es dans 1 th\u00E8me.");
 
     const ImportResult empty = finish_import(import_builder_new({"", "en"}));
     ASSERT_EQ(empty.notes.size(), 1u);

@@ -24,7 +24,7 @@ TEST(GiftReader, KindsTakenAndRefused) {
         {"Pi {#3.14:0.01}", "",
          "`Pi {#3.14:0.01}` is a numerical question: only single, multiple and true or false questions come "
          "in."},
-        {"Pick {=a ~b}", "x.", "1 question(s) imported in 1 theme(s)."},
+        {"Pick {=a ~b}", "x.", "1 question imported in 1 theme."},
         {"Two {~%50%a ~%50%b ~%-100%c}", "xx.",
          "`Two {~%50%a ~%50%b ~%-100%c}`: the points it gave each answer are replaced by an equal share for "
          "each right answer."},
@@ -37,10 +37,10 @@ TEST(GiftReader, KindsTakenAndRefused) {
         {"Capital {=Paris =paris}", "",
          "`Capital {=Paris =paris}` is a short answer question: only single, multiple and true or false "
          "questions come in."},
-        {"Sky is blue {T}", "x.", "1 question(s) imported in 1 theme(s)."},
-        {"Sky is blue {TRUE}", "x.", "1 question(s) imported in 1 theme(s)."},
-        {"Sky is green {F}", ".x", "1 question(s) imported in 1 theme(s)."},
-        {"Sky is green {FALSE#no}", ".x", "1 question(s) imported in 1 theme(s)."},
+        {"Sky is blue {T}", "x.", "1 question imported in 1 theme."},
+        {"Sky is blue {TRUE}", "x.", "1 question imported in 1 theme."},
+        {"Sky is green {F}", ".x", "1 question imported in 1 theme."},
+        {"Sky is green {FALSE#no}", ".x", "1 question imported in 1 theme."},
         {"Lower {true}", "",
          "`Lower {true}` is a short answer question: only single, multiple and true or false questions come "
          "in."},

@@ -99,7 +99,7 @@ TEST(TableReader, RowsAndExtras) {
     EXPECT_EQ(r.notes[1].en, "Line 6: a question and at least two options are needed.");
     EXPECT_EQ(r.notes[1].fr, "Ligne 6 : il faut une question et au moins deux r\u00E9ponses.");
     EXPECT_EQ(r.notes[2].en, "Line 7: a question and at least two options are needed.");
-    EXPECT_EQ(r.notes[3].en, "2 question(s) imported in 2 theme(s).");
+    EXPECT_EQ(r.notes[3].en, "2 questions imported in 2 themes.");
 }
 
 TEST(TableReader, TimeAndLevelCells) {

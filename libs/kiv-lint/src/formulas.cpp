@@ -45,7 +45,7 @@ void check_formulas(const std::vector<std::string_view>& texts, const format::Di
         const std::string written = as_written(formulas[i]);
         push_same(out, rules::BAD_FORMULA, location, {written, without_final_stops(converted[i].error())});
     }
-    if (stray != 0) push_same(out, rules::STRAY_DOLLAR, location, {std::to_string(stray)});
+    if (stray != 0) push_counted(out, rules::STRAY_DOLLAR, location, stray, {std::to_string(stray)});
 }
 
 }  // namespace kiv::lint

@@ -115,6 +115,7 @@ struct KeptState {
     std::vector<ThemeKey> themes;
     std::vector<std::string> media_paths;
     std::size_t checked = 0;
+    std::size_t read = 0;
     std::uint64_t next_serial = 1;
     bool ids_distinct = true;  // every question has an id no other has
 
@@ -150,6 +151,7 @@ struct KeptState {
         for (auto& slot : slots) known.emplace(slot.entry->hash, std::move(slot.entry));
         std::vector<Slot> next(paper.questions.size());
         totals = Totals{};
+        read += paper.questions.size();
         for (std::size_t i = 0; i < paper.questions.size(); ++i) {
             const Question& q = paper.questions[i];
             const std::size_t hash = hash_question(q);
@@ -236,6 +238,7 @@ struct KeptState {
             Slot& slot = slots[i];
             const Question& q = paper.questions[i];
             const std::shared_ptr<const Entry> old = slot.entry;
+            ++read;
             if (!(old->question == q)) {
                 slot.entry = make_entry(q, hash_question(q));
                 totals.remove(old->part.summary);
@@ -358,6 +361,10 @@ std::size_t KeptCheck::count(Severity severity) const {
 
 bool KeptCheck::ids_distinct() const {
     return s_->ids_distinct;
+}
+
+std::size_t KeptCheck::questions_read() const {
+    return s_->read;
 }
 
 std::size_t KeptCheck::questions_checked() const {

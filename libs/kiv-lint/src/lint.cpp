@@ -76,7 +76,7 @@ void check_options(const Question& q, const std::vector<OptionFacts>& facts, con
         push_same(out, rules::MULTIPLE_CORRECT_OPTIONS, at, {num(c)});
     }
     if (q.answers != 0 && c != 0 && q.answers != c)
-        push_same(out, rules::ANSWER_COUNT_MISMATCH, at, {num(q.answers), num(c)});
+        push_counted(out, rules::ANSWER_COUNT_MISMATCH, at, c, {num(q.answers), num(c)});
 
     std::unordered_set<std::string> seen;
     for (const OptionFacts& option : facts) {
@@ -156,12 +156,13 @@ void check_duration_and_levels(const Paper& paper, const detail::Totals& totals,
     const auto seconds =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(totals.seconds * 6 / 5, UINT32_MAX));
     const std::uint32_t minutes = seconds / 60 + (seconds % 60 != 0 ? 1 : 0);
-    push_same(out, rules::DURATION, format::Nowhere{}, {num(n), num(minutes)});
+    push_counted(out, rules::DURATION, format::Nowhere{}, n, {num(n), num(minutes)});
     if (minutes > 90) push_same(out, rules::TOO_LONG, format::Nowhere{}, {num(minutes), "90"});
     if (paper.duration != 0 && paper.duration < minutes)
         push_same(out, rules::DURATION_MISMATCH, format::Nowhere{}, {num(paper.duration), num(minutes)});
 
-    if (totals.unset >= 1) push_same(out, rules::LEVEL_MISSING, format::Nowhere{}, {num(totals.unset)});
+    if (totals.unset >= 1)
+        push_counted(out, rules::LEVEL_MISSING, format::Nowhere{}, totals.unset, {num(totals.unset)});
     if (static_cast<float>(totals.recall) / static_cast<float>(n) > 0.15f)
         push_same(out, rules::TOO_MUCH_RECALL, format::Nowhere{}, {num(totals.recall * 100 / n)});
     if (2 * totals.apply < n) push(out, rules::NOT_ENOUGH_APPLY, format::Nowhere{});
@@ -172,7 +173,8 @@ void check_themes(const Paper& paper, const detail::Totals& totals, Findings& ou
         const auto it = totals.per_theme.find(theme.id);
         const std::size_t k = it == totals.per_theme.end() ? 0 : it->second;
         if (k == 0) push(out, rules::EMPTY_THEME, format::AtTheme{theme.id});
-        if (k == 1 || k == 2) push_same(out, rules::THIN_THEME, format::AtTheme{theme.id}, {num(k), "3"});
+        if (k == 1 || k == 2)
+            push_counted(out, rules::THIN_THEME, format::AtTheme{theme.id}, k, {num(k), "3"});
     }
 }
 
@@ -221,7 +223,7 @@ void check_teaching_aids_alone(const Question& q, const std::vector<OptionFacts>
         if (unexplained == q.options.size()) {
             push(part.aids_head, rules::NO_EXPLANATION, at);
         } else if (unexplained >= 1) {
-            push_same(part.aids_head, rules::PARTIAL_EXPLANATION, at, {num(unexplained)});
+            push_counted(part.aids_head, rules::PARTIAL_EXPLANATION, at, unexplained, {num(unexplained)});
         }
     }
     if (is_blank(q.rule)) push(part.aids_head, rules::NO_RULE, at);

@@ -14,6 +14,9 @@ struct Rule {
     format::Severity severity;
     std::string_view en;
     std::string_view fr;
+    // The wording when the counted thing is one, for rules that count.
+    std::string_view en_one = {};
+    std::string_view fr_one = {};
 };
 
 // Every template in both languages. Spaces are ordinary spaces, also before
@@ -55,8 +58,10 @@ inline constexpr Rule MULTIPLE_CORRECT_OPTIONS{"MULTIPLE_CORRECT_OPTIONS", Sever
     "{} correct options: the student is told to tick several boxes.",
     "{} bonnes réponses : le candidat est invité à cocher plusieurs cases."};
 inline constexpr Rule ANSWER_COUNT_MISMATCH{"ANSWER_COUNT_MISMATCH", Severity::Error,
-    "`answers {}` is announced but {} option(s) are marked correct.",
-    "`answers {}` est annoncé mais {} réponse(s) sont marquées justes."};
+    "`answers {}` is announced but {} options are marked correct.",
+    "`answers {}` est annoncé mais {} réponses sont marquées justes.",
+    "`answers {}` is announced but {} option is marked correct.",
+    "`answers {}` est annoncé mais {} réponse est marquée juste."};
 inline constexpr Rule DUPLICATE_OPTION{"DUPLICATE_OPTION", Severity::Error,
     "Two options read `{}`.",
     "Deux réponses disent `{}`."};
@@ -85,11 +90,15 @@ inline constexpr Rule BAD_FORMULA{"BAD_FORMULA", Severity::Error,
     "`{}` cannot be shown: {}.",
     "`{}` ne peut pas s'afficher : {}."};
 inline constexpr Rule STRAY_DOLLAR{"STRAY_DOLLAR", Severity::Warning,
-    "{} `$` open(s) no formula and will show as is: write `\\$` for a dollar sign, `$x$` for a formula.",
+    "{} `$` open no formula and will show as is: write `\\$` for a dollar sign, `$x$` for a formula.",
+    "`$` sans formule ({}) : il s'affiche tel quel. Écrivez `\\$` pour un signe dollar, `$x$` pour une formule.",
+    "{} `$` opens no formula and will show as is: write `\\$` for a dollar sign, `$x$` for a formula.",
     "`$` sans formule ({}) : il s'affiche tel quel. Écrivez `\\$` pour un signe dollar, `$x$` pour une formule."};
 inline constexpr Rule DURATION{"DURATION", Severity::Info,
     "{} questions, about {} min including a 20 % margin.",
-    "{} questions, environ {} min, marge de 20 % comprise."};
+    "{} questions, environ {} min, marge de 20 % comprise.",
+    "{} question, about {} min including a 20 % margin.",
+    "{} question, environ {} min, marge de 20 % comprise."};
 inline constexpr Rule TOO_LONG{"TOO_LONG", Severity::Warning,
     "About {} min: past {} min, remove questions rather than lengthen the session.",
     "Environ {} min : au-delà de {} min, retirez des questions plutôt que d'allonger l'épreuve."};
@@ -97,8 +106,10 @@ inline constexpr Rule DURATION_MISMATCH{"DURATION_MISMATCH", Severity::Warning,
     "The header announces {} min, the questions need about {}.",
     "L'en-tête annonce {} min, les questions en demandent environ {}."};
 inline constexpr Rule LEVEL_MISSING{"LEVEL_MISSING", Severity::Warning,
-    "{} question(s) have no level: add `level 1` to `level 5`.",
-    "{} question(s) sans niveau : ajoutez de `level 1` à `level 5`."};
+    "{} questions have no level: add `level 1` to `level 5`.",
+    "{} questions sans niveau : ajoutez de `level 1` à `level 5`.",
+    "{} question has no level: add `level 1` to `level 5`.",
+    "{} question sans niveau : ajoutez de `level 1` à `level 5`."};
 inline constexpr Rule TOO_MUCH_RECALL{"TOO_MUCH_RECALL", Severity::Warning,
     "{} % of the questions are recall (level 1): the paper mostly measures vocabulary.",
     "{} % des questions sont de la restitution (niveau 1) : le sujet mesure surtout du vocabulaire."};
@@ -109,14 +120,18 @@ inline constexpr Rule EMPTY_THEME{"EMPTY_THEME", Severity::Warning,
     "The theme is declared but has no question.",
     "Le thème est déclaré mais ne contient aucune question."};
 inline constexpr Rule THIN_THEME{"THIN_THEME", Severity::Warning,
-    "{} question(s) only: below {}, the theme's success rate means little.",
-    "{} question(s) seulement : en dessous de {}, le taux de réussite du thème ne veut pas dire grand-chose."};
+    "{} questions only: below {}, the theme's success rate means little.",
+    "{} questions seulement : en dessous de {}, le taux de réussite du thème ne veut pas dire grand-chose.",
+    "{} question only: below {}, the theme's success rate means little.",
+    "{} question seulement : en dessous de {}, le taux de réussite du thème ne veut pas dire grand-chose."};
 inline constexpr Rule NO_EXPLANATION{"NO_EXPLANATION", Severity::Warning,
     "No option is explained: the student sees right or wrong without knowing why.",
     "Aucune réponse n'est expliquée : le candidat voit juste ou faux sans savoir pourquoi."};
 inline constexpr Rule PARTIAL_EXPLANATION{"PARTIAL_EXPLANATION", Severity::Warning,
-    "{} option(s) have no explanation: a student who ticks them learns nothing.",
-    "{} réponse(s) sans explication : le candidat qui les coche n'apprend rien."};
+    "{} options have no explanation: a student who ticks them learns nothing.",
+    "{} réponses sans explication : le candidat qui les coche n'apprend rien.",
+    "{} option has no explanation: a student who ticks it learns nothing.",
+    "{} réponse sans explication : le candidat qui la coche n'apprend rien."};
 inline constexpr Rule NO_RULE{"NO_RULE", Severity::Warning,
     "No rule to remember: add `RULE:`.",
     "Aucune règle à retenir : ajoutez `RULE:`."};
@@ -150,5 +165,8 @@ void push(std::vector<format::Diagnostic>& out, const Rule& rule, format::Diagno
           std::initializer_list<std::string_view> en = {}, std::initializer_list<std::string_view> fr = {});
 void push_same(std::vector<format::Diagnostic>& out, const Rule& rule, format::DiagnosticLocation location,
                std::initializer_list<std::string_view> args);
+// As push_same, in the rule's wording for one when `count` is 1.
+void push_counted(std::vector<format::Diagnostic>& out, const Rule& rule, format::DiagnosticLocation location,
+                  std::size_t count, std::initializer_list<std::string_view> args);
 
 }  // namespace kiv::lint

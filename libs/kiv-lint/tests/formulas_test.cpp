@@ -35,7 +35,7 @@ TEST(CheckFormulas, RefusedFormulaOnceThenStrayDollars) {
     EXPECT_TRUE(out[1].en.starts_with("`$$\\nosuchcommand$$` cannot be shown: ")) << out[1].en;
     EXPECT_EQ(out[2].code, "STRAY_DOLLAR");
     EXPECT_EQ(out[2].severity, kiv::format::Severity::Warning);
-    EXPECT_TRUE(out[2].en.starts_with("1 `$` open(s)")) << out[2].en;
+    EXPECT_TRUE(out[2].en.starts_with("1 `$` opens no formula")) << out[2].en;
 }
 
 TEST(CheckFormulas, StrayDollarsAddUpOverTheGroup) {
@@ -43,7 +43,7 @@ TEST(CheckFormulas, StrayDollarsAddUpOverTheGroup) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(
         out[0].en,
-        "3 `$` open(s) no formula and will show as is: write `\\$` for a dollar sign, `$x$` for a formula.");
+        "3 `$` open no formula and will show as is: write `\\$` for a dollar sign, `$x$` for a formula.");
     EXPECT_EQ(out[0].fr,
               "`$` sans formule (3) : il s'affiche tel quel. Écrivez `\\$` pour un signe dollar, `$x$` pour "
               "une formule.");

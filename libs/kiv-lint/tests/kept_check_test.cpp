@@ -520,20 +520,23 @@ TEST(KeptCheck, ContentSerialFollowsTheQuestionsContent) {
 }
 
 // The work of one keystroke does not grow with the paper: at 100 and 800
-// questions, typing checks the one question typed into, and neither a move
-// nor a settings change checks any.
+// questions, typing reads and checks the one question typed into, and
+// neither a move nor a settings change checks any.
 TEST(KeptCheck, TypingChecksOneQuestionWhateverThePapersSize) {
     for (const int n : {100, 800}) {
         Draft d = paper_of(n);
         KeptCheck kept;
         kept.refresh(d);
         ASSERT_EQ(kept.questions_checked(), static_cast<std::size_t>(n));
+        const std::size_t read = kept.questions_read();
         const std::size_t typed = static_cast<std::size_t>(n / 2);
         for (int k = 0; k < 20; ++k) {
             statement(d, typed) += "a";
             kept.refresh(d, QuestionChange::only(typed));
         }
         EXPECT_EQ(kept.questions_checked(), static_cast<std::size_t>(n) + 20) << n;
+        // Nor did it read the others.
+        EXPECT_EQ(kept.questions_read() - read, 20u) << n;
         edit::move_question(d.paper, d.paper.questions[typed].id, edit::Direction::Up);
         kept.refresh(d, QuestionChange::any());
         d.paper.title += " 2";

@@ -111,8 +111,15 @@ TEST(LintPaper, EachRuleWithItsMessages) {
          "2 correct options: the student is told to tick several boxes.",
          "2 bonnes réponses : le candidat est invité à cocher plusieurs cases.", q1},
         {"ANSWER_COUNT_MISMATCH", [](Paper& p) { p.questions[0].answers = 3; },
-         "`answers 3` is announced but 1 option(s) are marked correct.",
-         "`answers 3` est annoncé mais 1 réponse(s) sont marquées justes.", q1},
+         "`answers 3` is announced but 1 option is marked correct.",
+         "`answers 3` est annoncé mais 1 réponse est marquée juste.", q1},
+        {"ANSWER_COUNT_MISMATCH",
+         [](Paper& p) {
+             p.questions[0].options[1].correct = true;
+             p.questions[0].answers = 1;
+         },
+         "`answers 1` is announced but 2 options are marked correct.",
+         "`answers 1` est annoncé mais 2 réponses sont marquées justes.", q1},
         {"DUPLICATE_OPTION", [](Paper& p) { p.questions[0].options[2].text = " LYON "; },
          "Two options read `LYON`.", "Deux réponses disent `LYON`.", q1},
         {"TOO_MANY_OPTIONS",
@@ -174,8 +181,18 @@ TEST(LintPaper, EachRuleWithItsMessages) {
          "The header announces 1 min, the questions need about 2.",
          "L'en-tête annonce 1 min, les questions en demandent environ 2.", Nowhere{}},
         {"LEVEL_MISSING", [](Paper& p) { p.questions[0].level = 0; },
-         "1 question(s) have no level: add `level 1` to `level 5`.",
-         "1 question(s) sans niveau : ajoutez de `level 1` à `level 5`.", Nowhere{}},
+         "1 question has no level: add `level 1` to `level 5`.",
+         "1 question sans niveau : ajoutez de `level 1` à `level 5`.", Nowhere{}},
+        {"LEVEL_MISSING",
+         [](Paper& p) {
+             p.questions[0].level = 0;
+             p.questions[2].level = 0;
+         },
+         "2 questions have no level: add `level 1` to `level 5`.",
+         "2 questions sans niveau : ajoutez de `level 1` à `level 5`.", Nowhere{}},
+        {"DURATION", [](Paper& p) { p.questions.resize(1); },
+         "1 question, about 1 min including a 20 % margin.",
+         "1 question, environ 1 min, marge de 20 % comprise.", Nowhere{}},
         {"TOO_MUCH_RECALL", [](Paper& p) { p.questions[0].level = 1; },
          "33 % of the questions are recall (level 1): the paper mostly measures vocabulary.",
          "33 % des questions sont de la restitution (niveau 1) : le sujet mesure surtout du vocabulaire.",
@@ -195,8 +212,13 @@ TEST(LintPaper, EachRuleWithItsMessages) {
          "The theme is declared but has no question.",
          "Le thème est déclaré mais ne contient aucune question.", AtTheme{"T"}},
         {"THIN_THEME", [](Paper& p) { p.questions.pop_back(); },
-         "2 question(s) only: below 3, the theme's success rate means little.",
-         "2 question(s) seulement : en dessous de 3, le taux de réussite du thème ne veut pas dire "
+         "2 questions only: below 3, the theme's success rate means little.",
+         "2 questions seulement : en dessous de 3, le taux de réussite du thème ne veut pas dire "
+         "grand-chose.",
+         AtTheme{"t"}},
+        {"THIN_THEME", [](Paper& p) { p.questions.resize(1); },
+         "1 question only: below 3, the theme's success rate means little.",
+         "1 question seulement : en dessous de 3, le taux de réussite du thème ne veut pas dire "
          "grand-chose.",
          AtTheme{"t"}},
         {"NO_EXPLANATION",
@@ -210,8 +232,11 @@ TEST(LintPaper, EachRuleWithItsMessages) {
              p.questions[0].options[1].explanation = "";
              p.questions[0].options[2].explanation = "";
          },
-         "2 option(s) have no explanation: a student who ticks them learns nothing.",
-         "2 réponse(s) sans explication : le candidat qui les coche n'apprend rien.", q1},
+         "2 options have no explanation: a student who ticks them learns nothing.",
+         "2 réponses sans explication : le candidat qui les coche n'apprend rien.", q1},
+        {"PARTIAL_EXPLANATION", [](Paper& p) { p.questions[0].options[2].explanation = ""; },
+         "1 option has no explanation: a student who ticks it learns nothing.",
+         "1 réponse sans explication : le candidat qui la coche n'apprend rien.", q1},
         {"NO_RULE", [](Paper& p) { p.questions[0].rule = "\n"; }, "No rule to remember: add `RULE:`.",
          "Aucune règle à retenir : ajoutez `RULE:`.", q1},
         {"NO_COURSE_REF",

@@ -59,6 +59,15 @@ struct DesktopHost::Impl {
             g_bytes_unref(bytes);
             return;
         }
+        if (u.starts_with(hand_over_uri())) {
+            const char* method = webkit_uri_scheme_request_get_http_method(request);
+            GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+            if (method && std::string_view(method) == "POST" && body) {
+                read_hand_over(request, body);
+                return;
+            }
+            if (body) g_object_unref(body);
+        }
         if (u.starts_with(media_uri_prefix())) {
             if (auto file = find_media(u.substr(std::string_view(page_uri).size() - 1))) {
                 serve_media(request, *file);
@@ -68,6 +77,69 @@ struct DesktopHost::Impl {
         GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
         webkit_uri_scheme_request_finish_error(request, err);
         g_error_free(err);
+    }
+
+    static std::string_view hand_over_uri() {
+        static const std::string address = std::string("kiv://app") + std::string(hand_over_path);
+        return address;
+    }
+
+    // A file the page hands over: read from the request's body as it comes,
+    // kept until the program claims it, answered with the id to claim it by.
+    struct HandOver {
+        WebKitURISchemeRequest* request;
+        GInputStream* body;
+        std::vector<std::uint8_t> bytes;
+        std::size_t filled = 0;
+        ~HandOver() {
+            g_object_unref(body);
+            g_object_unref(request);
+        }
+    };
+
+    static void read_hand_over(WebKitURISchemeRequest* request, GInputStream* body) {
+        auto* h = new HandOver{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), body, {}, 0};
+        if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+            const goffset length = soup_message_headers_get_content_length(headers);
+            if (length > 0 && static_cast<std::uint64_t>(length) <= max_handed_over_bytes)
+                h->bytes.resize(static_cast<std::size_t>(length) + 1);
+        }
+        read_more(h);
+    }
+
+    static void read_more(HandOver* h) {
+        constexpr std::size_t step = std::size_t{1} << 20;
+        if (h->bytes.size() - h->filled < 4096) h->bytes.resize(std::max(h->bytes.size() * 2, h->filled + step));
+        g_input_stream_read_async(h->body, h->bytes.data() + h->filled, h->bytes.size() - h->filled,
+                                  G_PRIORITY_DEFAULT, nullptr, &Impl::on_hand_over_read, h);
+    }
+
+    static void on_hand_over_read(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<HandOver> h(static_cast<HandOver*>(data));
+        GError* err = nullptr;
+        const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &err);
+        if (n > 0 && h->filled + static_cast<std::size_t>(n) <= max_handed_over_bytes) {
+            h->filled += static_cast<std::size_t>(n);
+            read_more(h.release());
+            return;
+        }
+        std::string id;
+        if (n == 0) {
+            h->bytes.resize(h->filled);
+            id = keep_handed_over(std::move(h->bytes));
+        }
+        if (err) g_error_free(err);
+        if (id.empty()) {
+            GError* refused = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the file was not handed over");
+            webkit_uri_scheme_request_finish_error(h->request, refused);
+            g_error_free(refused);
+            return;
+        }
+        GBytes* answer = g_bytes_new(id.data(), id.size());
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(answer);
+        webkit_uri_scheme_request_finish(h->request, stream, static_cast<gint64>(id.size()), "text/plain");
+        g_object_unref(stream);
+        g_bytes_unref(answer);
     }
 
     static std::string_view media_uri_prefix() {
@@ -345,6 +417,7 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
     WebKitSettings* settings = webkit_web_view_get_settings(self->view);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_mock_capture_devices(settings, self->options.mock_capture ? TRUE : FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
 
     g_signal_connect(self->view, "load-changed", G_CALLBACK(&Impl::on_load_changed), self);

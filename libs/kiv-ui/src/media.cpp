@@ -25,6 +25,17 @@ Registry& registry() {
     return r;
 }
 
+struct HandedOver {
+    std::mutex lock;
+    std::map<std::string, std::vector<std::uint8_t>, std::less<>> files;
+    std::size_t bytes = 0;
+};
+
+HandedOver& handed_over() {
+    static HandedOver h;
+    return h;
+}
+
 // The last part of the name, kept to the characters an address carries as
 // they are, so that the address stays readable and keeps its extension.
 std::string address_name(std::string_view name) {
@@ -94,6 +105,40 @@ std::size_t registered_media_count() {
     Registry& r = registry();
     const std::lock_guard hold(r.lock);
     return r.files.size();
+}
+
+std::string keep_handed_over(std::vector<std::uint8_t> bytes) {
+    HandedOver& h = handed_over();
+    const std::lock_guard hold(h.lock);
+    if (bytes.size() > max_handed_over_bytes - h.bytes) return {};
+    std::string id = detail::random_token();
+    h.bytes += bytes.size();
+    h.files.insert_or_assign(id, std::move(bytes));
+    return id;
+}
+
+std::optional<std::vector<std::uint8_t>> take_handed_over(std::string_view id) {
+    HandedOver& h = handed_over();
+    const std::lock_guard hold(h.lock);
+    const auto found = h.files.find(id);
+    if (found == h.files.end()) return std::nullopt;
+    std::vector<std::uint8_t> out = std::move(found->second);
+    h.files.erase(found);
+    h.bytes -= out.size();
+    return out;
+}
+
+void drop_handed_over() {
+    HandedOver& h = handed_over();
+    const std::lock_guard hold(h.lock);
+    h.files.clear();
+    h.bytes = 0;
+}
+
+std::size_t handed_over_count() {
+    HandedOver& h = handed_over();
+    const std::lock_guard hold(h.lock);
+    return h.files.size();
 }
 
 RangeRequest parse_byte_range(std::string_view header, std::uint64_t size) {

@@ -1,5 +1,7 @@
 #include "kiv/ui/runtime.hpp"
 
+#include "kiv/ui/media.hpp"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -368,6 +370,7 @@ void Runtime::page_ready() {
     current_runtime = this;
     current_impl = impl_.get();
     impl_->ready = false;
+    drop_handed_over();  // an earlier page's files, never claimed
     impl_->end_page_state();
     impl_->mount_root();
     impl_->flush();
@@ -377,6 +380,7 @@ void Runtime::page_gone() {
     current_runtime = this;
     current_impl = impl_.get();
     impl_->ready = false;
+    drop_handed_over();
     if (impl_->idle_source) {
         g_source_remove(impl_->idle_source);
         impl_->idle_source = 0;
@@ -529,17 +533,27 @@ void detail::RuntimeImpl::handle_event(const Json& msg) {
             }
             auto fname = read_text(f, "name");
             auto ftype = read_text(f, "type");
-            // The bytes' text is read in place, not copied.
+            // The page hands the bytes over to the host and names them by the
+            // id the host gave; "data" (Base64, read in place) is the form
+            // that programs' own tests send. A file the page could not read or
+            // hand over comes with no bytes.
+            const Json* fid = field(f, "upload");
             const Json* fdata = field(f, "data");
-            if (!fname || !ftype || (fdata && !fdata->is_string())) {
+            if (!fname || !ftype || (fid && !fid->is_string()) || (fdata && !fdata->is_string())) {
                 ++dropped;
                 return;
             }
-            auto bytes = base64_decode(fdata ? std::string_view(fdata->get_ref<const std::string&>())
-                                             : std::string_view());
-            if (!bytes) {
-                ++dropped;
-                return;
+            std::optional<std::vector<std::uint8_t>> bytes;
+            if (fid) {
+                bytes = take_handed_over(fid->get_ref<const std::string&>());
+                if (!bytes) bytes.emplace();
+            } else {
+                bytes = base64_decode(fdata ? std::string_view(fdata->get_ref<const std::string&>())
+                                            : std::string_view());
+                if (!bytes) {
+                    ++dropped;
+                    return;
+                }
             }
             ev.files.push_back(FileData{std::move(*fname), std::move(*ftype), std::move(*bytes)});
         }

@@ -122,6 +122,28 @@ struct TestHost::Impl {
         soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
     }
 
+    // A file the page hands over: its bytes, kept until the program claims
+    // them; the answer is the id to claim them by.
+    static void on_hand_over(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (soup_server_message_get_method(msg) != std::string_view("POST") || !self->token_ok(msg)) {
+            soup_server_message_set_status(msg, SOUP_STATUS_FORBIDDEN, nullptr);
+            return;
+        }
+        GBytes* body = soup_message_body_flatten(soup_server_message_get_request_body(msg));
+        gsize size = 0;
+        const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(body, &size));
+        std::string id = keep_handed_over(std::vector<std::uint8_t>(bytes, bytes + size));
+        g_bytes_unref(body);
+        if (id.empty()) {
+            soup_server_message_set_status(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, nullptr);
+            return;
+        }
+        soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+        soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+        soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_COPY, id.data(), id.size());
+    }
+
     // For tests: how many media files are registered, as a JSON number.
     static void on_media_count(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
@@ -268,6 +290,8 @@ std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt,
     soup_server_add_handler(impl->server, "/files", &Impl::on_file, impl.get(), nullptr);
     soup_server_add_handler(impl->server, "/media", &Impl::on_media, impl.get(),
                             nullptr);
+    soup_server_add_handler(impl->server, std::string(hand_over_path).c_str(), &Impl::on_hand_over, impl.get(),
+                            nullptr);
     soup_server_add_handler(impl->server, "/registered-media", &Impl::on_media_count, impl.get(), nullptr);
     soup_server_add_early_handler(impl->server, "/ws", &Impl::on_early, impl.get(), nullptr);
     soup_server_add_websocket_handler(impl->server, "/ws", impl->origin.c_str(), nullptr, &Impl::on_socket,
@@ -339,16 +363,23 @@ int run_test_program(Node (*root)(), const TestProgram& program, int argc, char*
         if (ok) return serve_for_tests(root, std::move(options));
     }
     if (mode == "--desktop") {
-        bool automation = false;
-        for (int i = 2; i < argc; ++i) automation |= std::strcmp(argv[i], "--automation") == 0;
+        bool automation = false, mock_capture = false;
+        for (int i = 2; i < argc; ++i) {
+            automation |= std::strcmp(argv[i], "--automation") == 0;
+            mock_capture |= std::strcmp(argv[i], "--mock-capture") == 0;
+        }
         // The window is captured by screenshots under Xvfb.
         setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
         return run_in_window(root, DesktopHost::Options{.page = program.page,
                                                         .title = program.title,
                                                         .data_folder = program.data_folder,
-                                                        .automation = automation});
+                                                        .automation = automation,
+                                                        .mock_capture = mock_capture});
     }
-    std::fprintf(stderr, "usage: %s --test-host <save folder> [<files folder>] [--store <folder>] | --desktop [--automation]\n",
+    std::fprintf(stderr,
+                 "usage: %s --test-host <save folder> [<files folder>] [--store <folder>] | --desktop "
+                 "[--automation] [--mock-capture]
+",
                  argc > 0 ? argv[0] : "test-program");
     return 2;
 }

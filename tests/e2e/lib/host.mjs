@@ -71,8 +71,8 @@ export function startHost(binary, { files, storeDir } = {}) {
   });
 }
 
-export async function launch() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+export async function launch(extraArgs = []) {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: [...CHROMIUM_ARGS, ...extraArgs] });
 }
 
 // Keeps a full-page screenshot of a failing test under KIV_E2E_OUT.
@@ -86,11 +86,12 @@ export async function keepScreenshot(page, name) {
 
 // Runs body({ page, host, context, browser }) against a fresh host and browser.
 // `ready` is a selector waited for after the first load; `query` adds keys to
-// the page address; `locale` sets the browser language.
+// the page address; `locale` sets the browser language; `browserArgs` are
+// added to Chromium's command line.
 export async function withProgram(binary, name, body,
-  { permissions = [], ready = 'body', query = {}, files, locale = 'en-US' } = {}) {
+  { permissions = [], ready = 'body', query = {}, files, locale = 'en-US', browserArgs = [] } = {}) {
   const host = await startHost(binary, { files });
-  const browser = await launch();
+  const browser = await launch(browserArgs);
   try {
     const context = await browser.newContext({ locale });
     if (permissions.length) await context.grantPermissions(permissions, { origin: new URL(host.url).origin });

@@ -110,7 +110,7 @@ for (const lang of ['en', 'fr']) {
       // A sheet, printed, then closed.
       await page.locator('table.marks tbody tr').first().locator('td.row-actions button').nth(0).click();
       await page.waitForSelector('.revision-sheet');
-      assert.equal(await page.textContent('.revision-sheet h1'), t.sheet);
+      assert.equal(await page.textContent('.revision-sheet h2'), t.sheet);
       assert.equal(await page.locator('.report-head').count(), 0);
       await page.click('.correct > .actions button.primary');
       // The click reaches the program, which then asks the page to print.

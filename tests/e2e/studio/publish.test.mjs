@@ -27,7 +27,7 @@ async function createIdentity(page, t, host) {
 }
 
 async function publishAndWait(page) {
-  const before = await page.locator('.room-sheet h1').count();
+  const before = await page.locator('.room-sheet h2').count();
   await page.click(publishButton);
   await page.waitForFunction(() => !document.querySelector('.publish [role=status]') && document.querySelector('.room-sheet'), null, { timeout: 30000 });
   return before;
@@ -64,8 +64,18 @@ for (const lang of ['en', 'fr']) {
       await textIs(page, '.result > p', `${t.downloaded}fixture.kivpack`);
       assert.match(await page.textContent('.result .end-code'), /^[0-9A-Z]{4}(-[0-9A-Z]{4}){2}$/);
       assert.equal((await roomFacts(page)).length, 4);
-      assert.match(await page.textContent('.room-sheet dd.mono.big'), /^[0-9A-Z]{4}(-[0-9A-Z]{4}){2}$/);
-      assert.equal(await page.textContent('.room-sheet dd.mono:not(.big)'), fingerprint);
+      assert.match(await page.textContent('.room-sheet dd.room-code'), /^[0-9A-Z]{4}(-[0-9A-Z]{4}){2}$/);
+      assert.equal(await page.textContent('.room-sheet dd.mono:not(.room-code)'), fingerprint);
+      // Both codes are written on the board: twice the size around them, spaced out.
+      for (const code of ['.room-sheet dd.room-code', '.result .end-code']) {
+        const drawn = await page.$eval(code, (el) => {
+          const own = getComputedStyle(el);
+          const body = parseFloat(getComputedStyle(el.parentElement).fontSize);
+          return { ratio: parseFloat(own.fontSize) / body, spacing: parseFloat(own.letterSpacing) / parseFloat(own.fontSize) };
+        });
+        assert.ok(Math.abs(drawn.ratio - 2) < 0.05, `${code} at ${drawn.ratio} em`);
+        assert.ok(Math.abs(drawn.spacing - 0.08) < 0.005, `${code} spaced ${drawn.spacing} em`);
+      }
       assert.equal(await page.locator('.result ol li').count(), 4);
       assert.equal(await page.textContent('.room-sheet > p'), t.endLine);
       assert.equal(savedFile(host, 'fixture.kivpack').subarray(0, 4).toString(), 'KIVP');
@@ -157,7 +167,7 @@ test('another identity takes the kept one\'s place only when the teacher says so
     page.once('dialog', (d) => { asked = d.message(); d.dismiss(); });
     await unlockWith(page, f['teacher.kivid']);
     await page.waitForSelector('.identity .notice strong.mono', { timeout: 30000 });
-    assert.match(asked, /Another identity is kept in this browser/);
+    assert.match(asked, /Another identity is kept on this computer/);
     assert.notEqual(await page.textContent('.identity .notice strong.mono'), kept);
     await page.reload();
     await showView(page, 'publish');

@@ -78,8 +78,8 @@ test('studio publishes, player takes, studio corrects, in the real windows', asy
     await session.execute("document.querySelectorAll('.publish label.check.indent input')[1].click();");
     await session.waitFor("return document.querySelectorAll('.publish label.check.indent input')[1].checked", 'the end code box');
     await saveThroughDialog(session, studioEnv, "document.querySelector('.publish button.primary[data-icon=text]').click();", pack);
-    await session.waitFor("return !!document.querySelector('.room-sheet dd.mono.big')", 'the room sheet');
-    const openingCode = await session.execute("return document.querySelector('.room-sheet dd.mono.big').textContent");
+    await session.waitFor("return !!document.querySelector('.room-sheet dd.room-code')", 'the room sheet');
+    const openingCode = await session.execute("return document.querySelector('.room-sheet dd.room-code').textContent");
     const endCode = await session.execute("return document.querySelector('.result .end-code').textContent");
     await session.close();
     session = null;

@@ -26,8 +26,8 @@ for (const lang of ['en', 'fr']) {
       await teacher.locator('.publish label.check.indent input').nth(1).check();
       await teacher.waitForFunction(() => [...document.querySelectorAll('.publish label.check.indent input')].every((i) => i.checked));
       await teacher.click('.publish button.primary[data-icon=text]');
-      await teacher.waitForSelector('.room-sheet dd.mono.big', { timeout: 30000 });
-      const openingCode = await teacher.textContent('.room-sheet dd.mono.big');
+      await teacher.waitForSelector('.room-sheet dd.room-code', { timeout: 30000 });
+      const openingCode = await teacher.textContent('.room-sheet dd.room-code');
       const endCode = await teacher.textContent('.result .end-code');
       assert.ok(savedFiles(studioHost).includes('fixture.kivpack'));
       const pack = readFileSync(join(studioHost.saveDir, 'fixture.kivpack'));

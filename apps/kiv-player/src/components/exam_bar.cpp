@@ -113,18 +113,19 @@ Node exam_nav(const ExamNavProps& p) {
     Children middle;
     if (p.flagged > 0)
         middle.push_back(keyed_fragment("jump", {IconButton({.label = sv(t[64]),
-                                     .icon = Icon::Flag,
-                                     .tip = sv(t[53]),
-                                     .onclick = p.next_flagged,
-                                     .show_label = true,
-                                     .attributes = {{"class", "jump"}}})}));
+                                                             .icon = Icon::Flag,
+                                                             .tip = sv(t[53]),
+                                                             .onclick = p.next_flagged,
+                                                             .show_label = true,
+                                                             .attributes = {{"class", "jump"}}})}));
     // Keyed: flagging a question brings the jump button in before Finish,
     // which must stay the node it was under the candidate's hand.
-    middle.push_back(keyed_fragment("finish", {IconButton({.label = sv(t[82]),
-                                 .icon = Icon::Send,
-                                 .onclick = p.finish,
-                                 .show_label = true,
-                                 .attributes = {{"id", "finish"}, {"class", last ? "end primary" : "end"}}})}));
+    middle.push_back(keyed_fragment(
+        "finish", {IconButton({.label = sv(t[82]),
+                               .icon = Icon::Send,
+                               .onclick = p.finish,
+                               .show_label = true,
+                               .attributes = {{"id", "finish"}, {"class", last ? "end primary" : "end"}}})}));
     return div({class_("exam-nav")},
                {div({class_("exam-nav-inner")}, {IconButton({.label = sv(t[51]),
                                                              .icon = Icon::ArrowLeft,

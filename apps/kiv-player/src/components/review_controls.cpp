@@ -7,16 +7,19 @@ using namespace kiv::ui;
 namespace {
 
 Node review_filter_button(const ReviewFilterButtonProps& p) {
-    return button({aria("pressed", p.code == p.current ? "true" : "false"),
-                   on_click([act = p.on_action, f = p.code] { act({ReviewAction::Kind::Filter, f, 0}); })},
-                  {p.label});
+    return button(
+        {aria("pressed", p.code == p.current ? "true" : "false"), on_click([act = p.on_action, f = p.code] {
+             act({ReviewAction::Kind::Filter, f, 0});
+         })},
+        {p.label});
 }
 
 Node result_segment_button(const ResultSegmentButtonProps& p) {
-    return button(
-        {class_("segment " + p.status + (p.current ? " current" : "")), aria("current", p.current ? "step" : "false"),
-         title(p.label), aria("label", p.label),
-         on_click([act = p.on_action, i = p.index] { act({ReviewAction::Kind::GoTo, ReviewFilter::All, i}); })});
+    return button({class_("segment " + p.status + (p.current ? " current" : "")),
+                   aria("current", p.current ? "step" : "false"), title(p.label), aria("label", p.label),
+                   on_click([act = p.on_action, i = p.index] {
+                       act({ReviewAction::Kind::GoTo, ReviewFilter::All, i});
+                   })});
 }
 
 }  // namespace

@@ -32,19 +32,18 @@ Node copy_finished_screen(const PlayerState& s, const PlayerTexts& t) {
     Children kids{h1({key("title"), attr("tabindex", "-1")}, {sv(t[88])})};
     if (has_copy) {
         if (!saved) kids.push_back(p({key("unsaved"), class_("notice warn")}, {sv(t[91])}));
-        kids.push_back(
-            button({key("save"), class_(saved ? "" : "primary"), on_click([s] { save_copy(s); })},
-                   {sv(t[89])}));
+        kids.push_back(button({key("save"), class_(saved ? "" : "primary"), on_click([s] { save_copy(s); })},
+                              {sv(t[89])}));
         if (s.can_share.get())
             kids.push_back(button({key("share"), on_click([s] { share_copy_clicked(s); })}, {sv(t[105])}));
         if (saved)
-            kids.push_back(
-                p({key("saved"), class_("notice"), role("status")},
-                  {fill_template(t[90], {{"file", shown_name}})}));
+            kids.push_back(p({key("saved"), class_("notice"), role("status")},
+                             {fill_template(t[90], {{"file", shown_name}})}));
     }
     if ((practice || !has_copy || saved) && !erased) {
         if (practice) {
-            kids.push_back(button({key("correction"), on_click([s] { submit_end_code(s, true); })}, {sv(t[109])}));
+            kids.push_back(
+                button({key("correction"), on_click([s] { submit_end_code(s, true); })}, {sv(t[109])}));
         } else if (has_end_code) {
             kids.push_back(
                 form({key("end-code"), on_submit([s] { submit_end_code(s, false); })},
@@ -59,7 +58,8 @@ Node copy_finished_screen(const PlayerState& s, const PlayerTexts& t) {
         if (erased)
             kids.push_back(p({key("erased"), class_("notice"), role("status")}, {sv(t[94])}));
         else {
-            kids.push_back(button({key("erase"), class_("link"), on_click([s] { erase_answers(s); })}, {sv(t[92])}));
+            kids.push_back(
+                button({key("erase"), class_("link"), on_click([s] { erase_answers(s); })}, {sv(t[92])}));
             kids.push_back(p({key("erase-hint"), class_("muted")}, {sv(t[93])}));
         }
     }

@@ -125,9 +125,10 @@ Node intro_body(const IntroBodyProps& props) {
     const PlayerState& s = props.s;
     const auto& session = s.session.get();
     // Locked once the exam has started (a second elapsed) or is finished.
-    const ExtraTimeState x{use_callback<format::TimeExtension>([s](format::TimeExtension e) { choose_extra_time(s, e); }),
-                           session ? session->extension : format::TimeExtension::None,
-                           !session || session->elapsed != 0 || session->finished};
+    const ExtraTimeState x{
+        use_callback<format::TimeExtension>([s](format::TimeExtension e) { choose_extra_time(s, e); }),
+        session ? session->extension : format::TimeExtension::None,
+        !session || session->elapsed != 0 || session->finished};
     return IntroScreen({s.exam_view.get(), props.t, use_callback<>([s] { s.screen.set(Screen::Exam); }),
                         s.restored.get(), x});
 }

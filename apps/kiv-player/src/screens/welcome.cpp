@@ -49,16 +49,16 @@ Node open_form_screen(const PlayerState& s, const PlayerTexts& t) {
     if (h.practice) kids.push_back(p({key("practice"), class_("notice")}, {sv(t[8])}));
     if (s.resumable.get()) kids.push_back(keyed_fragment("resume", {ResumeNotice(h.opening, t)}));
     kids.push_back(label({key("name-label"), for_("name")}, {sv(t[9])}));
-    kids.push_back(input({key("name"), id("name"), type("text"), attr("autocomplete", "name"), attr("autofocus", ""),
-                          attr("placeholder", sv(t[10])), value(s.name.get()),
+    kids.push_back(input({key("name"), id("name"), type("text"), attr("autocomplete", "name"),
+                          attr("autofocus", ""), attr("placeholder", sv(t[10])), value(s.name.get()),
                           on_input([s](const Event& e) { s.name.set(e.value); })}));
     if (h.opening != crypto::OpeningKind::None) {
         const bool code = h.opening == crypto::OpeningKind::Code;
         kids.push_back(label({key("code-label"), for_("code")}, {sv(code ? t[11] : t[13])}));
-        kids.push_back(
-            input({key("code"), id("code"), type("text"), attr("autocomplete", "off"), attr("spellcheck", "false"),
-                   class_(code ? "mono" : ""), attr("placeholder", code ? sv(t[12]) : ""),
-                   value(s.code.get()), on_input([s](const Event& e) { s.code.set(e.value); })}));
+        kids.push_back(input({key("code"), id("code"), type("text"), attr("autocomplete", "off"),
+                              attr("spellcheck", "false"), class_(code ? "mono" : ""),
+                              attr("placeholder", code ? sv(t[12]) : ""), value(s.code.get()),
+                              on_input([s](const Event& e) { s.code.set(e.value); })}));
     }
     kids.push_back(keyed_fragment("error", {error_line(s)}));
     const bool opening = s.opening.get();

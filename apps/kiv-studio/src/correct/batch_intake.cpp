@@ -31,6 +31,11 @@ void CorrectionIntake::show_progress(std::size_t opened) {
     // A file on its own opens at once: no count, and the status line keeps
     // what it said.
     if (total < 2) return;
+    // In fiftieths of the total at most: each new count is a patch the page
+    // applies while it is still reading the files.
+    const std::size_t step = std::max<std::size_t>(1, total / 50);
+    if (!progress_.empty() && opened < shown_ + step && opened != total) return;
+    shown_ = opened;
     progress_ = fill_text(texts_for(t_.lang).correct()[CORRECT_OPENING_COPIES],
                           {{"n", std::to_string(opened)}, {"total", std::to_string(total)}});
     t_.notice.set(progress_);

@@ -60,6 +60,7 @@ class CorrectionIntake {
     std::optional<FileOpening> opening_;  // when the identity is unlocked
     std::vector<WaitingFile> unopened_;   // else
     std::string progress_;                // the last progress line shown
+    std::size_t shown_ = 0;               // the count it showed
 };
 
 ui::Task<void> finish_intake(CorrectionIntake& intake);

@@ -173,7 +173,7 @@ ui::Node timeline_view(const std::string& name, const analysis::CopyTimeline& ti
                        const format::Paper& paper, const Texts& texts) {
     const CorrectTexts& t = texts.correct();
     ui::Children children{
-        ui::h1({}, {ui::text(t[73])}),
+        ui::h2({}, {ui::text(t[73])}),
         ui::p({}, {ui::strong({}, {name}), ui::text(" · " + clock_text(timeline.elapsed))}),
         ui::p({ui::class_("muted")}, {ui::text(t[74])}),
         ui::p({}, {timeline_summary(timeline, texts)}),

@@ -6,6 +6,8 @@
 
 #include <kiv/crypto/package.hpp>
 
+#include "correct/file_opening.hpp"
+
 namespace kiv::studio {
 
 namespace {
@@ -140,11 +142,7 @@ void add_correction_file(CorrectionSet& set, std::string_view name, std::vector<
 void take_waiting_files(CorrectionSet& set, const crypto::TeacherIdentity& identity) {
     std::vector<WaitingFile> waiting = std::move(set.waiting);
     set.waiting.clear();
-    std::vector<OpenedFile> opened;
-    opened.reserve(waiting.size());
-    for (WaitingFile& file : waiting)
-        opened.push_back(open_correction_file(std::move(file.name), file.bytes, identity));
-    add_opened_files(set, std::move(opened));
+    add_opened_files(set, open_files_now(std::move(waiting), identity));
 }
 
 void use_last_published(CorrectionSet& set, const PublishedRecord& record,

@@ -91,7 +91,8 @@ void add_correction_file(CorrectionSet& set, std::string_view name, std::vector<
 void take_correction_file(CorrectionSet& set, std::string_view name, std::vector<std::uint8_t> bytes,
                           const crypto::TeacherIdentity& identity);
 
-// Opens every waiting file in arrival order; the waiting list is empty after.
+// Opens every waiting file (a few at once on worker threads, returning once
+// all are) and adds them in arrival order; the waiting list is empty after.
 void take_waiting_files(CorrectionSet& set, const crypto::TeacherIdentity& identity);
 
 // A file classified and opened, not yet in a set: what take_correction_file

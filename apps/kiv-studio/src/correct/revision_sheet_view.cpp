@@ -82,7 +82,7 @@ ui::Node revision_sheet_view(const analysis::RevisionSheet& sheet, const Texts& 
     std::vector<SheetThemeRow> themes;
     for (const auto& theme : sheet.themes) themes.push_back(sheet_theme_row(theme, texts));
     ui::Children children{
-        ui::h1({}, {ui::text(t[91])}),
+        ui::h2({}, {ui::text(t[91])}),
         ui::p({},
               {ui::strong({}, {sheet.name}), ui::text(" · " + sheet.paper_title + " · " +
                                                       format_decimal(sheet.mark, 1, texts.lang) + " / 20")}),

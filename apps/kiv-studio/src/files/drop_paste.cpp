@@ -7,6 +7,7 @@
 #include <kiv/format/text.hpp>
 
 #include <kiv/ui/eval.hpp>
+#include <kiv/ui/media.hpp>
 
 #include "correct/batch_intake.hpp"
 #include "files/media.hpp"
@@ -27,14 +28,14 @@ constexpr const char* listener_script = R"(
 // one drop is sent whole before the next. A few are read ahead of the one
 // being sent (one read at a time left the program waiting on each), not all
 // (a drop of large media would be held in the page all at once).
+// Each file is handed over to the program apart from the messages, which
+// name it by the id the program gave.
 const READ_AHEAD = 16;
 let queue = Promise.resolve();
-const read = (f) => new Promise((done) => {
-  const r = new FileReader();
-  r.onload = () => { const u = String(r.result); done(u.slice(u.indexOf(',') + 1)); };
-  r.onerror = () => done(null);
-  r.readAsDataURL(f);
-});
+const read = async (f) => {
+  const id = await window.kivHandOver(f);
+  return id ? { upload: id } : null;
+};
 const sendAll = (files) => {
   const names = files.map((f) => f.name || 'pasted');
   queue = queue.then(async () => {
@@ -127,13 +128,17 @@ ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> 
             sealed.reset();
             continue;
         }
-        if (!m[1].is_string()) continue;
         std::string name = head;
         if (name == PASTED_TEXT) {
-            co_await import_pasted_text(m[1].get<std::string>(), work, notice, language);
+            if (m[1].is_string()) co_await import_pasted_text(m[1].get<std::string>(), work, notice, language);
             continue;
         }
-        auto bytes = format::base64_decode(m[1].get<std::string>());
+        // A file handed over by the page ({"upload": id}), or its Base64.
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (m[1].is_object() && m[1].contains("upload") && m[1]["upload"].is_string())
+            bytes = ui::take_handed_over(m[1]["upload"].get_ref<const std::string&>());
+        else if (m[1].is_string())
+            bytes = format::base64_decode(m[1].get_ref<const std::string&>());
         if (!bytes) continue;
         if (is_importable_name(name)) {
             co_await import_file(std::move(name), std::move(*bytes), work, notice, language);

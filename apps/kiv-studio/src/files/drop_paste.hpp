@@ -19,7 +19,10 @@ bool is_sealed_file_name(std::string_view name);
 
 // Installs the page script at once; handles the first message only once
 // `ready` holds, then every message in order, each to its end before the
-// next. A malformed message is skipped; the task ends when the page goes.
+// next. The sealed files of one drop or paste join the correction as one
+// change at the drop's end (see CorrectionIntake); a sealed file sent on its
+// own is a change of its own. A malformed message is skipped; the task ends
+// when the page goes.
 ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> lang,
                                        ui::Signal<WorkState> work, ui::Signal<Notice> notice,
                                        ui::Signal<IdentityHandle> identity,

@@ -14,20 +14,33 @@ namespace kiv::studio {
 
 namespace {
 
+// The Stop control is drawn as soon as Record is pressed, while the
+// microphone may still be opening: a Stop pressed then is remembered and ends
+// the recording as soon as it has started, instead of being lost.
 constexpr const char* recording_script = R"(
+let stopAsked = false;
+window.kivStopRecording = () => { stopAsked = true; };
 let stream;
-try { stream = await navigator.mediaDevices.getUserMedia({ audio: true }); } catch (e) { return ['', '']; }
+try { stream = await navigator.mediaDevices.getUserMedia({ audio: true }); } catch (e) {
+  window.kivStopRecording = null;
+  return ['', ''];
+}
 const formats = [['audio/ogg;codecs=opus', 'ogg'], ['audio/webm;codecs=opus', 'weba'],
                  ['audio/webm', 'weba'], ['audio/mp4', 'm4a']];
 const chosen = window.MediaRecorder ? formats.find(([m]) => MediaRecorder.isTypeSupported(m)) : undefined;
-if (!chosen) { stream.getTracks().forEach((t) => t.stop()); return ['', '']; }
+if (!chosen) { window.kivStopRecording = null; stream.getTracks().forEach((t) => t.stop()); return ['', '']; }
 const [mime, ext] = chosen;
-const rec = new MediaRecorder(stream, { mimeType: mime });
+let rec;
+try { rec = new MediaRecorder(stream, { mimeType: mime }); } catch (e) {
+  window.kivStopRecording = null;
+  stream.getTracks().forEach((t) => t.stop());
+  return ['', ''];
+}
 const chunks = [];
 rec.ondataavailable = (e) => { if (e.data && e.data.size) chunks.push(e.data); };
 const stopped = new Promise((r) => { rec.onstop = r; });
 rec.start();
-await new Promise((r) => { window.kivStopRecording = r; });
+await new Promise((r) => { if (stopAsked) r(); else window.kivStopRecording = r; });
 window.kivStopRecording = null;
 rec.stop();
 await stopped;
@@ -73,7 +86,8 @@ ui::Task<void> record_audio(ui::Signal<WorkState> work, ui::Signal<Notice> notic
         (*answer)[1].is_string()) {
         const auto ext = (*answer)[0].get<std::string>();
         auto bytes = format::base64_decode((*answer)[1].get<std::string>());
-        if (!ext.empty() && bytes) {
+        // A recorder that gave nothing at all made no sound to keep.
+        if (!ext.empty() && bytes && !bytes->empty()) {
             add_media_file(work, notice, texts, question_id, "recording." + ext, std::move(*bytes));
             co_return;
         }

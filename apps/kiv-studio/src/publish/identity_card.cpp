@@ -41,11 +41,12 @@ ui::Node ready_lines(const crypto::TeacherIdentity& identity, const CardState& c
 ui::Node IdentityCard(const IdentityCardProps& props) {
     const Texts& texts = *props.texts;
     CardState card{ui::use_signal(std::optional<Bytes>{}), ui::use_signal(false), ui::use_signal(false),
-                   ui::use_signal(std::optional<CreatedFile>{})};
+                   ui::use_signal(std::optional<CreatedFile>{}), use_focus_request()};
     ui::use_task(&load_stored_identity, card);
     const IdentityHandle& identity = props.identity.get();
-    ui::Children children{ui::h2({}, {ui::text(texts[201])}),
-                          ui::p({ui::class_("muted")}, {ui::text(texts[202])})};
+    ui::Children children{
+        ui::h2({ui::id(IDENTITY_TITLE_ID), ui::attr("tabindex", "-1")}, {ui::text(texts[201])}),
+        ui::p({ui::class_("muted")}, {ui::text(texts[202])})};
     if (identity) {
         children.push_back(ready_lines(*identity, card, texts));
     } else {

@@ -1,5 +1,5 @@
 // The forms of a card with no identity unlocked: load a file, unlock it or
-// the identity kept in this browser, create one, forget the kept one.
+// the identity kept on this computer, create one, forget the kept one.
 #include "publish/identity_card.hpp"
 
 #include <kiv/ui/runtime.hpp>

@@ -24,7 +24,7 @@ struct Created {
     std::expected<Bytes, crypto::CryptoError> file;
 };
 
-// The fingerprint of the identity kept in this browser, read from the file's
+// The fingerprint of the identity kept on this computer, read from the file's
 // public keys alone; none when nothing readable is kept.
 ui::Task<std::optional<std::string>> kept_fingerprint() {
     const auto text = co_await get_stored_text(KEY_IDENTITY);
@@ -107,6 +107,7 @@ ui::Task<void> unlock_identity_task(CardState card, FormState form, ui::Signal<I
             if (keep) (void)co_await put_stored_text(KEY_IDENTITY, format::base64_encode(bytes));
         }
         unlocked.set(std::make_shared<const crypto::TeacherIdentity>(std::move(*opened)));
+        card.focus.set(IDENTITY_TITLE_ID);
         form.error_text.set(std::nullopt);
     }
     form.unlock_phrase.set("");
@@ -143,6 +144,7 @@ ui::Task<void> create_identity_task(CardState card, FormState form, ui::Signal<I
         card.created_file.set(CreatedFile{
             std::move(bytes), outcome == ui::SaveOutcome::Saved ? FileSaved::Yes : FileSaved::No});
         unlocked.set(std::make_shared<const crypto::TeacherIdentity>(std::move(created.identity)));
+        card.focus.set(IDENTITY_TITLE_ID);
         form.error_text.set(std::nullopt);
     }
     form.new_phrase.set("");

@@ -1,5 +1,5 @@
 #pragma once
-// The steps behind the identity card: the identity kept in this browser, a
+// The steps behind the identity card: the identity kept on this computer, a
 // chosen .kivid, unlocking, creating, forgetting and offering a new file
 // again. The key derivations run on a thread of their own while the page
 // shows "Encrypting...", so a file asking for the heaviest settings its
@@ -15,12 +15,14 @@
 #include <kiv/ui/task.hpp>
 
 #include "publish/publication.hpp"
+#include "shell/focus.hpp"
 #include "texts/texts.hpp"
 
 namespace kiv::studio {
 
 inline constexpr const char* KEY_IDENTITY = "identity";  // Base64 of the sealed .kivid
 inline constexpr const char* IDENTITY_FILE_NAME = "teacher.kivid";
+inline constexpr const char* IDENTITY_TITLE_ID = "identity-title";  // the card's heading
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -36,6 +38,8 @@ struct CardState {
     ui::Signal<bool> kept_in_browser;
     ui::Signal<bool> create_another;
     ui::Signal<std::optional<CreatedFile>> created_file;
+    // Once unlocked or created, the forms go: the card's heading takes the focus.
+    FocusRequest focus;
     bool operator==(const CardState&) const = default;
 };
 

@@ -12,6 +12,7 @@
 #include "publish/background.hpp"
 #include "publish/identity_tasks.hpp"
 #include "publish/published_record.hpp"
+#include "publish/step_lists.hpp"
 
 namespace kiv::studio {
 
@@ -57,6 +58,7 @@ ui::Task<void> publish_task(PublishSignals s, const Texts* texts) {
     if (!sealed) {
         s.publish_error.set(publish::fmt_publish_error(sealed.error()));
         s.publishing.set(false);
+        s.focus.set(PUBLISH_BUTTON_ID);
         co_return;
     }
     std::string file_name = edit::export_stem(draft.paper) + ".kivpack";
@@ -68,6 +70,7 @@ ui::Task<void> publish_task(PublishSignals s, const Texts* texts) {
                     outcome == ui::SaveOutcome::Saved ? FileSaved::Yes : FileSaved::No}));
     s.publish_error.set(std::nullopt);
     s.publishing.set(false);
+    s.focus.set(PRINT_BUTTON_ID);
     // The record holds the whole package: written on the store's own thread.
     const std::string stored = encode_published(record);
     (void)co_await put_stored_bytes(KEY_PUBLISHED, std::vector<std::uint8_t>(stored.begin(), stored.end()));

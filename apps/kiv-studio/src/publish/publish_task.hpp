@@ -11,12 +11,14 @@
 #include <kiv/ui/task.hpp>
 
 #include "publish/publication.hpp"
+#include "shell/focus.hpp"
 #include "state/work_state.hpp"
 #include "texts/texts.hpp"
 
 namespace kiv::studio {
 
 inline constexpr const char* KEY_PUBLISHED = "published";
+inline constexpr const char* PUBLISH_BUTTON_ID = "publish-button";
 
 // The choices of the Publish screen as the sealing takes them: practice wins
 // over both code boxes, which keep their state for a switch back to exam.
@@ -36,6 +38,8 @@ struct PublishSignals {
     ui::Signal<WorkState> work;
     ui::Signal<PublicationHandle> publication;
     ui::Signal<std::optional<std::string>> publish_error;
+    // The result's first action once published, the Publish button again after a failure.
+    FocusRequest focus;
     bool operator==(const PublishSignals&) const = default;
 };
 

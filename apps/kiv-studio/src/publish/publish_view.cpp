@@ -78,7 +78,8 @@ ui::Node mode_card(const PublishSignals& s, const Counts& counts, const Texts& t
     }
     const bool publishing = s.publishing.get();
     const bool blocked = counts.errors > 0 || publishing || !s.identity.get();
-    std::vector<ui::Attr> attrs{ui::type("button"), ui::class_("primary"), ui::data("icon", "text"),
+    std::vector<ui::Attr> attrs{ui::type("button"), ui::id(PUBLISH_BUTTON_ID), ui::class_("primary"),
+                                ui::data("icon", "text"),
                                 ui::on_click([s, t = &texts] { ui::spawn(&publish_task, s, t); })};
     if (blocked) attrs.push_back(ui::attr("disabled", ""));
     children.push_back(
@@ -106,7 +107,7 @@ ui::Node result_card(const Publication& publication, ui::Signal<PublicationHandl
         children.push_back(ui::div(
             {ui::class_("notice warn")},
             {ui::strong({}, {ui::text(texts[240])}), ui::text(" "),
-             ui::span({ui::class_("mono big end-code")}, {*code}), ui::p({}, {ui::text(texts[241])})}));
+             ui::span({ui::class_("mono room-code end-code")}, {*code}), ui::p({}, {ui::text(texts[241])})}));
     }
     children.push_back(
         ui::div({ui::class_("actions")}, result_card_buttons(
@@ -127,7 +128,8 @@ ui::Node PublishSpace(const PublishSpaceProps& props) {
                            ui::use_signal(PublishChoice{}),
                            props.work,
                            props.last_published,
-                           ui::use_signal(std::optional<std::string>{})};
+                           ui::use_signal(std::optional<std::string>{}),
+                           use_focus_request()};
     const Counts counts = count_findings(props.work.get());
 
     ui::Children children;

@@ -15,13 +15,13 @@ ui::Node room_sheet(const publish::PublishSummary& summary, const Texts& texts) 
     };
     if (summary.opening_code) {
         facts.push_back(ui::el("dt", {}, {ui::text(texts[239])}));
-        facts.push_back(ui::el("dd", {ui::class_("mono big")}, {*summary.opening_code}));
+        facts.push_back(ui::el("dd", {ui::class_("mono room-code")}, {*summary.opening_code}));
     }
     facts.push_back(ui::el("dt", {ui::title(texts[211])}, {ui::text(texts[242])}));
     facts.push_back(ui::el("dd", {ui::class_("mono")}, {summary.fingerprint}));
 
     ui::Children children{
-        ui::h1({}, {summary.title}),
+        ui::h2({}, {summary.title}),
         ui::el("dl", {ui::class_("facts")}, std::move(facts)),
         ui::ol({}, room_sheet_step_items(room_sheet_steps(texts), summary, texts[251])),
     };

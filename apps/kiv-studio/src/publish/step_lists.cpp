@@ -55,7 +55,7 @@ std::vector<ui::Node> result_card_buttons(const Texts& texts, ui::Callback<> pri
                             .icon = player::Icon::Printer,
                             .tip = std::string(texts[243]),
                             .onclick = std::move(print),
-                            .attributes = {{"class", "primary"}}}),
+                            .attributes = {{"class", "primary"}, {"id", PRINT_BUTTON_ID}}}),
         player::IconButton({.label = std::string(texts[87]),
                             .icon = player::Icon::Download,
                             .tip = std::string(texts[88]),

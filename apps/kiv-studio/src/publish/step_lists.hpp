@@ -15,6 +15,8 @@
 
 namespace kiv::studio {
 
+inline constexpr const char* PRINT_BUTTON_ID = "print-sheet";  // the result card's first action
+
 using StepTexts = std::array<std::string_view, 4>;
 
 // The four steps (texts 221 to 224), the first naming the file as offered

@@ -7,6 +7,7 @@
 #include "settings/theme_rows.hpp"
 #include "write/issue_list.hpp"
 #include "write/question_summary.hpp"
+#include "write/write_findings.hpp"
 
 namespace kiv::studio {
 
@@ -151,8 +152,7 @@ Node exam_card(Signal<WorkState> work, const format::Paper& paper, const Texts& 
 Node SettingsPage(Signal<WorkState> work, const Texts& texts) {
     const WorkState& state = work.get();
     const format::Paper& paper = state.draft.paper;
-    const auto issues = state.collect_issues();
-    const auto findings = whole_paper_findings(paper, issues);
+    const auto findings = WriteFindings(state).whole_paper();
     return div(
         {class_("settings")},
         {paper_card(work, paper, texts), time_card(work, paper, texts), scoring_card(work, paper, texts),

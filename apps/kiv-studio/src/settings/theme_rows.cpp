@@ -66,12 +66,14 @@ Node themes_card(Signal<WorkState> work, const format::Paper& paper, const Texts
     ListKeys keys;
     for (std::size_t i = 0; i < paper.themes.size(); ++i)
         body.push_back(theme_row(work, paper, i, keys.next(paper.themes[i].id), texts));
-    body.push_back(player::IconButton({.label = str(texts[196]),
-                                       .icon = Icon::Plus,
-                                       .tip = str(texts[66]),
-                                       .onclick = [work, title = str(texts[197])] {
-                                           work.update([&](WorkState& w) { add_new_theme(w, title); });
-                                       }}));
+    body.push_back(keyed_fragment("add", {player::IconButton({.label = str(texts[196]),
+                                                              .icon = Icon::Plus,
+                                                              .tip = str(texts[66]),
+                                                              .onclick = [work, title = str(texts[197])] {
+                                                                  work.update([&](WorkState& w) {
+                                                                      add_new_theme(w, title);
+                                                                  });
+                                                              }})}));
     return fieldset({class_("card")}, std::move(body));
 }
 

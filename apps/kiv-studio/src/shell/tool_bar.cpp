@@ -116,6 +116,12 @@ Node help_menu(const ToolBarProps& p) {
 
 }  // namespace
 
+std::size_t view_label(View view) {
+    for (const Tab& t : tabs)
+        if (t.view == view) return t.label;
+    return tabs[0].label;
+}
+
 void switch_view(Signal<WorkState> work, Signal<Notice> notice, View target) {
     if (work.peek().view == target) return;
     notice.set(std::nullopt);
@@ -193,7 +199,8 @@ Node StatusLine(const StatusLineProps& p) {
                                })},
                               {text(texts[256])}));
     if (p.saved.get()) line.push_back(span({class_("muted saved")}, {text(texts[52])}));
-    return div({class_("status-line")}, std::move(line));
+    return div({class_("status-line"), role("region"), aria("label", texts[TEXT_STATUS_LINE])},
+               std::move(line));
 }
 
 }  // namespace kiv::studio

@@ -23,6 +23,9 @@ struct ToolBarProps {
 
 ui::Node ToolBar(const ToolBarProps& p);
 
+// The entry of the view's tab label.
+std::size_t view_label(View view);
+
 struct StatusLineProps {
     ui::Signal<Notice> notice;
     ui::Signal<bool> saved;

@@ -14,8 +14,8 @@ constexpr bool has_site = sizeof(KIV_SITE_ADDRESS) > 1;
 
 constexpr CorrectTexts correct_en{{{
     /* 0 */
-    "The paper is the last one you published from this browser, or the package you load. Then add the "
-    "candidates' copies: they open with your identity only. Everything stays on this device.",
+    "The paper is the last one you published from this computer, or the package you load. Then add the "
+    "candidates' copies: they open with your identity only. Everything stays on this computer.",
     /* 1 */ "Load a package (.kivpack)",
     /* 2 */ "Use the last paper published",
     /* 3 */ "Add copies (.kivres)",
@@ -75,7 +75,7 @@ constexpr CorrectTexts correct_en{{{
     "Neutralize takes the question out of the marks; Accept makes that option the right answer. Every copy "
     "is marked again at once, and you can undo.",
     /* 48 */ "Your decisions on the key",
-    /* 49 */ "{question} neutralized: out of the marks, every copy is marked on {n} questions",
+    /* 49 */ "{question} neutralized: out of the marks, every copy is marked on {n} {n:question|questions}",
     /* 50 */ "{question}: key corrected, right answer «{options}»",
     /* 51 */ "Undo",
     /* 52 */ "4 · Copies to look at closely",
@@ -83,7 +83,7 @@ constexpr CorrectTexts correct_en{{{
     /* 54 */ "{name}: a copy of another paper, left out",
     /* 55 */ "{name}: {n} copies under this name",
     /* 56 */ "{name}: {n} {n:answer|answers} to questions missing from the key",
-    /* 57 */ "{first} and {second}: the same answers, {n} identical mistakes among them",
+    /* 57 */ "{first} and {second}: the same answers, {n} identical {n:mistake|mistakes} among them",
     /* 58 */ "{name}: left the exam window {n} {n:time|times} ({minutes} away)",
     /* 59 */ "{name}: {minutes} over the time limit (the mark ignores it)",
     /* 60 */ "{name}: a very good copy handed in after {minutes}",
@@ -235,7 +235,7 @@ constexpr Texts texts_en{
         /* 25 */ "Why?",
         /* 26 */ "Write a quiz",
         /* 27 */
-        "Four ways to start. Whatever you pick, everything stays in this browser: no account, no server.",
+        "Four ways to start. Whatever you pick, everything stays on this computer: no account, no server.",
         /* 28 */ "Write a question",
         /* 29 */ "Type it here: the validator comments as you write and the student preview follows below.",
         /* 30 */ "A paper (.zuvz, .zuv.md) or a Moodle XML, GIFT, Aiken or CSV bank.",
@@ -365,7 +365,8 @@ constexpr Texts texts_en{
         /* 148 */ "Where to revise",
         /* 149 */ "Validator",
         /* 150 */ "The class's results",
-        /* 151 */ "Got right by {percent} % of {asked} copies · {blank} blank · {seconds} s on average",
+        /* 151 */
+        "Got right by {percent} % of {asked} {asked:copy|copies} · {blank} blank · {seconds} s on average",
         /* 152 */ "Small class: a tendency to confirm.",
         /* 153 */ "{percent} % ({picked})",
         /* 154 */ "correct in the key",
@@ -436,13 +437,13 @@ constexpr Texts texts_en{
         "Your identity was saved as teacher.kivid, in the folder you chose. Keep it somewhere safe (a USB "
         "key, your cloud storage): with its passphrase, it is the only key to your students' copies.",
         /* 213 */ "Download my identity again",
-        /* 214 */ "Your identity is kept in this browser: type its passphrase to unlock it.",
-        /* 215 */ "Forget the identity kept in this browser",
+        /* 214 */ "Your identity is kept on this computer: type its passphrase to unlock it.",
+        /* 215 */ "Forget the identity kept on this computer",
         /* 216 */ "Create another identity",
         /* 217 */
         "Careful: the copies of the papers published with your current identity open with it alone. Create "
         "another one only if you have lost it for good.",
-        /* 218 */ "Keep my identity in this browser (still locked by its passphrase)",
+        /* 218 */ "Keep my identity on this computer (still locked by its passphrase)",
         /* 219 */
         "The validator still has {n} {n:warning|warnings}: you can publish, but read them in Write first.",
         /* 220 */ "How students take it",
@@ -501,12 +502,13 @@ constexpr Texts texts_en{
         /* 258 */ "The identity file is not saved yet: download it again and keep it somewhere safe.",
         /* 259 */ "The package is not saved yet: download it again before you send it.",
         /* 260 */
-        "Another identity is kept in this browser. Keep this one in its place? The copies of papers "
+        "Another identity is kept on this computer. Keep this one in its place? The copies of papers "
         "published "
         "with the other one open with it alone.",
         /* 261 */ "This is the sample class's public identity: it cannot sign or open your own papers.",
         /* 262 */ "No question could be taken from this {format} bank.",
         /* 263 */ "{n} more {n:note|notes}",
+        /* 264 */ "Status",
         /* TEXT_RESTORING_DRAFT */ "Restoring your draft from this computer…",
     }},
     &correct_en,
@@ -515,9 +517,9 @@ constexpr Texts texts_en{
 
 constexpr CorrectTexts correct_fr{{{
     /* 0 */
-    "Le sujet est le dernier que vous avez publié depuis ce navigateur, ou le paquet que vous chargez. "
+    "Le sujet est le dernier que vous avez publié depuis cet ordinateur, ou le paquet que vous chargez. "
     "Ajoutez ensuite les copies des candidats : elles ne s'ouvrent qu'avec votre identité. Tout reste sur "
-    "cet appareil.",
+    "cet ordinateur.",
     /* 1 */ "Charger un paquet (.kivpack)",
     /* 2 */ "Reprendre le dernier sujet publié",
     /* 3 */ "Ajouter des copies (.kivres)",
@@ -583,7 +585,7 @@ constexpr CorrectTexts correct_fr{{{
     "Neutraliser retire la question du barème ; Accepter fait de cette option la bonne réponse. Toutes les "
     "copies sont re-notées aussitôt, et c'est annulable.",
     /* 48 */ "Vos décisions sur le corrigé",
-    /* 49 */ "{question} neutralisée : hors barème, chaque copie est notée sur {n} questions",
+    /* 49 */ "{question} neutralisée : hors barème, chaque copie est notée sur {n} {n:question|questions}",
     /* 50 */ "{question} : corrigé rectifié, bonne réponse «{options}»",
     /* 51 */ "Annuler",
     /* 52 */ "4 · Copies à regarder de près",
@@ -591,7 +593,7 @@ constexpr CorrectTexts correct_fr{{{
     /* 54 */ "{name} : copie d'un autre sujet, écartée",
     /* 55 */ "{name} : {n} copies sous ce nom",
     /* 56 */ "{name} : {n} {n:réponse|réponses} à des questions absentes du corrigé",
-    /* 57 */ "{first} et {second} : mêmes réponses, dont {n} erreurs identiques",
+    /* 57 */ "{first} et {second} : mêmes réponses, dont {n} {n:erreur identique|erreurs identiques}",
     /* 58 */ "{name} : {n} {n:sortie|sorties} de la fenêtre d'épreuve ({minutes} dehors)",
     /* 59 */ "{name} : temps dépassé de {minutes} (la note n'en tient pas compte)",
     /* 60 */ "{name} : très bonne copie rendue en {minutes}",
@@ -748,7 +750,7 @@ constexpr Texts texts_fr{
         /* 25 */ "Pourquoi ?",
         /* 26 */ "Écrire un ZUV",
         /* 27 */
-        "Quatre façons de commencer. Quel que soit votre choix, tout reste dans ce navigateur : ni compte, "
+        "Quatre façons de commencer. Quel que soit votre choix, tout reste sur cet ordinateur : ni compte, "
         "ni serveur.",
         /* 28 */ "Écrire une question",
         /* 29 */
@@ -883,7 +885,9 @@ constexpr Texts texts_fr{
         /* 148 */ "Où réviser",
         /* 149 */ "Validateur",
         /* 150 */ "Résultats de la classe",
-        /* 151 */ "Réussie par {percent} % de {asked} copies · {blank} sans réponse · {seconds} s en moyenne",
+        /* 151 */
+        "Réussie par {percent} % de {asked} {asked:copie|copies} · {blank} sans réponse · {seconds} s en "
+        "moyenne",
         /* 152 */ "Petite classe : tendance à confirmer.",
         /* 153 */ "{percent} % ({picked})",
         /* 154 */ "juste dans le corrigé",
@@ -961,13 +965,13 @@ constexpr Texts texts_fr{
         "candidats.",
         /* 213 */ "Télécharger à nouveau mon identité",
         /* 214 */
-        "Votre identité est gardée dans ce navigateur : tapez sa phrase de passe pour la déverrouiller.",
-        /* 215 */ "Oublier l'identité gardée dans ce navigateur",
+        "Votre identité est gardée sur cet ordinateur : tapez sa phrase de passe pour la déverrouiller.",
+        /* 215 */ "Oublier l'identité gardée sur cet ordinateur",
         /* 216 */ "Créer une autre identité",
         /* 217 */
         "Attention : les copies des sujets publiés avec votre identité actuelle ne s'ouvriront qu'avec elle. "
         "N'en créez une autre que si vous l'avez perdue pour de bon.",
-        /* 218 */ "Garder mon identité dans ce navigateur (toujours verrouillée par sa phrase de passe)",
+        /* 218 */ "Garder mon identité sur cet ordinateur (toujours verrouillée par sa phrase de passe)",
         /* 219 */
         "Le validateur signale encore {n} {n:avertissement|avertissements} : vous pouvez publier, mais "
         "relisez-les d'abord dans Écrire.",
@@ -1032,7 +1036,7 @@ constexpr Texts texts_fr{
         "sûr.",
         /* 259 */ "Le paquet n'est pas encore enregistré : téléchargez-le à nouveau avant de l'envoyer.",
         /* 260 */
-        "Une autre identité est gardée dans ce navigateur. Garder celle-ci à sa place ? Les copies des "
+        "Une autre identité est gardée sur cet ordinateur. Garder celle-ci à sa place ? Les copies des "
         "sujets "
         "publiés avec l'autre ne s'ouvrent qu'avec elle.",
         /* 261 */
@@ -1040,6 +1044,7 @@ constexpr Texts texts_fr{
         "sujets.",
         /* 262 */ "Aucune question n'a pu être importée de cette banque {format}.",
         /* 263 */ "{n} {n:autre remarque|autres remarques}",
+        /* 264 */ "État",
         /* TEXT_RESTORING_DRAFT */ "Restauration de votre brouillon depuis cet ordinateur…",
     }},
     &correct_fr,

@@ -52,7 +52,7 @@ Node Welcome(const WelcomeProps& props) {
          .onclick = [s = props.signals, welcome = props.welcome, lang] { spawn_demo_task(s, welcome, lang); },
          .show_label = true});
     return section({class_("card welcome-studio"), aria("labelledby", "welcome-title")},
-                   {h1({id("welcome-title")}, {text(texts[26])}), p({}, {text(texts[27])}),
+                   {h2({id("welcome-title")}, {text(texts[26])}), p({}, {text(texts[27])}),
                     div({class_("welcome-ways")},
                         {way(std::move(write), texts[29]), way(std::move(import), texts[30]),
                          way(std::move(prompt), texts[32]), way(std::move(sample), texts[34])})});

@@ -3,6 +3,7 @@
 #include "kiv/player/icon.hpp"
 #include "write/editor.hpp"
 #include "write/paper_changes.hpp"
+#include "write/row_keys.hpp"
 
 namespace kiv::studio {
 
@@ -95,7 +96,22 @@ Node media_block_editor(Signal<WorkState> work, const WorkState& state, const st
                                    })})})});
 }
 
-Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, const format::Block& block) {
+RowKeys<format::Block>& block_keys() {
+    static thread_local RowKeys<format::Block> keys(
+        [](const format::Block& a, const format::Block& b) { return a == b; });
+    return keys;
+}
+
+// Whether the block at `i` is still the one a row was drawn with: a second
+// click sent before the page showed the first one's result must not move or
+// remove the block that took its place.
+bool still_there(const WorkState& w, std::string_view qid, std::size_t i, const format::Block& block) {
+    const format::Question* q = format::question_by_id(w.draft.paper, qid);
+    return q && i < q->blocks.size() && q->blocks[i] == block;
+}
+
+Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, const format::Block& block,
+               const std::string& row_key) {
     const Texts& t = c.texts;
     auto work = c.work;
     Node body = std::visit(
@@ -111,12 +127,14 @@ Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, co
         block);
     const auto button = [&](std::string_view label, std::string_view tip, Icon icon,
                             std::function<void(WorkState&)> fn) {
-        return player::IconButton({.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, fn] {
-                                       work.update([&](WorkState& w) { fn(w); });
-                                   }});
+        return player::IconButton(
+            {.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, fn, qid, i, block] {
+                 if (!still_there(work.peek(), qid, i, block)) return;
+                 work.update([&](WorkState& w) { fn(w); });
+             }});
     };
     return div(
-        {key(std::to_string(i)), class_("block")},
+        {key(row_key), class_("block")},
         {body,
          div({class_("block-actions")},
              {button(t[117], t[136], Icon::ArrowUp,
@@ -141,6 +159,25 @@ void add_chosen_media(Signal<WorkState> work, Signal<Notice> notice, const Texts
         if (f.bytes.empty()) continue;
         add_media_file(work, notice, texts, qid, f.name, f.bytes);
     }
+}
+
+// Record while no recording runs, Stop while one does; the sound goes to
+// the question that was selected when it started.
+Node record_control(const EditorContext& c, const std::string& qid) {
+    const Texts& t = c.texts;
+    if (c.recording.get())
+        return player::IconButton({.label = str(t[79]),
+                                   .icon = Icon::Stop,
+                                   .tip = str(t[128]),
+                                   .onclick = [] { stop_recording(); },
+                                   .attributes = {{"class", "recording"}}});
+    return player::IconButton(
+        {.label = str(t[127]),
+         .icon = Icon::Microphone,
+         .tip = str(t[71]),
+         .onclick = [qid, work = c.work, recording = c.recording, notice = c.notice, lang = t.lang] {
+             start_recording(qid, work, recording, notice, lang);
+         }});
 }
 
 }  // namespace
@@ -177,11 +214,14 @@ Node statement_section(const EditorContext& c, const format::Question& q) {
                           qid](const Event& e) { add_chosen_media(work, notice, *texts, qid, e.files); },
              .multiple = true,
              .icon = Icon::Image}),
+        record_control(c, qid),
     };
     Children body{div({class_("statement-bar")}, {h2({id("statement-title")}, {str(t[121])}),
                                                   div({class_("toolbar")}, std::move(tools))}),
                   p({class_("muted hint")}, {str(t[129])}), p({class_("muted hint")}, {str(t[125])})};
-    for (std::size_t i = 0; i < q.blocks.size(); ++i) body.push_back(block_row(c, qid, i, q.blocks[i]));
+    const auto keys = block_keys().keys(qid, q.blocks);
+    for (std::size_t i = 0; i < q.blocks.size(); ++i)
+        body.push_back(block_row(c, qid, i, q.blocks[i], keys[i]));
     return section({class_("statement"), aria("labelledby", "statement-title")}, std::move(body));
 }
 

@@ -45,4 +45,11 @@ std::vector<format::Diagnostic> WriteFindings::of_question(std::size_t position)
     return findings_of(questions[position].id, *owners_, all_);
 }
 
+std::vector<format::Diagnostic> WriteFindings::whole_paper() const {
+    if (!by_position_) return whole_paper_findings(state_->draft.paper, all_);
+    std::vector<format::Diagnostic> out;
+    for (const auto* d : kept_->about_paper()) out.push_back(*d);
+    return out;
+}
+
 }  // namespace kiv::studio

@@ -1,6 +1,7 @@
 #pragma once
-// The validator's findings as the Write view shows them: each question's
-// status dot and the findings listed on its card.
+// The validator's findings as the Write view and the settings page show them:
+// each question's status dot, the findings listed on its card, and those about
+// the paper as a whole.
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,9 @@ class WriteFindings {
 
     QuestionStatus status(std::size_t position) const;
     std::vector<format::Diagnostic> of_question(std::size_t position) const;
+    // What the settings page lists (whole_paper_findings): read by position,
+    // the kept findings at no question.
+    std::vector<format::Diagnostic> whole_paper() const;
 
   private:
     const WorkState* state_;

@@ -100,7 +100,7 @@ TEST(TimelineView, CardWithSummaryOrNothingRecorded) {
     const std::string none = ui::to_html(studio::timeline_view("Ana", empty, paper(), en()));
     EXPECT_EQ(
         none,
-        "<section class=\"card printable timeline\"><h1>Timeline of the copy</h1><p><strong>Ana</strong> · "
+        "<section class=\"card printable timeline\"><h2>Timeline of the copy</h2><p><strong>Ana</strong> · "
         "00:00</p><p class=\"muted\">Facts to talk about with the student, never a verdict.</p><p>0 answer "
         "changes: 0 from right to wrong, 0 from wrong to right, 0 from wrong to wrong. 0 exits from the exam "
         "window, 0 s away.</p><p>Nothing was recorded for this copy.</p></section>");

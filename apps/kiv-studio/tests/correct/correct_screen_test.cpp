@@ -143,8 +143,9 @@ TEST(ReviewRowsTest, DecisionLinesCountTheQuestionsLeftAndKeepForgedIdsAsText) {
     a.decisions = {analysis::neutralise_decision("q1"), accept("q2", {"q2-o1", "<b>x</b>"})};
     const auto lines = decision_lines(a, paper, formulas, texts_for(Lang::En));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(ui::to_html(render_text_pieces(lines[0].line)).find("marked on 1 questions"),
-              std::string::npos);
+    const std::string neutralised = ui::to_html(render_text_pieces(lines[0].line));
+    EXPECT_NE(neutralised.find("marked on 1 question"), std::string::npos);
+    EXPECT_EQ(neutralised.find("1 questions"), std::string::npos);
     const std::string accepted = ui::to_html(render_text_pieces(lines[1].line));
     EXPECT_NE(accepted.find("«<span class=\"quoted\">A2</span>», «"), std::string::npos);
     EXPECT_NE(accepted.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);

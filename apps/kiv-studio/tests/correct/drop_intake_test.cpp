@@ -16,6 +16,7 @@
 
 #include <kiv/edit/paper.hpp>
 #include <kiv/format/base64.hpp>
+#include <kiv/testing/growth.hpp>
 #include <kiv/ui/runtime.hpp>
 
 #include "correct/batch_intake.hpp"
@@ -317,6 +318,42 @@ TEST(FileOpening, ManyFilesOnSeveralThreadsComeBackInTheirOrder) {
         EXPECT_EQ(files[i].name, names[i]);
         EXPECT_EQ(std::holds_alternative<NotTakenReason>(files[i].outcome), i % 7 == 3) << i;
     }
+}
+
+// A class of n copies already in and n more given in one change, one in
+// four of them again a copy that is in: the check for copies already in
+// must not compare every new copy with every copy.
+TEST(AddOpenedFiles, WorkGrowsWithTheFilesNotWithTheirProduct) {
+    struct Input {
+        CorrectionSet set;
+        std::vector<OpenedFile> files;
+    };
+    const auto make = [](std::size_t n) {
+        Input in;
+        auto copy = [](std::size_t i) {
+            crypto::OpenedCopy c;
+            c.record.name = "S" + std::to_string(i);
+            c.receipt = "receipt-" + std::to_string(i * 2654435761u % 1000003) + "-" + std::to_string(i);
+            return c;
+        };
+        for (std::size_t i = 0; i < n; ++i) in.set.copies.push_back(copy(i));
+        for (std::size_t i = 0; i < n; ++i)
+            in.files.push_back({"f.kivres", copy(i % 4 == 0 ? i / 4 : n + i)});
+        return in;
+    };
+    const auto run = [](const Input& in) {
+        CorrectionSet set = in.set;
+        add_opened_files(set, in.files);
+        return set.copies.size();
+    };
+    {
+        const Input in = make(8);
+        CorrectionSet set = in.set;
+        add_opened_files(set, in.files);
+        EXPECT_EQ(set.copies.size(), 8u + 6u);
+        EXPECT_EQ(set.refused.size(), 2u);
+    }
+    EXPECT_LT(kiv::testing::growth(make, run, 500, 32000), kiv::testing::linear_growth_bound(64));
 }
 
 // An analysis with this many candidates, named so that their order shows.

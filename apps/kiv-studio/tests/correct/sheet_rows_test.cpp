@@ -21,10 +21,9 @@ TEST(SheetRows, ChosenAndRightAnswers) {
     EXPECT_EQ(html(studio::chosen_answer_spans({own("<em>A</em>"), own("B")})),
               "<span class=\"chosen-answer\"><em>A</em></span><span class=\"chosen-answer\">B</span>");
     EXPECT_TRUE(studio::chosen_answer_spans({}).empty());
-    EXPECT_EQ(
-        html(studio::right_answer_items({{own("A"), own("<p>because</p>")}, {own("B"), own("")}})),
-        "<div><p><span>A</span></p><div class=\"explanation\"><p>because</p></div></div>"
-        "<div><p><span>B</span></p></div>");
+    EXPECT_EQ(html(studio::right_answer_items({{own("A"), own("<p>because</p>")}, {own("B"), own("")}})),
+              "<div><p><span>A</span></p><div class=\"explanation\"><p>because</p></div></div>"
+              "<div><p><span>B</span></p></div>");
     const auto wrapped = studio::mistake_wrappers({ui::text("x"), ui::text("y")});
     EXPECT_EQ(html(wrapped), "<div>x</div><div>y</div>");
     EXPECT_EQ(wrapped[1].data().key.str(), "1");

@@ -185,6 +185,57 @@ TEST(AiPrompts, EachExampleIsAPaperWithoutErrors) {
     }
 }
 
+// Each prompt: 95 lines ended by a line feed, its sections in the same order
+// in both languages, eleven rules on the content, ten on the format and
+// three checks before answering.
+TEST(AiPrompts, SectionsAndRulesInOrder) {
+    const struct {
+        std::string_view prompt;
+        std::vector<std::string_view> sections;
+    } cases[] = {
+        {prompt_english(),
+         {"SETTINGS (", "CONTENT", "FORMAT",
+          "=== EXAMPLE ===", "=== END OF EXAMPLE ===", "REVIEW BEFORE ANSWERING", "ANSWER", "COURSE:"}},
+        {prompt_french(),
+         {"RÉGLAGES (", "CONTENU", "FORMAT", "=== EXEMPLE ===", "=== FIN DE L'EXEMPLE ===",
+          "RELECTURE AVANT DE RÉPONDRE", "RÉPONSE", "COURS :"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> lines;
+        for (std::size_t pos = 0; pos < c.prompt.size();) {
+            const auto nl = c.prompt.find('\n', pos);
+            ASSERT_NE(nl, std::string_view::npos) << "the last line has no line feed";
+            lines.push_back(c.prompt.substr(pos, nl - pos));
+            pos = nl + 1;
+        }
+        EXPECT_EQ(lines.size(), 95u);
+        // Where each section starts, and how many numbered or dashed lines follow it.
+        std::vector<std::size_t> starts;
+        for (const auto section : c.sections) {
+            const std::size_t from = starts.empty() ? 0 : starts.back() + 1;
+            std::size_t at = from;
+            while (at < lines.size() && !lines[at].starts_with(section)) ++at;
+            ASSERT_LT(at, lines.size()) << section;
+            starts.push_back(at);
+        }
+        const auto items = [&](std::size_t section, std::string_view mark) {
+            std::size_t n = 0;
+            for (std::size_t i = starts[section] + 1; i < lines.size() && !lines[i].empty(); ++i) {
+                const auto line = lines[i];
+                const bool numbered = !line.empty() && line[0] >= '1' && line[0] <= '9';
+                if (mark.empty() ? numbered : line.starts_with(mark)) ++n;  // no mark: numbered lines
+            }
+            return n;
+        };
+        EXPECT_EQ(items(0, "- "), 3u);
+        EXPECT_EQ(items(1, ""), 11u);
+        EXPECT_EQ(items(2, ""), 10u);
+        EXPECT_EQ(items(5, "- "), 3u);
+        EXPECT_EQ(starts.back(), lines.size() - 2);
+        EXPECT_TRUE(lines.back().starts_with("[")) << lines.back();
+    }
+}
+
 TEST(ImportNames, ThemesFromFileNamesAndRoutes) {
     EXPECT_EQ(theme_name_from_file("chapitre_2-les-ondes"), "Chapitre 2 les ondes");
     EXPECT_EQ(theme_name_from_file("__a--b  c_"), "A b c");

@@ -53,8 +53,8 @@ TEST(IssueMessage, TipsNameTheEditorsFields) {
         {"NO_COURSE_REF",
          "Nowhere to revise: fill in “Where to revise” under the question, or the theme's in Settings.",
          "Rien pour réviser : remplissez « Où réviser » sous la question, ou celui du thème dans Réglages."},
-        {"LEVEL_MISSING", "1 question(s) have no level: choose one in “Level”.",
-         "1 question(s) sans niveau : choisissez-le dans « Niveau »."},
+        {"LEVEL_MISSING", "1 question has no level: choose one in “Level”.",
+         "1 question sans niveau : choisissez-le dans « Niveau »."},
         {"NO_TITLE", "The paper has no title: fill in “Title of the paper” in Settings.",
          "Le sujet n'a pas de titre : remplissez « Titre du sujet » dans Réglages."},
     };

@@ -195,6 +195,7 @@ void expect_view_findings(const WorkState& w, const char* step) {
         for (const auto& d : mine) pointers.push_back(&d);
         EXPECT_EQ(findings.status(i), status_of(pointers)) << step << ", " << id;
     }
+    EXPECT_EQ(findings.whole_paper(), whole_paper_findings(w.draft.paper, all)) << step;
 }
 
 TEST(KeptFindings, FollowEveryEditOfTheWorkingState) {

@@ -7,6 +7,7 @@
 
 #include "kiv/analysis/synth.hpp"
 #include "kiv/edit/paper.hpp"
+#include "kiv/lint/full_check.hpp"
 #include "page_model.hpp"
 #include "write/editor.hpp"
 
@@ -93,6 +94,27 @@ TEST(WriteView, TypingPatchesWhatChangedNotTheList) {
     EXPECT_LT(small, 40u);
     // Eight times the questions, about the same patch: no list item redrawn.
     EXPECT_LE(large, small + 4);
+}
+
+// The validator's work per keystroke, through the view's own handlers: the
+// question typed into is read and checked again, and no other, at 20 as at
+// 160 questions.
+TEST(WriteView, TypingChecksOnlyTheQuestionTypedInto) {
+    for (const std::size_t n : {20u, 160u}) {
+        WriteView v(paper_of(n));
+        const auto field = v.page.find("id", "b-0");
+        ASSERT_NE(field, 0u);
+        const std::size_t before = v.state().checked().questions_checked();
+        const std::size_t read = v.state().checked().questions_read();
+        std::string typed = "Which value does question 1 ask for?";
+        for (int k = 0; k < 5; ++k) {
+            typed += "!";
+            v.event(field, "input", {{"value", typed}});
+        }
+        EXPECT_EQ(v.state().checked().questions_checked() - before, 5u) << n;
+        EXPECT_EQ(v.state().checked().questions_read() - read, 5u) << n;
+        EXPECT_EQ(v.state().checked().findings(), lint::full_check(v.state().draft)) << n;
+    }
 }
 
 TEST(WriteView, DropOnAnotherThemesQuestionPlacesItBefore) {

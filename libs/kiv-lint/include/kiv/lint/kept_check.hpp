@@ -89,6 +89,8 @@ class KeptCheck {
 
     // Questions checked since this check was made: the work the refreshes did.
     std::size_t questions_checked() const;
+    // Questions whose content the refreshes read, checked or recognised.
+    std::size_t questions_read() const;
 
     // A cache of findings: equal to any other, as the draft it follows
     // decides what it holds.

@@ -23,6 +23,7 @@ public:
         std::string data_folder;  // a plain folder name under the user's data folder;
                                   // empty: the program's own name
         bool automation = false;  // let WebKitWebDriver drive this window (tests only)
+        bool mock_capture = false;  // WebKit's made-up microphone and camera (tests only)
         int width = 1100;
         int height = 800;
     };

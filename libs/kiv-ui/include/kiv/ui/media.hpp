@@ -53,6 +53,23 @@ std::optional<ServedMedia> find_media(std::string_view path);
 // For tests: how many files are registered now.
 std::size_t registered_media_count();
 
+// Files the page hands over: a picked or dropped file's bytes go to the
+// host by a request of the page's own (a POST to this path), never through a
+// message; the message names the file by the id the host answered, and the
+// program takes the bytes once. What a page handed over and never claimed
+// goes with the page.
+inline constexpr std::string_view hand_over_path = "/hand-over";
+// At most this much waits to be claimed at once; a file past it is refused.
+inline constexpr std::size_t max_handed_over_bytes = std::size_t{1} << 30;
+// Keeps the bytes; the id to claim them by, or empty when refused.
+std::string keep_handed_over(std::vector<std::uint8_t> bytes);
+// The bytes under the id, once; nullopt for an unknown or claimed id.
+std::optional<std::vector<std::uint8_t>> take_handed_over(std::string_view id);
+// The page went: what it handed over and never claimed is dropped.
+void drop_handed_over();
+// For tests: how many files wait to be claimed.
+std::size_t handed_over_count();
+
 // A byte range asked for by an HTTP "Range" header, resolved against the
 // file's size: [first, last], both included.
 struct ByteRange {

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "write/row_keys.hpp"
+
+namespace {
+
+using kiv::studio::carry_row_keys;
+
+// Items are letters, old keys 1, 2, 3, ... by place; new keys count from 100.
+TEST(RowKeys, CarriedThroughEditsMovesAdditionsAndRemovals) {
+    const struct {
+        const char* name;
+        std::string before, after;
+        std::vector<std::uint64_t> keys;
+    } cases[] = {
+        {"unchanged", "abc", "abc", {1, 2, 3}},
+        {"content edited in place", "abc", "aXc", {1, 2, 3}},
+        {"neighbours traded places", "abc", "acb", {1, 3, 2}},
+        {"added at the end", "abc", "abcd", {1, 2, 3, 100}},
+        {"added in the middle", "abc", "aXbc", {1, 100, 2, 3}},
+        {"first removed", "abc", "bc", {2, 3}},
+        {"middle removed", "abc", "ac", {1, 3}},
+        {"last removed", "abc", "ab", {1, 2}},
+        {"two alike, one removed", "aab", "ab", {1, 3}},
+        {"replaced wholesale", "abc", "x", {100}},
+        {"first drawing", "", "ab", {100, 101}},
+        {"emptied", "ab", "", {}},
+    };
+    const std::function<bool(const char&, const char&)> same = [](char a, char b) { return a == b; };
+    for (const auto& c : cases) {
+        std::vector<std::uint64_t> old_keys;
+        for (std::size_t i = 0; i < c.before.size(); ++i) old_keys.push_back(i + 1);
+        std::uint64_t next = 100;
+        const auto keys = carry_row_keys<char>(
+            std::span<const char>(c.before.data(), c.before.size()), old_keys,
+            std::span<const char>(c.after.data(), c.after.size()), same, [&] { return next++; });
+        EXPECT_EQ(keys, c.keys) << c.name;
+    }
+}
+
+TEST(RowKeys, EachListKeepsItsOwnKeys) {
+    kiv::studio::RowKeys<char> rows([](const char& a, const char& b) { return a == b; });
+    const std::string ab = "ab", b = "b", xy = "xy";
+    const auto first = rows.keys("q1", std::span<const char>(ab.data(), 2));
+    const auto other = rows.keys("q2", std::span<const char>(xy.data(), 2));
+    const auto after = rows.keys("q1", std::span<const char>(b.data(), 1));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NE(first[0], other[0]);  // keys never repeat across lists
+    EXPECT_EQ(after, std::vector<std::string>{first[1]});
+}
+
+}  // namespace
