@@ -378,8 +378,7 @@ int run_test_program(Node (*root)(), const TestProgram& program, int argc, char*
     }
     std::fprintf(stderr,
                  "usage: %s --test-host <save folder> [<files folder>] [--store <folder>] | --desktop "
-                 "[--automation] [--mock-capture]
-",
+                 "[--automation] [--mock-capture]\n",
                  argc > 0 ? argv[0] : "test-program");
     return 2;
 }
