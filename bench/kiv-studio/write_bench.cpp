@@ -194,6 +194,17 @@ void AutosaveOfTheDraft(benchmark::State& state) {
 }
 BENCHMARK(AutosaveOfTheDraft)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// A copy of the whole draft, as a task that takes the paper off the window's
+// thread (the autosave's bundle, the sealing) makes it; typing makes none.
+void CopyOfTheDraft(benchmark::State& state) {
+    const auto draft = many_questions(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        edit::Draft copy = draft;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(CopyOfTheDraft)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -63,7 +63,8 @@ struct DesktopHost::Impl {
             const char* method = webkit_uri_scheme_request_get_http_method(request);
             GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
             if (method && std::string_view(method) == "POST" && body) {
-                read_hand_over(request, body);
+                const std::string_view rest = u.substr(hand_over_uri().size());
+            read_hand_over(request, body, rest.starts_with('?') ? rest.substr(1) : std::string_view());
                 return;
             }
             if (body) g_object_unref(body);
@@ -89,6 +90,7 @@ struct DesktopHost::Impl {
     struct HandOver {
         WebKitURISchemeRequest* request;
         GInputStream* body;
+        std::string query;
         std::vector<std::uint8_t> bytes;
         std::size_t filled = 0;
         ~HandOver() {
@@ -97,8 +99,8 @@ struct DesktopHost::Impl {
         }
     };
 
-    static void read_hand_over(WebKitURISchemeRequest* request, GInputStream* body) {
-        auto* h = new HandOver{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), body, {}, 0};
+    static void read_hand_over(WebKitURISchemeRequest* request, GInputStream* body, std::string_view query) {
+        auto* h = new HandOver{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), body, std::string(query), {}, 0};
         if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
             const goffset length = soup_message_headers_get_content_length(headers);
             if (length > 0 && static_cast<std::uint64_t>(length) <= max_handed_over_bytes)
@@ -126,7 +128,7 @@ struct DesktopHost::Impl {
         std::string id;
         if (n == 0) {
             h->bytes.resize(h->filled);
-            id = keep_handed_over(std::move(h->bytes));
+            id = keep_handed_over_part(std::move(h->bytes), h->query);
         }
         if (err) g_error_free(err);
         if (id.empty()) {

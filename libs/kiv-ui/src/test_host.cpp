@@ -133,7 +133,9 @@ struct TestHost::Impl {
         GBytes* body = soup_message_body_flatten(soup_server_message_get_request_body(msg));
         gsize size = 0;
         const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(body, &size));
-        std::string id = keep_handed_over(std::vector<std::uint8_t>(bytes, bytes + size));
+        GUri* uri = soup_server_message_get_uri(msg);
+        const char* query = uri ? g_uri_get_query(uri) : nullptr;
+        std::string id = keep_handed_over_part(std::vector<std::uint8_t>(bytes, bytes + size), query ? query : "");
         g_bytes_unref(body);
         if (id.empty()) {
             soup_server_message_set_status(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, nullptr);

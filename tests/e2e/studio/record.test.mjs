@@ -4,13 +4,13 @@
 // web view that records in no format, gives the one notice and Record again.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { LANGS, noticeIs, typeStatement, withStudio } from './studio.mjs';
+import { LANGS, T, noticeIs, typeStatement, withStudio } from './studio.mjs';
 
 const FAKE_MICROPHONE = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'];
 
 const WORDS = {
-  en: { record: 'Record', stop: 'Stop', stopTip: 'Stop recording', unavailable: 'The microphone is not available (refused or missing).' },
-  fr: { record: 'Enregistrer', stop: 'Arrêter', stopTip: "Arrêter l'enregistrement", unavailable: "Le micro n'est pas disponible (refusé ou absent)." },
+  en: { record: 'Record', stop: 'Stop', stopTip: 'Stop recording', remove: 'Delete this question', unavailable: 'The microphone is not available (refused or missing).' },
+  fr: { record: 'Enregistrer', stop: 'Arrêter', stopTip: "Arrêter l'enregistrement", remove: 'Supprimer cette question', unavailable: "Le micro n'est pas disponible (refusé ou absent)." },
 };
 
 // The control is the last of the statement's tool row.
@@ -75,6 +75,27 @@ describe('recording with the microphone', { concurrency: 2 }, () => {
         assert.equal(await page.locator('.statement .media-block').count(), 0);
         await page.locator('.q-item').nth(0).click();
         await mediaAre(page, 3);
+      }, { browserArgs: FAKE_MICROPHONE, permissions: ['microphone'] });
+    });
+  }
+
+  for (const lang of LANGS) {
+    test(`the question deleted before Stop keeps the paper as it was (${lang})`, async () => {
+      const w = WORDS[lang];
+      await withStudio(`record-deleted-${lang}`, lang, async ({ page }) => {
+        await typeStatement(page, 'Listen to this.');
+        await page.click('.theme-group .theme-head button');
+        await page.waitForFunction(() => document.querySelectorAll('.q-item').length === 2);
+        await page.waitForFunction(() => document.querySelector('.q-item.current .q-num').textContent === '2');
+        await page.click(recordButton(w));
+        await page.locator(stopButton).waitFor();
+        await page.click(`button[aria-label="${w.remove}"]`);
+        await page.waitForFunction(() => document.querySelectorAll('.q-item').length === 1);
+        await page.click(stopButton);
+        await noticeIs(page, T[lang].onlyMedia);
+        await page.waitForSelector(recordButton(w));
+        assert.equal(await page.locator('.statement .media-block').count(), 0);
+        assert.equal(await page.locator('.q-item').count(), 1);
       }, { browserArgs: FAKE_MICROPHONE, permissions: ['microphone'] });
     });
   }

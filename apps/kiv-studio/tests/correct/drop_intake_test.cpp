@@ -141,8 +141,13 @@ TEST(DropIntake, OneDropIsOneAnalysisAndOneReportAtEverySize) {
         const CorrectionWorkCounts before = correction_work_counts();
         w.begin(files);
         w.file(files[0]);
-        // Counted from the first file, against the names the drop listed.
-        EXPECT_EQ(root.notice->peek(), "Opening copies: 0 of " + std::to_string(n + 1));
+        // Counted from the first file, against the names the drop listed; a
+        // worker may already have opened that first file.
+        const Notice& first = root.notice->peek();
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(*first == "Opening copies: 0 of " + std::to_string(n + 1) ||
+                    *first == "Opening copies: 1 of " + std::to_string(n + 1))
+            << *first;
         for (std::size_t i = 1; i < files.size(); ++i) w.file(files[i]);
         w.end();
         const std::vector<std::string> progress = w.settle();
