@@ -147,13 +147,25 @@ function listener(target, type) {
 // Unread or refused: the file comes with no bytes.
 let handOverAddress = '/hand-over';
 
+// In parts, so that the page never holds a large file whole: the first
+// part gets the id, each later one names it.
+const PART = 8 << 20;
+
 async function handOver(file) {
   try {
-    // The bytes themselves: the window's web view cannot hand a request
-    // body that names a file on to the program.
-    const r = await fetch(handOverAddress, { method: 'POST', body: await file.arrayBuffer(), cache: 'no-store' });
-    if (!r.ok) return null;
-    return (await r.text()) || null;
+    let id = '';
+    for (let at = 0; at === 0 || at < file.size; at += PART) {
+      // The bytes themselves: the window's web view cannot hand a request
+      // body that names a file on to the program.
+      const body = await file.slice(at, at + PART).arrayBuffer();
+      const join = handOverAddress.includes('?') ? '&' : '?';
+      const address = `${handOverAddress}${join}${id ? `id=${id}` : `size=${file.size}`}`;
+      const r = await fetch(address, { method: 'POST', body, cache: 'no-store' });
+      if (!r.ok) return null;
+      id = await r.text();
+      if (!id) return null;
+    }
+    return id;
   } catch {
     return null;
   }

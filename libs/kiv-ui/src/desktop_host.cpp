@@ -8,6 +8,7 @@
 
 #include "kiv/ui/media.hpp"
 #include "kiv/ui/runtime.hpp"
+#include "kiv/ui/store.hpp"
 
 namespace kiv::ui {
 
@@ -35,6 +36,7 @@ struct DesktopHost::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitWebContext* context = nullptr;
+    std::shared_ptr<Store> store;
     bool page_up = false;
     bool closed = false;
 
@@ -61,7 +63,8 @@ struct DesktopHost::Impl {
             const char* method = webkit_uri_scheme_request_get_http_method(request);
             GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
             if (method && std::string_view(method) == "POST" && body) {
-                read_hand_over(request, body);
+                const std::string_view rest = u.substr(hand_over_uri().size());
+            read_hand_over(request, body, rest.starts_with('?') ? rest.substr(1) : std::string_view());
                 return;
             }
             if (body) g_object_unref(body);
@@ -87,6 +90,7 @@ struct DesktopHost::Impl {
     struct HandOver {
         WebKitURISchemeRequest* request;
         GInputStream* body;
+        std::string query;
         std::vector<std::uint8_t> bytes;
         std::size_t filled = 0;
         ~HandOver() {
@@ -95,8 +99,8 @@ struct DesktopHost::Impl {
         }
     };
 
-    static void read_hand_over(WebKitURISchemeRequest* request, GInputStream* body) {
-        auto* h = new HandOver{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), body, {}, 0};
+    static void read_hand_over(WebKitURISchemeRequest* request, GInputStream* body, std::string_view query) {
+        auto* h = new HandOver{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), body, std::string(query), {}, 0};
         if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
             const goffset length = soup_message_headers_get_content_length(headers);
             if (length > 0 && static_cast<std::uint64_t>(length) <= max_handed_over_bytes)
@@ -124,7 +128,7 @@ struct DesktopHost::Impl {
         std::string id;
         if (n == 0) {
             h->bytes.resize(h->filled);
-            id = keep_handed_over(std::move(h->bytes));
+            id = keep_handed_over_part(std::move(h->bytes), h->query);
         }
         if (err) g_error_free(err);
         if (id.empty()) {
@@ -384,8 +388,11 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
     impl->options = std::move(options);
     Impl* self = impl.get();
 
-    // Storage that survives restarts needs a real origin: the custom scheme.
-    gchar* data_dir = g_build_filename(g_get_user_data_dir(), self->options.data_folder.c_str(), nullptr);
+    const std::filesystem::path folder = Store::data_folder(self->options.data_folder);
+    if (auto opened = Store::open(folder, self->options.data_folder)) self->store = std::move(*opened);
+    // The web view keeps its own data beside the store, never in it.
+    const std::string web_dir = (folder / "web").string();
+    gchar* data_dir = g_strdup(web_dir.c_str());
     gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), self->options.data_folder.c_str(), nullptr);
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir,
                                                                         "base-cache-directory", cache_dir, nullptr);
@@ -450,6 +457,8 @@ int DesktopHost::run() {
     gtk_main();
     return 0;
 }
+
+std::shared_ptr<Store> DesktopHost::store() { return impl_->store; }
 
 void DesktopHost::send_to_page(const std::string& message) {
     if (!impl_->view || !impl_->page_up) return;

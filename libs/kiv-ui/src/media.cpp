@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include <glib.h>
+
 #include "random_token.hpp"
 
 namespace kiv::ui {
@@ -107,14 +109,41 @@ std::size_t registered_media_count() {
     return r.files.size();
 }
 
-std::string keep_handed_over(std::vector<std::uint8_t> bytes) {
+std::string keep_handed_over(std::vector<std::uint8_t> bytes, std::string_view to, std::size_t whole) {
     HandedOver& h = handed_over();
     const std::lock_guard hold(h.lock);
     if (bytes.size() > max_handed_over_bytes - h.bytes) return {};
+    if (!to.empty()) {
+        const auto found = h.files.find(to);
+        if (found == h.files.end()) return {};
+        found->second.insert(found->second.end(), bytes.begin(), bytes.end());
+        h.bytes += bytes.size();
+        return std::string(to);
+    }
     std::string id = detail::random_token();
+    // The whole file's room at once: later parts are added without moving it.
+    if (whole > bytes.size() && whole <= max_handed_over_bytes - h.bytes) bytes.reserve(whole);
     h.bytes += bytes.size();
     h.files.insert_or_assign(id, std::move(bytes));
     return id;
+}
+
+std::string keep_handed_over_part(std::vector<std::uint8_t> bytes, std::string_view query) {
+    std::string to;
+    std::size_t whole = 0;
+    if (!query.empty()) {
+        const std::string q(query);
+        if (GHashTable* params = g_uri_parse_params(q.c_str(), -1, "&", G_URI_PARAMS_NONE, nullptr)) {
+            if (const auto* id = static_cast<const char*>(g_hash_table_lookup(params, "id"))) to = id;
+            if (const auto* size = static_cast<const char*>(g_hash_table_lookup(params, "size")))
+                whole = static_cast<std::size_t>(read_number(size).value_or(0));
+            g_hash_table_unref(params);
+        }
+    }
+    // A part naming no file it continues starts one; one naming a file gone
+    // or claimed is refused.
+    if (!to.empty() && to.find_first_not_of("0123456789abcdef") != std::string::npos) return {};
+    return keep_handed_over(std::move(bytes), to, whole);
 }
 
 std::optional<std::vector<std::uint8_t>> take_handed_over(std::string_view id) {

@@ -131,3 +131,43 @@ TEST(PagePolicy, NoOutsideHostAndScriptsOnlyTheRuntime) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kiv::ui;
+
+std::vector<std::uint8_t> bytes_n(std::size_t n, std::uint8_t v) { return std::vector<std::uint8_t>(n, v); }
+
+TEST(HandedOverFiles, PartsMakeOneFileClaimedOnce) {
+    drop_handed_over();
+    // The first part starts the file, the later ones name it.
+    const std::string id = keep_handed_over_part(bytes_n(3, 1), "size=6");
+    ASSERT_EQ(id.size(), 32u);
+    EXPECT_EQ(keep_handed_over_part(bytes_n(2, 2), "id=" + id), id);
+    EXPECT_EQ(keep_handed_over_part(bytes_n(1, 3), "t=token&id=" + id), id);  // the test host's token beside it
+    const std::string other = keep_handed_over_part({}, "");
+    EXPECT_EQ(handed_over_count(), 2u);
+    EXPECT_EQ(take_handed_over(id), (std::vector<std::uint8_t>{1, 1, 1, 2, 2, 3}));
+    EXPECT_FALSE(take_handed_over(id));  // claimed once
+    EXPECT_EQ(take_handed_over(other), std::vector<std::uint8_t>{});  // an empty file is a file
+    // Parts of a file gone or never started, or an id of another form, are refused.
+    for (const std::string q : {"id=" + id, std::string("id=0123"), std::string("id=../x"), std::string("id=ZZ")})
+        EXPECT_EQ(keep_handed_over_part(bytes_n(1, 0), q), "") << q;
+    EXPECT_EQ(handed_over_count(), 0u);
+}
+
+TEST(HandedOverFiles, WhatThePageNeverClaimedGoesWithIt) {
+    drop_handed_over();
+    const std::string a = keep_handed_over(bytes_n(16, 0));
+    const std::string b = keep_handed_over_part(bytes_n(4, 0), "size=99999999999999999999");  // no room asked
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    drop_handed_over();
+    EXPECT_EQ(handed_over_count(), 0u);
+    EXPECT_FALSE(take_handed_over(a));
+    // A part continuing a file dropped with its page starts nothing.
+    EXPECT_EQ(keep_handed_over_part(bytes_n(1, 0), "id=" + b), "");
+}
+
+}  // namespace

@@ -304,12 +304,40 @@ int open_copy(const std::filesystem::path& copy, const std::filesystem::path& id
     return 0;
 }
 
+// An open paper of `questions` questions, each showing a picture of its own
+// that the trailing bytes make `megabytes_each` long (a picture decodes
+// whatever follows its end): the large-media case of the benchmarks.
+int media_package(const std::filesystem::path& file, int questions, int megabytes_each) {
+    std::string text = "---\ntitle: Pictures\nlang: en\nshuffleQuestions: false\nshuffleOptions: false\n---\n\n"
+                       "# THEME t | Pictures\n";
+    std::vector<format::MediaEntry> media;
+    for (int i = 1; i <= questions; ++i) {
+        const std::string n = std::to_string(i);
+        text += "\n## Q q" + n + "\nWhat does picture " + n + " show?\n\n![Picture " + n + "](media/picture" + n +
+                ".png)\n\n- [x] a dot\n- [ ] a line\n";
+        Bytes bytes = kPng;
+        bytes.resize(static_cast<std::size_t>(megabytes_each) * 1000 * 1000, static_cast<std::uint8_t>(i));
+        media.push_back({"media/picture" + n + ".png", std::move(bytes)});
+    }
+    const crypto::TeacherIdentity teacher = crypto::generate_identity(crypto::os_random());
+    crypto::PackageOptions o;
+    o.opening = crypto::Opening::none();
+    o.kdf_params = crypto::kSmallestKdf;
+    auto pkg = crypto::seal_package(teacher, format::parse_paper(text).paper, media, {}, o, crypto::os_random());
+    if (!pkg) return 1;
+    write(file, *pkg);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "make") return make(args[1]);
     if (args.size() == 4 && args[0] == "open-copy") return open_copy(args[1], args[2], args[3]);
-    std::cerr << "usage: kiv-player-fixtures make <folder> | open-copy <kivres> <kivid> <phrase>\n";
+    if (args.size() == 4 && args[0] == "media-package")
+        return media_package(args[1], std::stoi(args[2]), std::stoi(args[3]));
+    std::cerr << "usage: kiv-player-fixtures make <folder> | open-copy <kivres> <kivid> <phrase> | "
+                 "media-package <kivpack> <questions> <megabytes each>\n";
     return 2;
 }

@@ -61,8 +61,17 @@ std::size_t registered_media_count();
 inline constexpr std::string_view hand_over_path = "/hand-over";
 // At most this much waits to be claimed at once; a file past it is refused.
 inline constexpr std::size_t max_handed_over_bytes = std::size_t{1} << 30;
-// Keeps the bytes; the id to claim them by, or empty when refused.
-std::string keep_handed_over(std::vector<std::uint8_t> bytes);
+// The page hands a large file over in parts, each a request of its own, so
+// that it never holds the whole file at once: the first part gets an id, the
+// later ones name it ("id" in the address) and are added at its end.
+inline constexpr std::size_t hand_over_part_bytes = std::size_t{8} << 20;
+// Keeps the bytes (after those of `to`, when it names a file not yet
+// claimed); the id to claim them by, or empty when refused (too much waiting,
+// or `to` unknown).
+std::string keep_handed_over(std::vector<std::uint8_t> bytes, std::string_view to = {}, std::size_t whole = 0);
+// For hosts: one part as the page sends it, its address's query read for
+// "id" (the file it continues) and "size" (the whole file's, on the first).
+std::string keep_handed_over_part(std::vector<std::uint8_t> bytes, std::string_view query);
 // The bytes under the id, once; nullopt for an unknown or claimed id.
 std::optional<std::vector<std::uint8_t>> take_handed_over(std::string_view id);
 // The page went: what it handed over and never claimed is dropped.
