@@ -9,12 +9,12 @@
 //   KIV_PLAYER_TEST=build/default/apps/kiv-player/kiv-player-test \
 //   KIV_PLAYER_FIXTURES=build/default/tests/e2e/player/kiv-player-fixtures \
 //   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-player/window_media.mjs
-import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, statSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { Session } from '../../tests/e2e/lib/webdriver.mjs';
+import { Session, startDriver } from '../../tests/e2e/lib/webdriver.mjs';
+import { memoryOf } from '../common/window_memory.mjs';
 
 const QUESTIONS = 20;
 const MEGABYTES_EACH = 10;
@@ -27,53 +27,11 @@ function need(variable) {
   return v;
 }
 
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
-}
-
-async function startDriver(env) {
-  const port = await freePort();
-  const proc = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env });
-  const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i++) {
-    try { if ((await fetch(`${base}/status`)).ok) break; } catch {}
-    await sleep(100);
-  }
-  return { base, pid: proc.pid, stop: () => proc.kill('SIGTERM') };
-}
-
-function processes() {
-  const found = {};
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      const name = /^Name:\s+(.*)$/m.exec(status)[1];
-      const hwm = Number((/^VmHWM:\s+(\d+) kB$/m.exec(status) || [0, 0])[1]);
-      const rss = Number((/^VmRSS:\s+(\d+) kB$/m.exec(status) || [0, 0])[1]);
-      const ppid = Number(/^PPid:\s+(\d+)$/m.exec(status)[1]);
-      found[pid] = { name, hwm, rss, ppid };
-    } catch {}
-  }
-  return found;
-}
-
-// Peak and present memory (MB) of the program the driver started and of the
-// web processes below it.
-function memoryOf(driverPid) {
-  const all = processes();
-  const below = (pid, root) => {
-    for (let p = all[pid]; p && p.ppid; p = all[p.ppid]) if (p.ppid === root) return true;
-    return false;
-  };
-  const program = Object.entries(all).find(([pid, p]) => p.name === 'kiv-player-test' && below(pid, driverPid));
-  if (!program) throw new Error('the program was not found');
-  const web = Object.entries(all).filter(([pid, p]) => p.name.startsWith('WebKitWebProces') && below(pid, Number(program[0])));
-  if (!web.length) throw new Error('its web process was not found');
-  const sum = (k) => web.reduce((s, [, p]) => s + p[k], 0) / 1024;
-  return { program: program[1].hwm / 1024, web: sum('hwm'), programNow: program[1].rss / 1024, webNow: sum('rss') };
+// The program's and its web process's memory, or the run fails.
+function memory(driverPid) {
+  const m = memoryOf(driverPid, 'kiv-player-test');
+  if (!(m.program > 0 && m.web > 0)) throw new Error('the program or its web process was not found');
+  return m;
 }
 
 // Presses the key that moves to the next question and resolves once the
@@ -107,7 +65,7 @@ async function main() {
     await session.waitFor("return document.readyState === 'complete' && !!document.querySelector('section.welcome')",
       'the welcome screen', 30000);
     await sleep(1000);
-    const idle = memoryOf(driver.pid);
+    const idle = memory(driver.pid);
     const load = loadavg()[0].toFixed(1);
     await session.type('section.welcome input[type=file]', pkg);
     await session.waitFor("return !!document.querySelector('form.identify')", 'the open form', 120000);
@@ -119,7 +77,7 @@ async function main() {
       'the first picture', 60000);
     const times = [];
     for (let q = 2; q <= QUESTIONS; q += 1) times.push(await session.execute(nextScript, [`Picture ${q}`]));
-    const mem = memoryOf(driver.pid);
+    const mem = memory(driver.pid);
     times.sort((a, b) => a - b);
     const above = mem.program + mem.web - (idle.programNow + idle.webNow);
     console.log(`package of ${packageMb.toFixed(0)} MB (${QUESTIONS} pictures): peak memory program ${mem.program.toFixed(0)} MB `

@@ -34,7 +34,9 @@ enum class Lang : std::uint8_t { En = 0, Fr = 1 };
 inline constexpr std::size_t TEXT_EMPTY_BANK = 262;
 inline constexpr std::size_t TEXT_MORE_NOTES = 263;
 inline constexpr std::size_t TEXT_STATUS_LINE = 264;
-inline constexpr std::size_t TEXT_COUNT = 265;
+// The busy notice while large media picked for a question reach the program.
+inline constexpr std::size_t TEXT_ADDING_MEDIA = 265;
+inline constexpr std::size_t TEXT_COUNT = 266;
 inline constexpr std::size_t CORRECT_TEXT_COUNT = 120;
 
 // Correction entries the studio adds after the tables' own 0 to 113.
