@@ -10,11 +10,10 @@
 //   KIV_PLAYER_FIXTURES=build/default/tests/e2e/player/kiv-player-fixtures \
 //   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-player/window_media.mjs
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, statSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { statSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
-import { Session, startDriver } from '../../tests/e2e/lib/webdriver.mjs';
-import { memoryOf } from '../common/window_memory.mjs';
+import { runWindowBench } from '../common/window.mjs';
 
 const QUESTIONS = 20;
 const MEGABYTES_EACH = 10;
@@ -25,13 +24,6 @@ function need(variable) {
   const v = process.env[variable];
   if (!v) throw new Error(`${variable} is not set`);
   return v;
-}
-
-// The program's and its web process's memory, or the run fails.
-function memory(driverPid) {
-  const m = memoryOf(driverPid, 'kiv-player-test');
-  if (!(m.program > 0 && m.web > 0)) throw new Error('the program or its web process was not found');
-  return m;
 }
 
 // Presses the key that moves to the next question and resolves once the
@@ -49,51 +41,35 @@ return new Promise((resolve) => {
   document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
 });`;
 
-async function main() {
-  const dir = mkdtempSync(join(tmpdir(), 'kiv-window-media-'));
-  const pkg = join(dir, 'pictures.kivpack');
+runWindowBench('kiv-window-media-', async (run) => {
+  const pkg = join(run.dir, 'pictures.kivpack');
   execFileSync(need('KIV_PLAYER_FIXTURES'), ['media-package', pkg, String(QUESTIONS), String(MEGABYTES_EACH)]);
   const packageMb = statSync(pkg).size / 1024 / 1024;
-  const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1', XDG_DATA_HOME: join(dir, 'data'),
-    XDG_CACHE_HOME: join(dir, 'cache'), XDG_CONFIG_HOME: join(dir, 'config') };
-  let driver;
-  let session;
-  let failed = false;
-  try {
-    driver = await startDriver(env);
-    session = await Session.create(driver.base, need('KIV_PLAYER_TEST'), ['--desktop', '--automation']);
-    await session.waitFor("return document.readyState === 'complete' && !!document.querySelector('section.welcome')",
-      'the welcome screen', 30000);
-    await sleep(1000);
-    const idle = memory(driver.pid);
-    const load = loadavg()[0].toFixed(1);
-    await session.type('section.welcome input[type=file]', pkg);
-    await session.waitFor("return !!document.querySelector('form.identify')", 'the open form', 120000);
-    await session.type('#name', 'Ana');
-    await session.execute("document.querySelector('form.identify button[type=submit]').click(); return true");
-    await session.waitFor("return !!document.querySelector('section.intro')", 'the intro', 120000);
-    await session.execute("document.querySelector('section.intro button.primary').click(); return true");
-    await session.waitFor("const i = document.querySelector('img[src]'); return !!i && i.complete && i.naturalWidth > 0",
-      'the first picture', 60000);
-    const times = [];
-    for (let q = 2; q <= QUESTIONS; q += 1) times.push(await session.execute(nextScript, [`Picture ${q}`]));
-    const mem = memory(driver.pid);
-    times.sort((a, b) => a - b);
-    const above = mem.program + mem.web - (idle.programNow + idle.webNow);
-    console.log(`package of ${packageMb.toFixed(0)} MB (${QUESTIONS} pictures): peak memory program ${mem.program.toFixed(0)} MB `
-      + `+ web process ${mem.web.toFixed(0)} MB, idle window ${(idle.programNow + idle.webNow).toFixed(0)} MB: `
-      + `${above.toFixed(0)} MB above idle = ${(above / packageMb).toFixed(2)}x the package; `
-      + `Next to a media question: median ${times[times.length >> 1].toFixed(1)} ms, slowest ${times[times.length - 1].toFixed(1)} ms `
-      + `(key to the picture's question patched); load ${load}`);
-  } catch (e) {
-    console.error(String(e));
-    failed = true;
-  } finally {
-    if (session) await session.close().catch(() => {});
-    if (driver) driver.stop();
-    rmSync(dir, { recursive: true, force: true, maxRetries: 10 });
-  }
-  process.exit(failed ? 1 : 0);
-}
-
-main();
+  const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1', XDG_DATA_HOME: join(run.dir, 'data'),
+    XDG_CACHE_HOME: join(run.dir, 'cache'), XDG_CONFIG_HOME: join(run.dir, 'config') };
+  const session = await run.open(env, need('KIV_PLAYER_TEST'));
+  await session.waitFor("return document.readyState === 'complete' && !!document.querySelector('section.welcome')",
+    'the welcome screen', 30000);
+  await sleep(1000);
+  const idle = run.memory('kiv-player-test');
+  const load = loadavg()[0].toFixed(1);
+  await session.type('section.welcome input[type=file]', pkg);
+  await session.waitFor("return !!document.querySelector('form.identify')", 'the open form', 120000);
+  await session.type('#name', 'Ana');
+  await session.execute("document.querySelector('form.identify button[type=submit]').click(); return true");
+  await session.waitFor("return !!document.querySelector('section.intro')", 'the intro', 120000);
+  await session.execute("document.querySelector('section.intro button.primary').click(); return true");
+  await session.waitFor("const i = document.querySelector('img[src]'); return !!i && i.complete && i.naturalWidth > 0",
+    'the first picture', 60000);
+  const times = [];
+  for (let q = 2; q <= QUESTIONS; q += 1) times.push(await session.execute(nextScript, [`Picture ${q}`]));
+  const mem = run.memory('kiv-player-test');
+  times.sort((a, b) => a - b);
+  const idleMb = idle.programNow + idle.webNow;
+  const above = mem.program + mem.web - idleMb;
+  console.log(`package of ${packageMb.toFixed(0)} MB (${QUESTIONS} pictures): peak memory program ${mem.program.toFixed(0)} MB `
+    + `+ web process ${mem.web.toFixed(0)} MB, idle window ${idle.programNow.toFixed(0)} + ${idle.webNow.toFixed(0)} MB: `
+    + `${above.toFixed(0)} MB above idle = ${(above / packageMb).toFixed(2)}x the package; `
+    + `Next to a media question: median ${times[times.length >> 1].toFixed(1)} ms, slowest ${times[times.length - 1].toFixed(1)} ms `
+    + `(key to the picture's question patched); load ${load}`);
+});

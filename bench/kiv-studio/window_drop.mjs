@@ -13,7 +13,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { Session, startDriver } from '../../tests/e2e/lib/webdriver.mjs';
-import { memoryOf } from '../common/window_memory.mjs';
+import { memoryOf } from '../common/window.mjs';
 import { PHRASE, makeFixtures, studio } from '../../tests/e2e/studio/correct-helpers.mjs';
 
 const QUESTIONS = 100;

@@ -7,12 +7,11 @@
 //
 //   KIV_STUDIO_TEST=build/default/apps/kiv-studio/kiv-studio-test \
 //   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-studio/window_media.mjs
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
-import { Session, startDriver } from '../../tests/e2e/lib/webdriver.mjs';
 import { studio } from '../../tests/e2e/studio/correct-helpers.mjs';
-import { memoryOf } from '../common/window_memory.mjs';
+import { runWindowBench } from '../common/window.mjs';
 
 const MEGABYTES = 6;
 const ROUNDS = 3;
@@ -39,51 +38,33 @@ const f = document.querySelector(arguments[0]).files[0];
 const t0 = performance.now();
 return f.arrayBuffer().then((b) => ({ ms: performance.now() - t0, bytes: b.byteLength }));`;
 
-async function main() {
-  const dir = mkdtempSync(join(tmpdir(), 'kiv-window-media-'));
-  const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1', XDG_DATA_HOME: join(dir, 'data'),
-    XDG_CACHE_HOME: join(dir, 'cache'), XDG_CONFIG_HOME: join(dir, 'config') };
-  let driver;
-  let session;
-  let failed = false;
-  try {
-    driver = await startDriver(env);
-    session = await Session.create(driver.base, studio(), ['--desktop', '--automation']);
-    await session.waitFor("return !!document.querySelector('.studio-main')", 'the studio window', 30000);
-    await session.execute("const b = document.querySelector('.welcome-studio button'); if (b) b.click(); return true");
-    await session.waitFor(`return !!document.querySelector('${picker}')`, 'the statement');
-    const load = loadavg()[0].toFixed(1);
-    const added = [];
-    const reads = [];
-    for (let round = 0; round < ROUNDS; round += 1) {
-      const file = join(dir, `picture-${round}.png`);
-      const bytes = Buffer.alloc(MEGABYTES * 1000 * 1000, round + 1);
-      PNG.copy(bytes);
-      writeFileSync(file, bytes);
-      await session.execute(watchScript);
-      await session.type(picker, file);
-      await session.waitFor('return window.__kivAdded !== null', 'the picture shown', 60000);
-      added.push(await session.execute('return window.__kivAdded'));
-      const r = await session.execute(readScript, [picker]);
-      if (r.bytes !== bytes.length) throw new Error(`the page read ${r.bytes} bytes`);
-      reads.push(r.ms);
-    }
-    const mem = memoryOf(driver.pid, 'kiv-studio-test');
-    if (!(mem.program > 0 && mem.web > 0)) throw new Error('the program or its web process was not found');
-    const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
-    console.log(`a ${MEGABYTES} MB picture added (${ROUNDS} times): ${median(added).toFixed(0)} ms from the pick to the picture shown `
-      + `(each: ${added.map((v) => v.toFixed(0)).join(', ')}), the page reading the file alone ${median(reads).toFixed(1)} ms: `
-      + `${(median(added) / median(reads)).toFixed(1)}x; peak memory program ${mem.program.toFixed(0)} MB + web process `
-      + `${mem.web.toFixed(0)} MB; load ${load}`);
-  } catch (e) {
-    console.error(String(e));
-    failed = true;
-  } finally {
-    if (session) await session.close().catch(() => {});
-    if (driver) driver.stop();
-    rmSync(dir, { recursive: true, force: true, maxRetries: 10 });
+runWindowBench('kiv-window-media-', async (run) => {
+  const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1', XDG_DATA_HOME: join(run.dir, 'data'),
+    XDG_CACHE_HOME: join(run.dir, 'cache'), XDG_CONFIG_HOME: join(run.dir, 'config') };
+  const session = await run.open(env, studio());
+  await session.waitFor("return !!document.querySelector('.studio-main')", 'the studio window', 30000);
+  await session.execute("const b = document.querySelector('.welcome-studio button'); if (b) b.click(); return true");
+  await session.waitFor(`return !!document.querySelector('${picker}')`, 'the statement');
+  const load = loadavg()[0].toFixed(1);
+  const added = [];
+  const reads = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    const file = join(run.dir, `picture-${round}.png`);
+    const bytes = Buffer.alloc(MEGABYTES * 1000 * 1000, round + 1);
+    PNG.copy(bytes);
+    writeFileSync(file, bytes);
+    await session.execute(watchScript);
+    await session.type(picker, file);
+    await session.waitFor('return window.__kivAdded !== null', 'the picture shown', 60000);
+    added.push(await session.execute('return window.__kivAdded'));
+    const r = await session.execute(readScript, [picker]);
+    if (r.bytes !== bytes.length) throw new Error(`the page read ${r.bytes} bytes`);
+    reads.push(r.ms);
   }
-  process.exit(failed ? 1 : 0);
-}
-
-main();
+  const mem = run.memory('kiv-studio-test');
+  const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
+  console.log(`a ${MEGABYTES} MB picture added (${ROUNDS} times): ${median(added).toFixed(0)} ms from the pick to the picture shown `
+    + `(each: ${added.map((v) => v.toFixed(0)).join(', ')}), the page reading the file alone ${median(reads).toFixed(1)} ms: `
+    + `${(median(added) / median(reads)).toFixed(1)}x; peak memory program ${mem.program.toFixed(0)} MB + web process `
+    + `${mem.web.toFixed(0)} MB; load ${load}`);
+});
