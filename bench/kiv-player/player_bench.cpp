@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "kiv/player/exam_view.hpp"
 #include "kiv/ui/base64.hpp"
 #include "kiv/ui/runtime.hpp"
+#include "kiv/ui/store.hpp"
 #include "screens/screens.hpp"
 #include "state.hpp"
 
@@ -249,18 +251,23 @@ void BM_Autosave200Questions(benchmark::State& state) {
         session.current = i;
         engine::toggle_option(session, paper, session.questions[i].shown[0]);
     }
+    // The program's store in a fresh folder, made outside the timed loop.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kiv-bench-store-XXXXXX").string();
+    const std::filesystem::path root = ::mkdtemp(tmpl.data());
+    const auto store = *ui::Store::open(root / "kiv-player", "kiv-player");
     std::size_t bytes = 0;
     for (auto _ : state) {
-        // What persist_session hands the page.
+        // What persist_session writes: the session and its stamp, each on
+        // disk before the next step.
         const std::string value = ui::base64_encode(engine::encode_session(session));
-        const std::string script =
-            "try { localStorage.setItem('kiv-session-x', '" + value + "'); } catch (e) {}";
-        bytes = script.size();
-        benchmark::DoNotOptimize(script);
+        bytes = value.size();
+        benchmark::DoNotOptimize(store->put_text("kiv-session-x", value));
+        benchmark::DoNotOptimize(store->put_text("kiv-session-x-at", "1767225600"));
     }
-    state.counters["script_bytes"] = static_cast<double>(bytes);
+    state.counters["value_bytes"] = static_cast<double>(bytes);
+    std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_Autosave200Questions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Autosave200Questions)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,12 +1,19 @@
 // The studio's heavy paths beside the library calls they are built on:
-//   restoring a stored draft with 20 MB of media   vs read_zuvz alone
-//   one autosave of that draft                     vs write_zuvz plus the Base64 of its bytes
+//   restoring a stored draft with 20 MB of media   vs reading its file and read_zuvz
+//   one autosave of that draft                     vs write_zuvz plus a durable write of its bytes
 //   importing a 1,000-question Moodle XML bank     vs import_bank alone
-// Each studio case starts from what the page hands over (a JSON message with
-// Base64 text), read by the runtime's own message code, and ends with the
-// working state in place; the same with nlohmann's general code beside it.
+// The draft cases run on the program's own store in a temporary folder; the
+// import starts from what the page hands over (a JSON message with Base64
+// text), read by the runtime's own message code, and ends with the working
+// state in place; the same with nlohmann's general code beside it.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +24,10 @@
 #include <kiv/format/base64.hpp>
 #include <kiv/ui/eval.hpp>
 
+#include <kiv/ui/store.hpp>
+
 #include "files/import.hpp"
+#include "startup/startup.hpp"
 #include "message_json.hpp"
 #include "state/work_state.hpp"
 
@@ -50,14 +60,6 @@ const std::vector<std::uint8_t>& heavy_bundle() {
     return bytes;
 }
 
-// The page's answer to the store read, as the runtime receives it.
-const std::string& stored_message() {
-    static const std::string m =
-        ui::Json{{"t", "done"}, {"id", 3}, {"ok", true}, {"value", format::base64_encode(heavy_bundle())}}
-            .dump();
-    return m;
-}
-
 void BM_ReadZuvz(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(edit::read_zuvz(heavy_bundle()));
 }
@@ -74,69 +76,124 @@ void BM_RestoreFromBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreFromBytes)->Unit(benchmark::kMillisecond);
 
-// From the stored text to the working state: the Base64 decoded, the bundle
-// read, the media display cache filled.
-void BM_RestoreFromStoredText(benchmark::State& state) {
-    const std::string stored = format::base64_encode(heavy_bundle());
-    for (auto _ : state) {
-        const auto bytes = format::base64_decode(stored);
-        auto loaded = edit::read_zuvz(*bytes);
-        auto work = studio::new_work_state(std::move(loaded->draft), std::move(loaded->diagnostics));
-        benchmark::DoNotOptimize(work);
+// A store in a fresh folder holding the heavy bundle under "current", and
+// the same bytes in a plain file beside it: made once, outside every timed
+// loop, removed at exit.
+struct StoreFixture {
+    std::filesystem::path root;
+    std::shared_ptr<ui::Store> store;
+    std::filesystem::path plain;
+    StoreFixture() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kiv-bench-store-XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        store = *ui::Store::open(root / "kiv-studio", "kiv-studio");
+        store->put("current", heavy_bundle());
+        plain = root / "plain.zuvz";
+        std::ofstream(plain, std::ios::binary)
+            .write(reinterpret_cast<const char*>(heavy_bundle().data()),
+                   static_cast<std::streamsize>(heavy_bundle().size()));
     }
-}
-BENCHMARK(BM_RestoreFromStoredText)->Unit(benchmark::kMillisecond);
+    ~StoreFixture() { std::filesystem::remove_all(root); }
+};
 
-// The same from the page's message that carries the stored text.
-template <ui::Json (*parse)(std::string_view)>
+StoreFixture& store_fixture() {
+    static StoreFixture f;
+    return f;
+}
+
+// The whole file in one read of its size.
+std::vector<std::uint8_t> read_plain(const std::filesystem::path& p) {
+    std::vector<std::uint8_t> out(std::filesystem::file_size(p));
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return out;
+}
+
+// The baseline of a restore: the bundle's file read and read_zuvz.
+void BM_ReadFileAndZuvz(benchmark::State& state) {
+    const auto& f = store_fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(edit::read_zuvz(read_plain(f.plain)));
+}
+BENCHMARK(BM_ReadFileAndZuvz)->Unit(benchmark::kMillisecond);
+
+// The store's share of a restore: the entry read whole, its length and
+// checksum checked.
+void BM_StoreGet(benchmark::State& state) {
+    const auto& f = store_fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(f.store->get("current"));
+}
+BENCHMARK(BM_StoreGet)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFile(benchmark::State& state) {
+    const auto& f = store_fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(read_plain(f.plain));
+}
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
+
+// Restoring the stored draft at start-up, as the studio does it: the entry
+// read whole from the store (its checksum checked), the bundle read, the
+// working state made. Only the restore is timed.
 void BM_RestoreStoredDraft(benchmark::State& state) {
+    const auto& f = store_fixture();
     for (auto _ : state) {
-        const auto message = parse(stored_message());
-        const auto bytes = format::base64_decode(message["value"].get_ref<const std::string&>());
-        auto loaded = edit::read_zuvz(*bytes);
-        auto work = studio::new_work_state(std::move(loaded->draft), std::move(loaded->diagnostics));
+        auto stored = studio::read_stored_draft(*f.store);
+        auto work = studio::new_work_state(std::move(stored.loaded->draft), std::move(stored.loaded->diagnostics));
         benchmark::DoNotOptimize(work);
     }
 }
-ui::Json parse_general(std::string_view text) {
-    return ui::Json::parse(text.begin(), text.end(), nullptr, false);
-}
-BENCHMARK(BM_RestoreStoredDraft<ui::detail::parse_message>)
-    ->Name("BM_RestoreStoredDraft")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RestoreStoredDraft<parse_general>)
-    ->Name("BM_RestoreStoredDraft/general_json")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreStoredDraft)->Unit(benchmark::kMillisecond);
 
-void BM_WriteZuvzAndBase64(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(format::base64_encode(edit::write_zuvz(heavy_draft()).value()));
+// The baseline of an autosave: write_zuvz and a durable write of its bytes
+// (a new file flushed, renamed over the old one, the folder flushed).
+void BM_WriteZuvzAndDurableWrite(benchmark::State& state) {
+    const auto& f = store_fixture();
+    const auto target = f.root / "plain-target";
+    for (auto _ : state) {
+        auto bytes = edit::write_zuvz(heavy_draft()).value();
+        const auto tmp = f.root / "plain-target.tmp";
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(tmp.c_str(), target.c_str());
+        const int dir = ::open(f.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
-BENCHMARK(BM_WriteZuvzAndBase64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteZuvzAndDurableWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The bundle, its Base64 and the message that sends it to the page's store,
-// written as the runtime writes what a script is sent.
+// One autosave as the studio does it: the draft copied in the turn that read
+// its revision (the UI thread's share), then the bundle built and stored
+// durably under "current" (the store thread's).
 void BM_Autosave(benchmark::State& state) {
+    const auto& f = store_fixture();
     for (auto _ : state) {
-        auto bytes = edit::write_zuvz(heavy_draft());
-        const auto value = ui::Json::array({"current", format::base64_encode(*bytes)});
-        std::string text = "{\"id\":9,\"t\":\"send\",\"value\":";
-        ui::detail::append_message(value, text);
-        text += '}';
-        benchmark::DoNotOptimize(text);
+        edit::Draft copy = heavy_draft();
+        benchmark::DoNotOptimize(studio::store_draft(*f.store, copy));
     }
 }
-BENCHMARK(BM_Autosave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_AutosaveGeneralJson(benchmark::State& state) {
+// The UI thread's share of an autosave alone: the copy of the draft.
+void BM_AutosaveOnTheWindowThread(benchmark::State& state) {
     for (auto _ : state) {
-        auto bytes = edit::write_zuvz(heavy_draft());
-        const ui::Json message{
-            {"t", "send"}, {"id", 9}, {"value", ui::Json::array({"current", format::base64_encode(*bytes)})}};
-        benchmark::DoNotOptimize(message.dump(-1, ' ', false, ui::Json::error_handler_t::replace));
+        edit::Draft copy = heavy_draft();
+        benchmark::DoNotOptimize(copy);
     }
 }
-BENCHMARK(BM_AutosaveGeneralJson)->Name("BM_Autosave/general_json")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutosaveOnTheWindowThread)->Unit(benchmark::kMillisecond);
 
 // 1,000 single-answer questions in 10 categories, shaped like a platform's export.
 const std::string& moodle_bank() {
@@ -189,6 +246,10 @@ void BM_ImportFromBytes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportFromBytes)->Unit(benchmark::kMillisecond);
+
+ui::Json parse_general(std::string_view text) {
+    return ui::Json::parse(text.begin(), text.end(), nullptr, false);
+}
 
 // The file as the page's change event brings it, read, checked and put in
 // place of a blank paper.

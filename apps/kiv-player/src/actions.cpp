@@ -106,8 +106,11 @@ ui::Task<void> hand_in_task(PlayerState s, bool practice) {
 // The saved flag and the marker follow the copy reaching the teacher's hands.
 void copy_delivered(const PlayerState& s) {
     s.saved.set(true);
-    if (const auto& session = s.session.peek())
-        remove_marker_of(session_storage_key(session->package_id, session->name));
+    if (const auto& session = s.session.peek()) {
+        const std::string key = session_storage_key(session->package_id, session->name);
+        mark_copy_saved(key);
+        remove_marker_of(key);
+    }
 }
 
 ui::Task<void> save_copy_task(std::string name, std::string base64, PlayerState s) {
@@ -301,10 +304,7 @@ void share_copy_clicked(const PlayerState& s) {
 
 void erase_answers(const PlayerState& s) {
     if (const auto& session = s.session.peek()) {
-        const std::string key = session_storage_key(session->package_id, session->name);
-        local_storage_remove(key);
-        local_storage_remove(key + std::string(kCopySuffix));
-        remove_marker_of(key);
+        forget_session(session_storage_key(session->package_id, session->name));
     }
     s.erased.set(true);
 }

@@ -1,6 +1,7 @@
 #include "sessions.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "kiv/crypto/copy.hpp"
 #include "kiv/engine/saved_session.hpp"
@@ -12,16 +13,13 @@ namespace kiv::player {
 
 namespace {
 
-// Writes key := value and key-at := now, answering whether the page took
-// both. Keys and values are storable (checked), so they stay inside quotes.
-ui::Task<void> write_checked(std::string key, std::string value, bool stamp, PlayerState s) {
-    if (!storable(key) || !storable(value)) co_return;
-    std::string script = "try { localStorage.setItem('" + key + "', '" + value + "');";
-    if (stamp) script += " localStorage.setItem('" + key + "-at', String(Math.floor(Date.now() / 1000)));";
-    script += " return true; } catch (e) { return false; }";
-    ui::Eval e = ui::eval(script);
-    auto r = co_await e.join();
-    if (r && r->is_boolean() && !r->get<bool>()) s.notice.set(player_texts(s.lang.peek())[169]);
+// Writes key := value (and key-at := now), each on disk when it returns; a
+// refused write (a full disk, a folder that cannot be written) shows the exam
+// notice and keeps the old value.
+void write_checked(const std::string& key, const std::string& value, bool stamp, const PlayerState& s) {
+    if (!storable(key) || !storable(value)) return;
+    const bool ok = local_storage_set(key, value) && (!stamp || local_storage_stamp(key));
+    if (!ok) s.notice.set(player_texts(s.lang.peek())[169]);
 }
 
 std::optional<engine::ExamSession> decode_stored(const std::optional<std::string>& text) {
@@ -33,25 +31,31 @@ std::optional<engine::ExamSession> decode_stored(const std::optional<std::string
     return std::move(*session);
 }
 
-ui::Task<std::uint32_t> seconds_since_stamp(std::string key) {
-    if (!storable(key)) co_return 0;
-    ui::Eval e = ui::eval(
-        "try { const t = Number(localStorage.getItem(await kiv.recv() + '-at'));"
-        " if (!(t > 0)) return 0; return Math.max(0, Math.floor(Date.now() / 1000) - t); }"
-        " catch (e) { return 0; }");
-    e.send(key);
-    auto r = co_await e.join();
-    if (!r || !r->is_number()) co_return 0;
-    const double v = r->get<double>();
-    if (!(v > 0)) co_return 0;
-    co_return v >= 4294967295.0 ? engine::kMaxSeconds : static_cast<std::uint32_t>(v);
+// The seconds since the session's stamp; 0 for a stamp that is missing,
+// zero, unreadable or in the future.
+std::uint32_t seconds_since_stamp(const std::string& key) {
+    const std::optional<std::string> stamp = local_storage_get(key + std::string(kStampSuffix));
+    if (!stamp || stamp->empty() || stamp->size() > 19 ||
+        !std::all_of(stamp->begin(), stamp->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const long long then = std::stoll(*stamp);
+    const long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    if (then <= 0 || now <= then) return 0;
+    const long long gap = now - then;
+    return gap >= 4294967295LL ? engine::kMaxSeconds : static_cast<std::uint32_t>(gap);
+}
+
+bool is_session_value_key(std::string_view key) {
+    return !key.ends_with(kStampSuffix) && !key.ends_with(kCopySuffix) && !key.ends_with(kSavedSuffix);
 }
 
 }  // namespace
 
 void persist_session(const engine::ExamSession& session, const PlayerState& s) {
-    ui::spawn(&write_checked, session_storage_key(session.package_id, session.name),
-              ui::base64_encode(engine::encode_session(session)), true, s);
+    write_checked(session_storage_key(session.package_id, session.name),
+                  ui::base64_encode(engine::encode_session(session)), true, s);
 }
 
 void go_to_question(const PlayerState& s, std::size_t index) {
@@ -63,30 +67,39 @@ void go_to_question(const PlayerState& s, std::size_t index) {
 }
 
 void store_copy(const std::string& session_key, const HeldCopy& copy, const PlayerState& s) {
-    ui::spawn(&write_checked, session_key + std::string(kCopySuffix), ui::base64_encode(copy.bytes), false,
-              s);
+    write_checked(session_key + std::string(kCopySuffix), ui::base64_encode(copy.bytes), false, s);
+}
+
+void mark_copy_saved(const std::string& session_key) {
+    local_storage_set(session_key + std::string(kSavedSuffix), "1");
+}
+
+void forget_session(const std::string& session_key) {
+    local_storage_remove(session_key);
+    local_storage_remove(session_key + std::string(kCopySuffix));
+    local_storage_remove(session_key + std::string(kSavedSuffix));
+    remove_marker_of(session_key);
 }
 
 void remove_marker_of(const std::string& session_key) {
     if (!storable(session_key)) return;
-    ui::run_script(
-        "try { const m = localStorage.getItem('kiv-in-progress');"
-        " if (m !== null && m.split('.')[0] === '" +
-        session_key +
-        "') { localStorage.removeItem('kiv-in-progress'); localStorage.removeItem('kiv-in-progress-at'); } }"
-        " catch (e) {}");
+    const std::optional<std::string> marker = local_storage_get(kInProgressKey);
+    if (marker && marker->substr(0, marker->find('.')) == session_key) local_storage_remove(kInProgressKey);
 }
 
-ui::Task<void> resume_session(engine::ExamSession fresh, PlayerState s) {
+namespace {
+
+// The whole of the resume, which waits for nothing: a plain function, since
+// g++ 12 mishandles a coroutine that never suspends around a conditional of
+// temporaries.
+void take_stored_session(engine::ExamSession fresh, const PlayerState& s) {
     const std::string key = session_storage_key(fresh.package_id, fresh.name);
-    // Every co_await stands alone in its statement: g++ 12 mishandles one
-    // inside a larger expression.
-    const std::optional<std::string> kept_session = co_await local_storage_get(key);
+    const std::optional<std::string> kept_session = local_storage_get(key);
     std::optional<engine::ExamSession> stored = decode_stored(kept_session);
     const bool taken = stored && stored->package_id == fresh.package_id &&
                        stored->questions.size() == fresh.questions.size();
     if (taken) {
-        const std::uint32_t gap = co_await seconds_since_stamp(key);
+        const std::uint32_t gap = seconds_since_stamp(key);
         engine::account_gap(*stored, gap);
         persist_session(*stored, s);
     }
@@ -94,14 +107,15 @@ ui::Task<void> resume_session(engine::ExamSession fresh, PlayerState s) {
     const std::shared_ptr<const ExamView> view = s.exam_view.peek();
     const std::string title = view ? view->paper.title : std::string();
     s.restored.set(taken);
-    s.saved.set(false);
+    // A copy saved or shared before stays known as in the teacher's hands.
+    s.saved.set(chosen.finished && local_storage_get(key + std::string(kSavedSuffix)).has_value());
     s.erased.set(false);
     if (!chosen.finished) mark_in_progress(key, title);
     if (chosen.finished) {
         // The copy handed in from this session is offered again exactly as it
         // was sealed; only a copy that was never kept is sealed anew.
         std::optional<HeldCopy> copy;
-        const std::optional<std::string> kept = co_await local_storage_get(key + std::string(kCopySuffix));
+        const std::optional<std::string> kept = local_storage_get(key + std::string(kCopySuffix));
         if (auto bytes = kept ? ui::base64_decode(*kept) : std::nullopt; bytes && !bytes->empty())
             copy = HeldCopy{*bytes, crypto::copy_receipt(*bytes)};
         if (!copy && view) {
@@ -119,6 +133,13 @@ ui::Task<void> resume_session(engine::ExamSession fresh, PlayerState s) {
     s.screen.set(finished ? Screen::CopyFinished : Screen::Intro);
 }
 
+}  // namespace
+
+ui::Task<void> resume_session(engine::ExamSession fresh, PlayerState s) {
+    take_stored_session(std::move(fresh), s);
+    co_return;
+}
+
 bool has_unfinished_session(const std::vector<std::string>& stored, const format::PackageId& package_id) {
     return std::any_of(stored.begin(), stored.end(), [&](const std::string& text) {
         const auto session = decode_stored(text);
@@ -126,20 +147,18 @@ bool has_unfinished_session(const std::vector<std::string>& stored, const format
     });
 }
 
-ui::Task<void> list_saved_sessions(format::PackageId package_id, PlayerState s) {
-    ui::Eval e = ui::eval(
-        "const prefix = await kiv.recv(); const out = [];"
-        " try { for (let i = 0; i < localStorage.length; i++) { const k = localStorage.key(i);"
-        " if (k === null || !k.startsWith(prefix) || k.endsWith('-at') || k.endsWith('-copy')) continue;"
-        " const v = localStorage.getItem(k); out.push(v === null ? '' : v); } } catch (e) { return []; }"
-        " return out;");
-    e.send(std::string(kSessionKeyPrefix) + hex_encode(package_id) + "-");
-    auto r = co_await e.join();
+namespace {
+std::vector<std::string> saved_session_values(const format::PackageId& package_id) {
     std::vector<std::string> values;
-    if (r && r->is_array())
-        for (const ui::Json& v : *r)
-            if (v.is_string()) values.push_back(v.get<std::string>());
-    s.resumable.set(has_unfinished_session(values, package_id));
+    for (const std::string& key : local_storage_keys(std::string(kSessionKeyPrefix) + hex_encode(package_id) + "-"))
+        if (is_session_value_key(key)) values.push_back(local_storage_get(key).value_or(std::string()));
+    return values;
+}
+}  // namespace
+
+ui::Task<void> list_saved_sessions(format::PackageId package_id, PlayerState s) {
+    s.resumable.set(has_unfinished_session(saved_session_values(package_id), package_id));
+    co_return;
 }
 
 }  // namespace kiv::player

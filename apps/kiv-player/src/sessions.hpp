@@ -1,5 +1,5 @@
 #pragma once
-// The candidate's session in the page's storage: saved after every change,
+// The candidate's session in the program's store: saved after every change,
 // restored when the same candidate opens the same package again, with the
 // sealed copy kept beside it once handed in.
 #include <optional>
@@ -12,8 +12,8 @@
 
 namespace kiv::player {
 
-// Saves the session and its stamp; a write the page refuses (a full storage)
-// sets the exam notice "Your answers could not be saved on this device."
+// Saves the session and its stamp, on disk when it returns; a refused write
+// (a full disk) sets the exam notice "Your answers could not be saved on this device."
 void persist_session(const engine::ExamSession& session, const PlayerState& s);
 // Makes question i current when there is one, then saves (also when not).
 void go_to_question(const PlayerState& s, std::size_t index);
@@ -22,6 +22,11 @@ void go_to_question(const PlayerState& s, std::size_t index);
 void store_copy(const std::string& session_key, const HeldCopy& copy, const PlayerState& s);
 // Removes kiv-in-progress only when it names this session.
 void remove_marker_of(const std::string& session_key);
+// Remembers beside the session that its copy reached the teacher (saved or
+// shared), so that a reopened copy says so and offers the end code.
+void mark_copy_saved(const std::string& session_key);
+// Erases the session, its stamp, its copy, its saved mark and its marker.
+void forget_session(const std::string& session_key);
 
 // Replaces the new session by the stored one of the same package and name,
 // charges the closed time as time away, marks an unfinished copy in progress,

@@ -22,7 +22,7 @@ ui::Task<std::optional<ui::Json>> answer_of(std::string script) {
 // The title of an unfinished copy named by the marker; a marker whose session
 // is absent or unreadable is stale and removed, a malformed one is kept.
 ui::Task<std::optional<std::string>> unfinished_copy() {
-    const std::optional<std::string> marker = co_await local_storage_get(std::string(kInProgressKey));
+    const std::optional<std::string> marker = local_storage_get(kInProgressKey);
     if (!marker) co_return std::nullopt;
     const std::size_t dot = marker->find('.');
     if (dot == std::string::npos) co_return std::nullopt;
@@ -30,7 +30,7 @@ ui::Task<std::optional<std::string>> unfinished_copy() {
     if (!title) co_return std::nullopt;
     std::string text(title->begin(), title->end());
     if (!format::is_valid_utf8(text)) co_return std::nullopt;
-    const std::optional<std::string> stored = co_await local_storage_get(marker->substr(0, dot));
+    const std::optional<std::string> stored = local_storage_get(marker->substr(0, dot));
     auto bytes = stored ? ui::base64_decode(*stored) : std::nullopt;
     if (!bytes || !engine::decode_session(*bytes)) {
         local_storage_remove(kInProgressKey);
@@ -43,7 +43,7 @@ ui::Task<std::optional<std::string>> unfinished_copy() {
 }  // namespace
 
 ui::Task<void> startup_task(PlayerState s) {
-    const std::optional<std::string> theme = co_await local_storage_get(std::string(kThemeKey));
+    const std::optional<std::string> theme = local_storage_get(kThemeKey);
     s.dark.set(dark_from_stored(theme ? &*theme : nullptr));
 
     const auto share = co_await answer_of(

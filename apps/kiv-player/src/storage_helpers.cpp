@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "kiv/format/text.hpp"
 #include "kiv/ui/base64.hpp"
 #include "kiv/ui/eval.hpp"
+#include "kiv/ui/store.hpp"
 
 namespace kiv::player {
 
@@ -56,37 +58,39 @@ bool storable(std::string_view text) {
                        [](char c) { return storable_byte(static_cast<unsigned char>(c)); });
 }
 
-// The key and value go between single quotes unescaped: `storable` is what
-// keeps these scripts well formed.
-void local_storage_set(std::string_view key, std::string_view value) {
-    if (!storable(key) || !storable(value)) return;
-    ui::run_script("try { localStorage.setItem('" + std::string(key) + "', '" + std::string(value) +
-                   "'); } catch (e) {}");
+bool local_storage_set(std::string_view key, std::string_view value) {
+    const auto store = ui::store();
+    if (!store || !storable(key) || !storable(value)) return false;
+    return store->put_text(key, value);
 }
 
-void local_storage_stamp(std::string_view key) {
-    if (!storable(key)) return;
-    ui::run_script("try { localStorage.setItem('" + std::string(key) +
-                   "-at', String(Math.floor(Date.now() / 1000))); } catch (e) {}");
+bool local_storage_stamp(std::string_view key) {
+    if (!storable(key)) return false;
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return local_storage_set(std::string(key) + std::string(kStampSuffix), std::to_string(now.count()));
 }
 
 void local_storage_remove(std::string_view key) {
-    if (!storable(key)) return;
-    ui::run_script("try { localStorage.removeItem('" + std::string(key) + "'); localStorage.removeItem('" +
-                   std::string(key) + "-at'); } catch (e) {}");
+    const auto store = ui::store();
+    if (!store || !storable(key)) return;
+    store->remove(key);
+    store->remove(std::string(key) + std::string(kStampSuffix));
 }
 
-ui::Task<std::optional<std::string>> local_storage_get(std::string key) {
-    if (!storable(key)) co_return std::nullopt;
-    ui::Eval e = ui::eval(
-        "try { const v = localStorage.getItem(await kiv.recv()); return v === null ? '' : v; }"
-        " catch (e) { return ''; }");
-    e.send(key);
-    auto r = co_await e.join();
-    if (!r || !r->is_string()) co_return std::nullopt;
-    std::string v = r->get<std::string>();
-    if (v.empty()) co_return std::nullopt;
-    co_return v;
+std::optional<std::string> local_storage_get(std::string_view key) {
+    const auto store = ui::store();
+    if (!store || !storable(key)) return std::nullopt;
+    return store->get_text(key);
+}
+
+std::vector<std::string> local_storage_keys(std::string_view prefix) {
+    std::vector<std::string> out;
+    const auto store = ui::store();
+    if (!store) return out;
+    for (std::string& key : store->keys())
+        if (key.starts_with(prefix)) out.push_back(std::move(key));
+    return out;
 }
 
 std::string hex_encode(std::span<const std::uint8_t> bytes) {

@@ -135,12 +135,11 @@ TEST(ThemeSwitch, ShowsTheOtherThemeAndStoresTheChoice) {
     });
     p.click("class", "theme-switch");
     EXPECT_FALSE(theme->peek());
+    EXPECT_EQ(p.page.store()->get_text("kiv-theme"), "light");
     p.click("class", "theme-switch");
     EXPECT_TRUE(theme->peek());
-    const auto s = p.scripts();
-    ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(s[0], "try { localStorage.setItem('kiv-theme', 'light'); } catch (e) {}");
-    EXPECT_EQ(s[1], "try { localStorage.setItem('kiv-theme', 'dark'); } catch (e) {}");
+    EXPECT_EQ(p.page.store()->get_text("kiv-theme"), "dark");
+    EXPECT_TRUE(p.scripts().empty());  // nothing of it goes through the page
 }
 
 TEST(EditorLink, SameOriginPathsOnly) {

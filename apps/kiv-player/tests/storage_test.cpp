@@ -72,34 +72,48 @@ TEST(StorageKeys, HexAndSessionKey) {
     EXPECT_TRUE(storable(session_storage_key(id, "Émile O'Brien \"x\"")));
 }
 
-TEST(Storage, WritersSendOnlyStorableKeysAndValues) {
+TEST(Storage, WritersKeepOnlyStorableKeysAndValues) {
     TestPage p([] { return kiv::ui::div(); });
-    {
-        local_storage_set("kiv-theme", "dark");
-        local_storage_set("kiv-x", "a value");        // a space: refused
-        local_storage_set("kiv-x", "it's");           // a quote: refused
-        local_storage_set("kiv-x", "back\\slash");    // refused
-        local_storage_set("kiv-x", "é");              // non-ASCII: refused
-        local_storage_set("k'); alert(1); ('", "v");  // refused
-        local_storage_set("kiv-b64", "ab+/09=_.-");   // every allowed sign
-        local_storage_stamp("kiv-b64");
-        local_storage_remove("kiv-b64");
-        local_storage_remove("no way");
-        mark_in_progress("kiv-session-ab-cd", "");
-        mark_in_progress("bad key", "t");
-    }
-    const auto s = p.scripts();
-    ASSERT_EQ(s.size(), 5u);
-    EXPECT_EQ(s[0], "try { localStorage.setItem('kiv-theme', 'dark'); } catch (e) {}");
-    EXPECT_EQ(s[1], "try { localStorage.setItem('kiv-b64', 'ab+/09=_.-'); } catch (e) {}");
-    EXPECT_EQ(
-        s[2],
-        "try { localStorage.setItem('kiv-b64-at', String(Math.floor(Date.now() / 1000))); } catch (e) {}");
-    EXPECT_EQ(
-        s[3],
-        "try { localStorage.removeItem('kiv-b64'); localStorage.removeItem('kiv-b64-at'); } catch (e) {}");
-    // An empty title leaves the marker ending with its dot.
-    EXPECT_EQ(s[4], "try { localStorage.setItem('kiv-in-progress', 'kiv-session-ab-cd.'); } catch (e) {}");
+    const auto store = p.page.store();
+    EXPECT_TRUE(local_storage_set("kiv-x", "old"));
+    struct Refused {
+        const char* key;
+        const char* value;
+    } refused[] = {
+        {"kiv-x", "a value"},         // a space
+        {"kiv-x", "it's"},            // a quote
+        {"kiv-x", "back\\slash"},
+        {"kiv-x", "é"},               // non-ASCII
+        {"k'); alert(1); ('", "v"},
+        {"no way", "v"},
+    };
+    for (const Refused& r : refused) EXPECT_FALSE(local_storage_set(r.key, r.value)) << r.key << " " << r.value;
+    EXPECT_EQ(local_storage_get("kiv-x"), "old");  // the old value stays
+    EXPECT_EQ(local_storage_get("no way"), std::nullopt);
+
+    EXPECT_TRUE(local_storage_set("kiv-b64", "ab+/09=_.-"));  // every allowed sign
+    EXPECT_TRUE(local_storage_stamp("kiv-b64"));
+    EXPECT_EQ(local_storage_get("kiv-b64"), "ab+/09=_.-");
+    const auto stamp = local_storage_get("kiv-b64-at");
+    ASSERT_TRUE(stamp.has_value());
+    EXPECT_GT(std::stoll(*stamp), 1700000000);  // whole seconds since 1970
+    EXPECT_EQ(local_storage_keys("kiv-b"), (std::vector<std::string>{"kiv-b64", "kiv-b64-at"}));
+    local_storage_remove("kiv-b64");
+    local_storage_remove("no way");
+    EXPECT_EQ(local_storage_get("kiv-b64"), std::nullopt);
+    EXPECT_EQ(local_storage_get("kiv-b64-at"), std::nullopt);
+
+    // An empty title leaves the marker ending with its dot; a bad key writes nothing.
+    mark_in_progress("kiv-session-ab-cd", "");
+    mark_in_progress("bad key", "t");
+    EXPECT_EQ(local_storage_get("kiv-in-progress"), "kiv-session-ab-cd.");
+    mark_in_progress("kiv-session-ab-cd", "Quiz");
+    EXPECT_EQ(local_storage_get("kiv-in-progress"), "kiv-session-ab-cd.UXVpeg==");
+    // A stored empty value reads as absent.
+    EXPECT_TRUE(local_storage_set("kiv-x", ""));
+    EXPECT_EQ(local_storage_get("kiv-x"), std::nullopt);
+    EXPECT_EQ(store->keys(), (std::vector<std::string>{"kiv-in-progress"}));
+    EXPECT_TRUE(p.scripts().empty());  // nothing of it goes through the page
 }
 
 kiv::ui::Task<void> save_and_note(std::string name, std::string base64,

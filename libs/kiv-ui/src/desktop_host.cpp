@@ -8,6 +8,7 @@
 
 #include "kiv/ui/media.hpp"
 #include "kiv/ui/runtime.hpp"
+#include "kiv/ui/store.hpp"
 
 namespace kiv::ui {
 
@@ -35,6 +36,7 @@ struct DesktopHost::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitWebContext* context = nullptr;
+    std::shared_ptr<Store> store;
     bool page_up = false;
     bool closed = false;
 
@@ -386,8 +388,11 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
     impl->options = std::move(options);
     Impl* self = impl.get();
 
-    // Storage that survives restarts needs a real origin: the custom scheme.
-    gchar* data_dir = g_build_filename(g_get_user_data_dir(), self->options.data_folder.c_str(), nullptr);
+    const std::filesystem::path folder = Store::data_folder(self->options.data_folder);
+    if (auto opened = Store::open(folder, self->options.data_folder)) self->store = std::move(*opened);
+    // The web view keeps its own data beside the store, never in it.
+    const std::string web_dir = (folder / "web").string();
+    gchar* data_dir = g_strdup(web_dir.c_str());
     gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), self->options.data_folder.c_str(), nullptr);
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir,
                                                                         "base-cache-directory", cache_dir, nullptr);
@@ -452,6 +457,8 @@ int DesktopHost::run() {
     gtk_main();
     return 0;
 }
+
+std::shared_ptr<Store> DesktopHost::store() { return impl_->store; }
 
 void DesktopHost::send_to_page(const std::string& message) {
     if (!impl_->view || !impl_->page_up) return;

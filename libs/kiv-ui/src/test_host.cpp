@@ -13,6 +13,7 @@
 #include "kiv/ui/desktop_host.hpp"
 #include "kiv/ui/media.hpp"
 #include "kiv/ui/runtime.hpp"
+#include "kiv/ui/store.hpp"
 #include "random_token.hpp"
 
 namespace kiv::ui {
@@ -56,6 +57,7 @@ struct TestHost::Impl {
     std::string document;
     SoupServer* server = nullptr;
     SoupWebsocketConnection* conn = nullptr;
+    std::shared_ptr<Store> store;
     bool page_up = false;
 
     bool token_ok(SoupServerMessage* msg) const {
@@ -257,6 +259,14 @@ std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt,
     impl->rt = &rt;
     impl->token = detail::random_token();
     impl->options = std::move(options);
+    if (impl->options.store_dir.empty()) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kiv-store-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return std::unexpected(HostError::BadOption);
+        impl->options.store_dir = tmpl;
+    }
+    auto store = Store::open(impl->options.store_dir, impl->options.program);
+    if (!store) return std::unexpected(HostError::BadOption);
+    impl->store = std::move(*store);
     impl->server = soup_server_new("server-header", "kiv-test-host", nullptr);
     GError* err = nullptr;
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
@@ -307,6 +317,8 @@ int serve_for_tests(Node (*root)(), TestHost::Options options) {
 
 const std::string& TestHost::url() const { return impl_->url; }
 
+std::shared_ptr<Store> TestHost::store() { return impl_->store; }
+
 void TestHost::send_to_page(const std::string& message) {
     if (!impl_->conn || soup_websocket_connection_get_state(impl_->conn) != SOUP_WEBSOCKET_STATE_OPEN) return;
     soup_websocket_connection_send_text(impl_->conn, message.c_str());
@@ -335,10 +347,22 @@ void TestHost::save_file(const std::string& name, std::vector<std::uint8_t> byte
 
 int run_test_program(Node (*root)(), const TestProgram& program, int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "--test-host" && argc > 2 && argc < 5) {
-        TestHost::Options options{.page = program.page, .save_dir = argv[2]};
-        if (argc > 3) options.files_dir = argv[3];
-        return serve_for_tests(root, std::move(options));
+    if (mode == "--test-host" && argc > 2) {
+        TestHost::Options options{.page = program.page,
+                                  .save_dir = argv[2],
+                                  .files_dir = {},
+                                  .store_dir = {},
+                                  .program = program.data_folder};
+        bool ok = true;
+        for (int i = 3; i < argc && ok; ++i) {
+            if (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc && options.store_dir.empty())
+                options.store_dir = argv[++i];
+            else if (i == 3)
+                options.files_dir = argv[i];
+            else
+                ok = false;
+        }
+        if (ok) return serve_for_tests(root, std::move(options));
     }
     if (mode == "--desktop") {
         bool automation = false, mock_capture = false;
@@ -354,10 +378,10 @@ int run_test_program(Node (*root)(), const TestProgram& program, int argc, char*
                                                         .automation = automation,
                                                         .mock_capture = mock_capture});
     }
-    std::fprintf(
-        stderr,
-        "usage: %s --test-host <save folder> [<files folder>] | --desktop [--automation] [--mock-capture]\n",
-        argc > 0 ? argv[0] : "test-program");
+    std::fprintf(stderr,
+                 "usage: %s --test-host <save folder> [<files folder>] [--store <folder>] | --desktop "
+                 "[--automation] [--mock-capture]\n",
+                 argc > 0 ? argv[0] : "test-program");
     return 2;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A page stand-in for tests: applies patches to a small DOM model, answers
 // nothing by itself, and writes the model as HTML with sorted attributes.
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kiv/ui/runtime.hpp"
+#include "kiv/ui/store.hpp"
 
 namespace kiv::ui::testing {
 
@@ -33,6 +36,23 @@ public:
     SaveOutcome save_answer = SaveOutcome::Saved;
 
     PageModel() { nodes_[0] = &root_; root_.tag = "main"; }
+    ~PageModel() override {
+        if (store_) std::filesystem::remove_all(store_->folder());
+    }
+    PageModel(const PageModel&) = delete;
+    PageModel& operator=(const PageModel&) = delete;
+
+    // A store of its own in a fresh temporary folder, made when first asked.
+    std::shared_ptr<Store> store() override {
+        if (!store_) {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "kiv-page-store-XXXXXX").string();
+            if (!::mkdtemp(tmpl.data())) return nullptr;
+            auto opened = Store::open(tmpl, "kiv-test");
+            if (!opened) return nullptr;
+            store_ = std::move(*opened);
+        }
+        return store_;
+    }
 
     void send_to_page(const std::string& message) override {
         Json m = Json::parse(message);
@@ -148,6 +168,7 @@ public:
     std::uint64_t last_gen() const { return patches.empty() ? 0 : patches.back()["gen"].get<std::uint64_t>(); }
 
 private:
+    std::shared_ptr<Store> store_;
     void detach(DomNode* n) {
         if (!n->parent) return;
         auto& k = n->parent->kids;

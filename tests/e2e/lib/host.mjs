@@ -4,7 +4,7 @@
 import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { chromium } from 'playwright-core';
 import AxeBuilder from '@axe-core/playwright';
 
@@ -20,10 +20,12 @@ export function programBinary(variable) {
   return bin;
 }
 
-// Runs `binary --test-host <save folder> [<files folder>]`; resolves once it
-// has printed its address. `files` maps fixture names to bytes served under
-// /files/ to the page's own fetches.
-export function startHost(binary, { files } = {}) {
+// Runs `binary --test-host <save folder> [<files folder>] --store <folder>`;
+// resolves once it has printed its address. `files` maps fixture names to
+// bytes served under /files/ to the page's own fetches. The program's store
+// is a fresh folder, or `storeDir` (a program started again on it), which
+// is then left in place.
+export function startHost(binary, { files, storeDir } = {}) {
   const saveDir = mkdtempSync(join(tmpdir(), 'kiv-save-'));
   const args = ['--test-host', saveDir];
   let filesDir = null;
@@ -32,6 +34,9 @@ export function startHost(binary, { files } = {}) {
     for (const [name, bytes] of Object.entries(files)) writeFileSync(join(filesDir, name), bytes);
     args.push(filesDir);
   }
+  const ownStore = !storeDir;
+  const store = storeDir || join(mkdtempSync(join(tmpdir(), 'kiv-store-')), 'store');
+  args.push('--store', store);
   const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let out = '';
@@ -46,6 +51,7 @@ export function startHost(binary, { files } = {}) {
         url: m[1],
         saveDir,
         filesDir,
+        storeDir: store,
         // The next save dialog answers 'cancelled' or 'failed' instead of writing.
         nextSave(answer) { writeFileSync(join(saveDir, '.next-save'), answer); },
         // The page address with extra query keys (the token is kept).
@@ -57,6 +63,7 @@ export function startHost(binary, { files } = {}) {
         stop() {
           child.kill('SIGTERM');
           rmSync(saveDir, { recursive: true, force: true, maxRetries: 10 });
+          if (ownStore) rmSync(dirname(store), { recursive: true, force: true, maxRetries: 10 });
           if (filesDir) rmSync(filesDir, { recursive: true, force: true, maxRetries: 10 });
         },
       });

@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgram } from '../lib/host.mjs';
 import { T, fixtures, player, textIs, tick } from './player.mjs';
+import { breakStore } from '../lib/store.mjs';
 
 test('a paper from the page address (larger than one piece of its reading), in the language it asks for', async () => {
   const fx = fixtures();
@@ -36,7 +37,7 @@ for (const lang of ['en', 'fr']) {
   test(`a refused autosave shows the exam notice (${lang})`, async () => {
     const want = lang === 'fr' ? "Vos réponses n'ont pas pu être enregistrées sur cet appareil."
       : 'Your answers could not be saved on this device.';
-    await withProgram(player(), `quota-${lang}`, async ({ page }) => {
+    await withProgram(player(), `quota-${lang}`, async ({ page, host }) => {
       await page.setInputFiles('section.welcome input[type=file]', fixtures().path('open-exam.kivpack'));
       await page.waitForSelector('form.identify');
       await page.fill('#name', 'Ana');
@@ -44,14 +45,13 @@ for (const lang of ['en', 'fr']) {
       await page.waitForSelector('section.intro');
       await page.click('section.intro button.primary');
       await page.waitForSelector('#q-title');
-      // The storage is full from now on.
-      await page.evaluate(() => {
-        Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
-      });
+      // The store cannot take a file from now on.
+      const broken = breakStore(host.storeDir);
       await tick(page, 0);
       await page.waitForSelector('.live p.notice');
       assert.ok((await page.textContent('.live p.notice')).startsWith(want));
       assert.equal(await page.locator('label.option.checked').count(), 1);  // the answer itself stays
+      broken.mend();
     }, { ready: 'section.welcome', locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
   });
 }

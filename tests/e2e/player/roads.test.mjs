@@ -1,6 +1,7 @@
 // The other roads of the player in Chromium, each in English and French:
 // resume after a reload, practice, an open exam, a pass phrase, erasing the
-// answers, and a copy handed in but not saved that is offered again.
+// answers, a copy handed in but not saved that is offered again, and a saved
+// copy that, reopened, is still known as saved.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -99,12 +100,18 @@ for (const lang of ['en', 'fr']) {
       await pick(page, 'open-exam.kivpack');
       await openForm(page, { name: 'Noé' });
       await page.waitForSelector('section.submitted');
+      // Saved before: the reopened copy says the teacher has it and offers
+      // the end code at once, with no warning to save it.
+      await page.waitForSelector('#end');
+      await textIs(page, 'section.submitted p.notice[role=status]', t.savedAs('Noe.kivres'));
+      assert.equal(await page.locator('section.submitted p.notice.warn').count(), 0);
+      // A failed save of it again takes nothing back.
       host.nextSave('failed');
       await page.getByRole('button', { name: t.saveCopy, exact: true }).click();
       await page.waitForTimeout(300);
-      assert.equal(await page.locator('#end').count(), 0);
+      assert.equal(await page.locator('#end').count(), 1);
       await page.getByRole('button', { name: t.saveCopy, exact: true }).click();
-      await page.waitForSelector('#end');
+      await page.waitForTimeout(300);
       assert.deepEqual(readFileSync(join(host.saveDir, 'Noe.kivres')), first);
       await page.getByRole('button', { name: t.erase, exact: true }).click();
       await textIs(page, 'section.submitted p.notice[role=status]:last-of-type', t.erased);

@@ -3,6 +3,7 @@
 // read, and the paper named by the page address.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { breakStore, readEntry, readText, removeEntry, writeEntry, zipStored } from '../lib/store.mjs';
 import { LANGS, T, fixture, noticeIs, noticeStarts, questionsAre, typeStatement, waitSaved, withStudio } from './studio.mjs';
 
 describe('start-up and autosave', { concurrency: 4 }, () => {
@@ -48,17 +49,45 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
     });
   }
 
+  test('a large stored draft: the status line says it is being restored, then that it was', async () => {
+    const busy = { en: 'Restoring your draft from this computer…', fr: 'Restauration de votre brouillon depuis cet ordinateur…' };
+    const paper = fixture('lesson.zuv.md').toString('utf8')
+      .replace('In a series circuit, how does the current compare between two lamps?\n',
+        'In a series circuit, how does the current compare between two lamps?\n\n![A clip](media/clip.mp4)\n');
+    // Above the size from which a restore is announced.
+    const clip = Buffer.alloc(34 * 1024 * 1024);
+    for (let i = 0; i < clip.length; i += 4096) clip[i] = i & 255;
+    const bundle = zipStored({ 'electric-circuits.zuv.md': paper, 'media/clip.mp4': clip });
+    for (const lang of LANGS) {
+      await withStudio('large-draft', lang, async ({ page, host }) => {
+        writeEntry(host.storeDir, 'current', bundle);
+        // Every text the status line shows from the very start of the next load.
+        await page.addInitScript(() => {
+          window.kivSeen = [];
+          new MutationObserver(() => {
+            const s = document.querySelector('.status-line [role="status"] > span');
+            const text = s ? s.textContent : '';
+            if (text && window.kivSeen[window.kivSeen.length - 1] !== text) window.kivSeen.push(text);
+          }).observe(document, { subtree: true, childList: true, characterData: true });
+        });
+        await page.reload();
+        await page.waitForSelector('.studio-main');
+        await noticeIs(page, T[lang].restored);
+        const seen = await page.evaluate(() => window.kivSeen);
+        assert.deepEqual(seen.slice(-2), [busy[lang], T[lang].restored]);
+        assert.equal(await page.inputValue('.statement textarea'), 'In a series circuit, how does the current compare between two lamps?');
+      });
+    }
+  });
+
   test('the saved line goes off while the store fails and comes back with the next stored draft', async () => {
-    await withStudio('store-fails', 'en', async ({ page }) => {
+    await withStudio('store-fails', 'en', async ({ page, host }) => {
       await typeStatement(page, 'First');
       await waitSaved(page, 'en');
-      await page.evaluate(() => {
-        window.kivOpen = IDBFactory.prototype.open;
-        IDBFactory.prototype.open = function () { throw new Error('quota'); };
-      });
+      const broken = breakStore(host.storeDir);
       await typeStatement(page, 'Second');
       await page.waitForSelector('.status-line .saved', { state: 'detached', timeout: 15000 });
-      await page.evaluate(() => { IDBFactory.prototype.open = window.kivOpen; });
+      broken.mend();
       await waitSaved(page, 'en');
       await page.reload();
       await page.waitForSelector('.studio-main');
@@ -68,30 +97,15 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
 
   test('a stored draft that cannot be read is kept and offered as a file, never overwritten', async () => {
     await withStudio('unreadable', 'en', async ({ page, host }) => {
-      await page.evaluate(async () => {
-        const db = await new Promise((res, rej) => {
-          const r = indexedDB.open('kiv-studio', 1);
-          r.onupgradeneeded = () => r.result.createObjectStore('drafts');
-          r.onsuccess = () => res(r.result);
-          r.onerror = () => rej(r.error);
-        });
-        await new Promise((res) => { const t = db.transaction('drafts', 'readwrite'); t.objectStore('drafts').put('UEsDBAo=broken', 'current'); t.oncomplete = res; });
-        db.close();
-      });
+      writeEntry(host.storeDir, 'current', 'PK\x03\x04broken');
       await page.reload();
       await page.waitForSelector('.studio-main');
       await noticeStarts(page, T.en.unreadable);
       await typeStatement(page, 'New work');
       await waitSaved(page, 'en');
-      const kept = await page.evaluate(async () => {
-        const db = await new Promise((res) => { const r = indexedDB.open('kiv-studio', 1); r.onsuccess = () => res(r.result); });
-        const get = (k) => new Promise((res) => { const q = db.transaction('drafts').objectStore('drafts').get(k); q.onsuccess = () => res(q.result); });
-        const out = { unreadable: await get('unreadable'), current: await get('current') };
-        db.close();
-        return out;
-      });
-      assert.equal(kept.unreadable, 'UEsDBAo=broken');
-      assert.notEqual(kept.current, 'UEsDBAo=broken');
+      assert.equal(readText(host.storeDir, 'unreadable'), 'PK\x03\x04broken');
+      assert.notEqual(readText(host.storeDir, 'current'), 'PK\x03\x04broken');
+      assert.equal(readText(host.storeDir, 'current').slice(0, 2), 'PK');
       await page.click('.status-line button.small');
       for (let i = 0; i < 100 && await page.locator('.status-line button.small').count(); i++) await page.waitForTimeout(50);
       assert.equal(await page.locator('.status-line button.small').count(), 0);
@@ -99,16 +113,12 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
 });
 
 test('a draft left aside by a run closed during the tour reopens the sample class, and comes back on leaving', async () => {
-  await withStudio('aside', 'en', async ({ page }) => {
+  await withStudio('aside', 'en', async ({ page, host }) => {
     await typeStatement(page, 'My own question');
     await waitSaved(page, 'en');
     // Move the stored draft aside, as entering the sample class does.
-    await page.evaluate(async () => {
-      const db = await new Promise((res) => { const r = indexedDB.open('kiv-studio', 1); r.onsuccess = () => res(r.result); });
-      const current = await new Promise((res) => { const q = db.transaction('drafts').objectStore('drafts').get('current'); q.onsuccess = () => res(q.result); });
-      await new Promise((res) => { const t = db.transaction('drafts', 'readwrite'); const s = t.objectStore('drafts'); s.put(current, 'aside'); s.delete('current'); t.oncomplete = res; });
-      db.close();
-    });
+    writeEntry(host.storeDir, 'aside', readEntry(host.storeDir, 'current'));
+    removeEntry(host.storeDir, 'current');
     await page.reload();
     await page.waitForSelector('.card.tour');
     await noticeIs(page, T.en.sampleReady);

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import AxeBuilder from '@axe-core/playwright';
 import { REPORT_PAPER, asFiles, makeFixtures, reportCopies, unlockWith } from './correct-helpers.mjs';
 import { LANGS, T, choose, dropFiles, noticeIs, noticeStarts, questionsAre, typeStatement, waitSaved, waitForSave, withStudio } from './studio.mjs';
+import { readText, writeEntry } from '../lib/store.mjs';
 
 const TOUR = {
   en: {
@@ -52,21 +53,13 @@ const DEMO_TITLE = { en: 'Sample class: maths, science and code', fr: null };
 // would be refused by any.
 const fakeCopy = (name) => ({ name, bytes: Buffer.concat([Buffer.from('KIVR'), Buffer.alloc(60, 7)]) });
 
-async function stored(page, key) {
-  return page.evaluate(async (k) => {
-    const db = await new Promise((res, rej) => { const r = indexedDB.open('kiv-studio', 1); r.onsuccess = () => res(r.result); r.onerror = rej; });
-    const v = await new Promise((res) => { const q = db.transaction('drafts').objectStore('drafts').get(k); q.onsuccess = () => res(q.result); q.onerror = () => res(undefined); });
-    db.close();
-    return v === undefined ? null : v;
-  }, key);
+// What the studio's store holds under the key, as text; null when absent.
+function stored(host, key) {
+  return readText(host.storeDir, key);
 }
 
-async function store(page, key, value) {
-  await page.evaluate(async ([k, v]) => {
-    const db = await new Promise((res) => { const r = indexedDB.open('kiv-studio', 1); r.onsuccess = () => res(r.result); });
-    await new Promise((res) => { const t = db.transaction('drafts', 'readwrite'); t.objectStore('drafts').put(v, k); t.oncomplete = res; });
-    db.close();
-  }, [key, value]);
+function store(host, key, value) {
+  writeEntry(host.storeDir, key, value);
 }
 
 // The class report of the 32 sample copies: the planted key to check with
@@ -103,12 +96,12 @@ async function tourAccessible(page, label) {
   assert.deepEqual(bad.map((v) => `${v.impact} ${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), [], label);
 }
 
-async function storedBecomes(page, key, ok) {
+async function storedBecomes(page, host, key, ok) {
   for (let i = 0; i < 100; i++) {
-    if (ok(await stored(page, key))) return;
+    if (ok(stored(host, key))) return;
     await page.waitForTimeout(100);
   }
-  throw new Error(`${key} never became as expected: ${JSON.stringify(await stored(page, key))}`);
+  throw new Error(`${key} never became as expected: ${JSON.stringify(stored(host, key))}`);
 }
 
 // The pressed state of the eight steps: true, false, or null for the step
@@ -150,7 +143,7 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
     const t = TOUR[lang];
 
     test(`${lang}: from the welcome card, the steps, accessibility, and leaving a changed sample paper`, async () => {
-      await withStudio('tour-welcome', lang, async ({ page }) => {
+      await withStudio('tour-welcome', lang, async ({ page, host }) => {
         noDialog(page);
         await page.locator('.welcome-studio button', { hasText: t.sampleButton }).click();
         await tourOpen(page);
@@ -199,19 +192,19 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         assert.match(await page.textContent('.studio-top .brand'), new RegExp(`· ${T[lang].newPaper}$`));
         await questionsAre(page, 1);
         assert.equal(await classFigures(page), 0);
-        assert.equal(await stored(page, 'aside'), null);
+        assert.equal(stored(host, 'aside'), null);
         // The sample package never became the last publication.
-        assert.equal(await stored(page, 'published'), null);
+        assert.equal(stored(host, 'published'), null);
       }, { query: { lang } });
     });
 
     test(`${lang}: from the address on an empty paper, the Publish view without identity`, async () => {
-      await withStudio('tour-address', lang, async ({ page }) => {
+      await withStudio('tour-address', lang, async ({ page, host }) => {
         noDialog(page);
         await tourOpen(page);
         await noticeIs(page, t.ready);
         await questionsAre(page, 12);
-        assert.equal(await stored(page, 'aside'), null);
+        assert.equal(stored(host, 'aside'), null);
         assert.equal(demoKey(page), 'teacher');
         // Files dropped during the tour wait for the teacher's identity, in
         // the teacher's own correction: the sample's screen does not show
@@ -254,21 +247,21 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         await page.waitForFunction(() => !new URL(location.href).searchParams.has('demo'));
         assert.equal(await page.locator('.card.tour').count(), 0);
         await statementIs(page, 'My own question');
-        assert.equal(await stored(page, 'aside'), null);
+        assert.equal(stored(host, 'aside'), null);
 
         // Accepted: the draft waits under "aside", the sample is in the editor.
-        const own = await stored(page, 'current');
+        const own = stored(host, 'current');
         await page.goto(host.urlWith({ lang, demo: 'teacher' }));
         await page.waitForSelector('dialog.choice-dialog');
         await choose(page, t.open);
         await tourOpen(page);
         await noticeIs(page, t.ready);
         await questionsAre(page, 12);
-        assert.equal(await stored(page, 'aside'), own);
+        assert.equal(stored(host, 'aside'), own);
 
         // Closed during the tour, once the sample paper was stored: the next
         // start opens the class again.
-        await storedBecomes(page, 'current', (v) => v !== own);
+        await storedBecomes(page, host, 'current', (v) => v !== own);
         await page.goto(host.urlWith({ lang }));
         await tourOpen(page);
         await noticeIs(page, t.ready);
@@ -291,12 +284,12 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         await tourGone(page);
         await noticeIs(page, t.over);
         await statementIs(page, 'My own question');
-        assert.equal(await stored(page, 'aside'), null);
+        assert.equal(stored(host, 'aside'), null);
       }, { query: { lang } });
     });
 
     test(`${lang}: the welcome card keeps the teacher's correction and gives it back`, async () => {
-      await withStudio('tour-correction', lang, async ({ page }) => {
+      await withStudio('tour-correction', lang, async ({ page, host }) => {
         noDialog(page);
         await dropFiles(page, [fakeCopy('mine.kivres')]);
         await waitingIs(page, t.waiting(1));
@@ -316,7 +309,7 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
 
     test(`${lang}: an unlocked teacher's class kept through the tour, a copy dropped meanwhile opened after it`, async () => {
       const f = makeFixtures(REPORT_PAPER, reportCopies().slice(0, 4));
-      await withStudio('tour-own-class', lang, async ({ page }) => {
+      await withStudio('tour-own-class', lang, async ({ page, host }) => {
         await tab(page, 3);
         await unlockWith(page, f['teacher.kivid']);
         await page.setInputFiles('.intake input[accept=".kivpack"]', asFiles(f, ['paper.kivpack']));
@@ -344,14 +337,14 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
 
     test(`${lang}: a set-aside draft that cannot be read is kept until saved as a file`, async () => {
       await withStudio('tour-unreadable', lang, async ({ page, host }) => {
-        await store(page, 'aside', 'not a draft%%');
+        store(host, 'aside', 'not a draft%%');
         await page.reload();
         await tourOpen(page);
         host.nextSave('cancelled');
         await page.click('.card.tour .leave-tour');
         await tourGone(page);
         await noticeStarts(page, T[lang].unreadable);
-        assert.equal(await stored(page, 'aside'), 'not a draft%%');
+        assert.equal(stored(host, 'aside'), 'not a draft%%');
 
         // The next start opens the class again; this time the file is saved.
         await page.reload();
@@ -360,7 +353,7 @@ describe('the sample class and its tour', { concurrency: 4 }, () => {
         await tourGone(page);
         const saved = await waitForSave(host, 'unreadable-draft.zuvz');
         assert.equal(saved.toString(), 'not a draft%%');
-        await storedBecomes(page, 'aside', (v) => v === null);
+        await storedBecomes(page, host, 'aside', (v) => v === null);
       }, { query: { lang } });
     });
   }

@@ -1,16 +1,18 @@
 // The studio in its real window (WebKitGTK through WebKitWebDriver, under
 // xvfb-run): start, import a file through the Import input, export through the
-// native save dialog (answered with xdotool), and a crash: the process killed
-// right after typing loses only the edits made after the last stored draft.
+// native save dialog (answered with xdotool), and a table of crashes: the
+// process killed right after typing or while a 20 MB-media draft is being
+// stored comes back with the draft of the last store that completed.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createServer } from 'node:net';
 import { Session } from '../lib/webdriver.mjs';
 import { here, studio } from './studio.mjs';
+import { paperOf, readEntry, unzip, zipStored } from '../lib/store.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -107,39 +109,102 @@ test('start, import and export in the real window', async () => {
   }
 });
 
-test('killed right after typing, the studio comes back with everything stored before', async () => {
-  const h = home();
-  const d = await driver(h.env);
-  let session;
-  try {
-    session = await openStudio(d);
-    const read = "new Promise((res) => { const r = indexedDB.open('kiv-studio', 1);"
-      + " r.onupgradeneeded = () => r.result.createObjectStore('drafts');"
-      + " r.onsuccess = () => { const db = r.result; const q = db.transaction('drafts').objectStore('drafts').get('current');"
-      + " q.onsuccess = () => { db.close(); res(q.result || ''); }; }; })";
-    const stored = `return ${read};`;
-    // One edit holding the whole first sentence, then its store.
-    await session.execute("const t = document.querySelector('.statement textarea'); t.value = 'Which gas do plants give off';"
-      + " t.dispatchEvent(new Event('input', { bubbles: true }));");
-    await session.waitFor(`return ${read}.then((v) => v !== '');`, 'the first stored draft');
-    const first = await session.execute(stored);
-    // More typing, then the process is killed before the next store can run.
-    await session.type('.statement textarea', ' in daylight?');
-    for (const pid of childrenOf(d.proc.pid)) process.kill(pid, 'SIGKILL');
-    await sleep(300);
-    await session.close().catch(() => {});
+// A paper with one 20 MB clip, as a bundle the Import input takes.
+function mediaBundle(dir) {
+  const paper = readFileSync(join(here, 'fixtures', 'lesson.zuv.md'), 'utf8')
+    .replace('In a series circuit, how does the current compare between two lamps?\n',
+      'In a series circuit, how does the current compare between two lamps?\n\n![A clip](media/clip.mp4)\n');
+  const clip = Buffer.alloc(20 * 1000 * 1000);
+  for (let i = 0; i < clip.length; i++) clip[i] = (i * 2654435761) >>> 13 & 255;
+  const file = join(dir, 'heavy.zuvz');
+  writeFileSync(file, zipStored({ 'electric-circuits.zuv.md': paper, 'media/clip.mp4': clip }));
+  return file;
+}
 
-    session = await openStudio(d);
-    await session.textIs('.status-line [role="status"] > span', 'Your draft was restored from this computer.');
-    // Everything stored before the last typing is back; of that typing, what
-    // a store running meanwhile took, from its start.
-    const restored = await session.execute(statement);
-    assert.ok(restored.startsWith('Which gas do plants give off') && 'Which gas do plants give off in daylight?'.startsWith(restored),
-      `restored: ${JSON.stringify(restored)}`);
-    assert.ok(first.length > 0);
-  } finally {
-    if (session) await session.close().catch(() => {});
-    d.proc.kill('SIGTERM');
-    rmSync(h.dir, { recursive: true, force: true, maxRetries: 10 });
+async function until(check, what, tries = 600) {
+  for (let i = 0; i < tries; i++) {
+    const v = check();
+    if (v) return v;
+    await sleep(50);
   }
-});
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+const setStatement = (text) => "const t = document.querySelector('.statement textarea');"
+  + ` t.value = ${JSON.stringify(text)}; t.dispatchEvent(new Event('input', { bubbles: true }));`;
+
+// The moments of the crash table: `act` brings the studio to the moment,
+// from a first draft already stored, and the kill follows at once.
+const moments = [
+  {
+    name: 'right after typing',
+    prepare: async () => {},
+    act: async (session) => { await session.type('.statement textarea', ' in daylight?'); },
+  },
+  {
+    // The bundle of a draft with 20 MB of media is on its way to the disk:
+    // its temporary file is there, the rename not yet done.
+    name: 'during the store of a 20 MB-media draft',
+    prepare: async (session, h) => {
+      await session.type('.studio-top label.file input[type="file"]', mediaBundle(h.dir));
+      await session.waitFor("return !!document.querySelector('dialog.choice-dialog') || document.querySelectorAll('.question-list .q-item').length > 1",
+        'the imported paper', 60000);
+      if (await session.execute("return !!document.querySelector('dialog.choice-dialog')"))
+        await session.click('dialog.choice-dialog button.primary');
+      await until(() => { const b = readEntry(h.storeDir, 'current'); return b && b.length > 20e6 && paperOf(b).includes('media/clip.mp4'); },
+        'the stored media draft');
+      await session.execute("document.querySelector('.question-list .q-item').click();");
+    },
+    act: async (session, h) => {
+      // The temporary file lives only while its bytes reach the disk: watched
+      // closely, and the edit made again until a round is caught in the act.
+      const storing = () => readdirSync(h.storeDir).some((n) => n.startsWith('.tmp-'));
+      for (let round = 1; round <= 20; round++) {
+        await session.execute(setStatement(`Which gas do plants give off at night? (${round})`));
+        const end = Date.now() + 4000;
+        while (Date.now() < end) if (storing()) return;
+      }
+      throw new Error('no store was caught in progress');
+    },
+  },
+];
+
+for (const moment of moments) {
+  test(`killed ${moment.name}, the studio comes back with the draft of the last store`, async () => {
+    const h = home();
+    h.storeDir = join(h.dir, 'data', 'kiv-studio');
+    const d = await driver(h.env);
+    let session;
+    try {
+      session = await openStudio(d);
+      await moment.prepare(session, h);
+      // One edit holding the whole first sentence, then its store.
+      await session.execute(setStatement('Which gas do plants give off'));
+      await until(() => { const b = readEntry(h.storeDir, 'current'); return b && paperOf(b).includes('Which gas do plants give off\n'); },
+        'the first stored draft');
+      await moment.act(session, h);
+      for (const pid of childrenOf(d.proc.pid)) process.kill(pid, 'SIGKILL');
+      await sleep(300);
+      await session.close().catch(() => {});
+
+      // What the store holds after the kill is a whole draft: the last store
+      // that completed.
+      const kept = readEntry(h.storeDir, 'current');
+      assert.ok(kept, 'the stored draft reads whole');
+      const keptPaper = paperOf(kept);
+      const statementLine = keptPaper.split('\n').find((l) => l.startsWith('Which gas do plants give off'));
+      assert.ok(statementLine, 'the stored statement');
+
+      session = await openStudio(d);
+      await session.textIs('.status-line [role="status"] > span', 'Your draft was restored from this computer.');
+      await session.waitFor("return !!document.querySelector('.statement textarea')", 'the editor');
+      assert.equal(await session.execute(statement), statementLine);
+      if (keptPaper.includes('media/clip.mp4'))
+        assert.equal(Object.keys(unzip(kept)).filter((n) => n === 'media/clip.mp4').length, 1, 'the media kept');
+    } finally {
+      if (session) await session.close().catch(() => {});
+      d.proc.kill('SIGTERM');
+      rmSync(h.dir, { recursive: true, force: true, maxRetries: 10 });
+    }
+  });
+}

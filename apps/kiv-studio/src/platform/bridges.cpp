@@ -1,59 +1,29 @@
 #include "platform/bridges.hpp"
 
+#include <filesystem>
+
 #include <kiv/ui/eval.hpp>
+#include <kiv/ui/store.hpp>
+
+#include "publish/background.hpp"
 
 namespace kiv::studio {
 
 namespace {
 
-// Opens the database (creating the store on its first opening); every
-// transaction opens its own connection and closes it once done, so that no
-// connection stays open to block a later version change.
-constexpr const char* open_db = R"(
-const db = await new Promise((resolve, reject) => {
-  const r = indexedDB.open('kiv-studio', 1);
-  r.onupgradeneeded = () => r.result.createObjectStore('drafts');
-  r.onsuccess = () => resolve(r.result);
-  r.onerror = () => reject(r.error);
-  r.onblocked = () => reject(new Error('blocked'));
-});
-)";
+using Bytes = std::vector<std::uint8_t>;
 
-constexpr const char* read_part = R"(
-const key = await kiv.recv();
-try {
-  return await new Promise((resolve) => {
-    const q = db.transaction('drafts').objectStore('drafts').get(key);
-    q.onsuccess = () => resolve(typeof q.result === 'string' ? q.result : '');
-    q.onerror = () => resolve('');
-  });
-} finally { db.close(); }
-)";
-
-constexpr const char* write_part = R"(
-const [key, data] = await kiv.recv();
-try {
-  await new Promise((resolve, reject) => {
-    const t = db.transaction('drafts', 'readwrite');
-    const s = t.objectStore('drafts');
-    if (typeof data === 'string' && data !== '') s.put(data, key); else s.delete(key);
-    t.oncomplete = () => resolve();
-    t.onerror = () => reject(t.error);
-    t.onabort = () => reject(t.error);
-  });
-  return true;
-} finally { db.close(); }
-)";
-
-const std::string& read_script() {
-    static const std::string s = std::string("try {") + open_db + read_part + "} catch (e) { return ''; }";
-    return s;
+// Made by a function, not in the co_await expression: g++ 12 destroys the
+// captures twice when the lambda is a temporary of a co_await expression.
+OffThread<std::optional<Bytes>> reading(std::shared_ptr<ui::Store> store, std::string key) {
+    return off_thread<std::optional<Bytes>>([store = std::move(store), key = std::move(key)] { return store->get(key); },
+                                            Lane::Store);
 }
 
-const std::string& write_script() {
-    static const std::string s =
-        std::string("try {") + open_db + write_part + "} catch (e) { return false; }";
-    return s;
+OffThread<bool> writing(std::shared_ptr<ui::Store> store, std::string key, Bytes bytes) {
+    return off_thread<bool>(
+        [store = std::move(store), key = std::move(key), bytes = std::move(bytes)] { return store->put(key, bytes); },
+        Lane::Store);
 }
 
 constexpr const char* choice_script = R"(
@@ -89,24 +59,47 @@ return i;
 }  // namespace
 
 ui::Task<std::optional<std::string>> get_stored_text(std::string key) {
-    ui::Eval e = ui::eval(read_script());
-    e.send(key);
-    auto r = co_await e.join();
-    if (!r || !r->is_string()) co_return std::nullopt;
-    auto text = r->get<std::string>();
-    if (text.empty()) co_return std::nullopt;
-    co_return text;
-}
-
-ui::Task<std::optional<std::string>> get_aside_draft() {
-    return get_stored_text(KEY_ASIDE);
+    const auto store = ui::store();
+    if (!store) co_return std::nullopt;
+    co_return store->get_text(key);
 }
 
 ui::Task<bool> put_stored_text(std::string key, std::string text) {
-    ui::Eval e = ui::eval(write_script());
-    e.send(ui::Json::array({std::move(key), std::move(text)}));
-    auto r = co_await e.join();
-    co_return r && r->is_boolean() && r->get<bool>();
+    const auto store = ui::store();
+    co_return store && store->put_text(key, text);
+}
+
+ui::Task<std::optional<std::vector<std::uint8_t>>> get_stored_bytes(std::string key) {
+    auto store = ui::store();
+    if (!store) co_return std::nullopt;
+    auto bytes = co_await reading(std::move(store), std::move(key));
+    co_return bytes;
+}
+
+ui::Task<bool> put_stored_bytes(std::string key, std::vector<std::uint8_t> bytes) {
+    auto store = ui::store();
+    if (!store) co_return false;
+    const bool ok = co_await writing(std::move(store), std::move(key), std::move(bytes));
+    co_return ok;
+}
+
+ui::Task<std::optional<std::vector<std::uint8_t>>> get_aside_draft() {
+    auto bytes = co_await get_stored_bytes(KEY_ASIDE);
+    if (!bytes) bytes = get_damaged_entry(KEY_ASIDE);
+    co_return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> get_damaged_entry(const std::string& key) {
+    const auto store = ui::store();
+    return store ? store->get_damaged(key) : std::nullopt;
+}
+
+std::uint64_t stored_size(const std::string& key) {
+    const auto store = ui::store();
+    if (!store || !ui::Store::key_allowed(key)) return 0;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(store->file_of(key), ec);
+    return ec ? 0 : size;
 }
 
 ui::Task<bool> ask_confirm(std::string message) {

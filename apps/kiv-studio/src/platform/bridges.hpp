@@ -1,10 +1,11 @@
 #pragma once
-// The studio's bridges to the page: its key-value store (IndexedDB database
-// "kiv-studio", object store "drafts"), the confirmation box, the choice
+// The studio's bridges: its key-value store (the program's durable store,
+// kiv/ui/store.hpp), and in the page the confirmation box, the choice
 // dialog, the paint pause and the clipboard. Each is awaited from a task;
 // every failure (refused, thrown, page gone, an answer of the wrong type)
 // becomes one neutral result, and none shows anything itself.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +19,27 @@ inline constexpr const char* KEY_CURRENT = "current";        // the autosaved dr
 inline constexpr const char* KEY_ASIDE = "aside";            // the draft set aside for the sample class
 inline constexpr const char* KEY_UNREADABLE = "unreadable";  // a stored draft that could not be read
 
-// The text under the key; none when absent, empty or on any failure.
+// The text under the key; none when absent, empty, unreadable or without a
+// store.
 ui::Task<std::optional<std::string>> get_stored_text(std::string key);
-ui::Task<std::optional<std::string>> get_aside_draft();
-// An empty text deletes the key. True once the transaction completed.
+// An empty text deletes the key. True once the value is on disk.
 ui::Task<bool> put_stored_text(std::string key, std::string text);
+
+// Large values (drafts, kept as their .zuvz bytes, and the published
+// package) are read and written on the store's own thread so that the window
+// goes on while megabytes reach the disk; the awaiting task learns the
+// outcome on the main loop.
+ui::Task<std::optional<std::vector<std::uint8_t>>> get_stored_bytes(std::string key);
+// An empty value deletes the key. True once the value is on disk.
+ui::Task<bool> put_stored_bytes(std::string key, std::vector<std::uint8_t> bytes);
+// The set-aside draft's bytes, as get_stored_bytes; a damaged entry gives
+// its bytes as they are (they then fail to read as a bundle and are offered
+// as a file, never lost).
+ui::Task<std::optional<std::vector<std::uint8_t>>> get_aside_draft();
+// The bytes of a stored entry that is there but does not read whole.
+std::optional<std::vector<std::uint8_t>> get_damaged_entry(const std::string& key);
+// The size of what the key holds on disk; 0 when absent.
+std::uint64_t stored_size(const std::string& key);
 
 // window.confirm; false on any failure.
 ui::Task<bool> ask_confirm(std::string message);

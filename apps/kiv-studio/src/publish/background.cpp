@@ -28,20 +28,23 @@ struct Worker {
     }
 };
 
-Worker& worker() {
-    // Never destroyed: the thread waits for jobs until the program ends.
-    static Worker* w = [] {
-        auto* made = new Worker;
-        std::thread([made] { made->run(); }).detach();
-        return made;
-    }();
-    return *w;
+Worker* start_worker() {
+    auto* made = new Worker;
+    std::thread([made] { made->run(); }).detach();
+    return made;
+}
+
+Worker& worker(Lane lane) {
+    // Never destroyed: the threads wait for jobs until the program ends.
+    static Worker* work = start_worker();
+    static Worker* store = start_worker();
+    return *(lane == Lane::Store ? store : work);
 }
 
 }  // namespace
 
-void run_on_worker(std::function<void()> job) {
-    Worker& w = worker();
+void run_on_worker(std::function<void()> job, Lane lane) {
+    Worker& w = worker(lane);
     {
         std::lock_guard lock(w.mutex);
         w.jobs.push_back(std::move(job));

@@ -8,9 +8,10 @@
 // main loop. When the task is dropped before the work ends (a page load), the
 // result is dropped with the worker.
 //
-// One worker thread serves the whole program, one job after the other: the
-// highlighter and the formula converter it loads for a first publication stay
-// loaded for the next (they are kept per thread).
+// One worker thread serves the whole program's work, one job after the other:
+// the highlighter and the formula converter it loads for a first publication
+// stay loaded for the next (they are kept per thread). Writes to the store
+// have a thread of their own, so that a draft is never held behind a seal.
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -21,13 +22,15 @@
 
 namespace kiv::studio {
 
-// Queues `job` on the worker thread, started at the first call.
-void run_on_worker(std::function<void()> job);
+enum class Lane : unsigned char { Work, Store };
+
+// Queues `job` on the lane's worker thread, started at the first call.
+void run_on_worker(std::function<void()> job, Lane lane = Lane::Work);
 
 template <class T>
 class OffThread {
   public:
-    explicit OffThread(std::function<T()> work) : work_(std::move(work)) {}
+    explicit OffThread(std::function<T()> work, Lane lane) : work_(std::move(work)), lane_(lane) {}
     OffThread(const OffThread&) = delete;
     OffThread& operator=(const OffThread&) = delete;
     ~OffThread() {
@@ -42,7 +45,7 @@ class OffThread {
             state->result.emplace(work());
             // g_idle_add is safe from any thread; the main loop wakes up for it.
             g_idle_add(&OffThread::deliver, new std::shared_ptr<State>(std::move(state)));
-        });
+        }, lane_);
     }
     T await_resume() { return std::move(*state_->result); }
 
@@ -59,13 +62,14 @@ class OffThread {
     }
 
     std::function<T()> work_;
+    Lane lane_;
     std::shared_ptr<State> state_;
 };
 
 // co_await off_thread<T>([inputs by value] { return ...; })
 template <class T, class F>
-OffThread<T> off_thread(F work) {
-    return OffThread<T>(std::function<T()>(std::move(work)));
+OffThread<T> off_thread(F work, Lane lane = Lane::Work) {
+    return OffThread<T>(std::function<T()>(std::move(work)), lane);
 }
 
 }  // namespace kiv::studio

@@ -71,7 +71,9 @@ ui::Task<void> publish_task(PublishSignals s, const Texts* texts) {
     s.publish_error.set(std::nullopt);
     s.publishing.set(false);
     s.focus.set(PRINT_BUTTON_ID);
-    (void)co_await put_stored_text(KEY_PUBLISHED, encode_published(record));
+    // The record holds the whole package: written on the store's own thread.
+    const std::string stored = encode_published(record);
+    (void)co_await put_stored_bytes(KEY_PUBLISHED, std::vector<std::uint8_t>(stored.begin(), stored.end()));
 }
 
 ui::Task<void> download_package_again(ui::Signal<PublicationHandle> publication) {

@@ -8,9 +8,11 @@
 #include <kiv/player/storage.hpp>
 #include <kiv/player/theme_switch.hpp>
 #include <kiv/ui/eval.hpp>
+#include <kiv/ui/store.hpp>
 
 #include "files/save.hpp"
 #include "platform/bridges.hpp"
+#include "publish/background.hpp"
 #include "tour/sample_class.hpp"
 
 namespace kiv::studio {
@@ -36,13 +38,31 @@ ui::Task<std::string> pick_language_tag() {
     co_return browser && browser->is_string() ? browser->get<std::string>() : std::string("en");
 }
 
-// The stored draft: Base64 of a .zuvz bundle.
-std::optional<edit::LoadedDraft> read_stored_draft(std::string_view stored) {
-    auto bytes = format::base64_decode(stored);
-    if (!bytes) return std::nullopt;
-    auto loaded = edit::read_zuvz(*bytes);
-    if (!loaded) return std::nullopt;
-    return std::move(*loaded);
+using Bytes = std::vector<std::uint8_t>;
+
+// Read and opened on the store's thread: the page keeps painting meanwhile.
+OffThread<StoredDraft> restoring(std::shared_ptr<ui::Store> store) {
+    return off_thread<StoredDraft>([store = std::move(store)] { return read_stored_draft(*store); }, Lane::Store);
+}
+
+// The bundle is built and stored on the store's thread, from a copy of the
+// draft taken in the turn that read its revision.
+OffThread<bool> storing(std::shared_ptr<ui::Store> store, edit::Draft draft) {
+    return off_thread<bool>([store = std::move(store), draft = std::move(draft)] { return store_draft(*store, draft); },
+                            Lane::Store);
+}
+
+ui::Task<std::optional<edit::LoadedDraft>> restore_draft(StartupSignals s, const Texts& texts,
+                                                         std::optional<Bytes>& unreadable) {
+    auto store = ui::store();
+    if (!store) co_return std::nullopt;
+    // A large draft takes a noticeable time to read: the status line says so.
+    const bool large = stored_size(KEY_CURRENT) > LARGE_DRAFT_BYTES;
+    if (large) s.notice.set(std::string(texts[TEXT_RESTORING_DRAFT]));
+    StoredDraft stored = co_await restoring(std::move(store));
+    if (large) s.notice.set(std::nullopt);
+    unreadable = std::move(stored.unreadable);
+    co_return std::move(stored.loaded);
 }
 
 constexpr const char* open_key_script = R"(
@@ -95,31 +115,48 @@ ui::Task<void> open_linked_paper(StartupSignals s, Lang lang) {
 // store that fails takes the saved line off until the next one succeeds.
 // While an unreadable stored draft could not be kept elsewhere, "current"
 // is never overwritten.
-ui::Task<void> autosave_loop(StartupSignals s, std::uint64_t last_saved, std::optional<std::string> unkept) {
+ui::Task<void> autosave_loop(StartupSignals s, std::uint64_t last_saved, std::optional<Bytes> unkept) {
     for (;;) {
         co_await ui::sleep(AUTOSAVE_PERIOD_MS);
         if (unkept) {
-            if (!co_await put_stored_text(KEY_UNREADABLE, *unkept)) continue;
+            if (!co_await put_stored_bytes(KEY_UNREADABLE, *unkept)) continue;
             unkept.reset();
         }
         const WorkState& w = s.work.peek();
         const auto revision = w.revision;
         if (revision == last_saved) continue;
-        auto bytes = edit::write_zuvz(w.draft);
-        if (!bytes) {
+        auto store = ui::store();
+        if (!store) {
             s.saved.set(false);
             continue;
         }
-        if (co_await put_stored_text(KEY_CURRENT, format::base64_encode(*bytes))) {
-            last_saved = revision;
-            s.saved.set(true);
-        } else {
-            s.saved.set(false);
-        }
+        // "Saved on this computer" only once the bundle is on disk.
+        const bool stored = co_await storing(std::move(store), w.draft);
+        if (stored) last_saved = revision;
+        s.saved.set(stored);
     }
 }
 
 }  // namespace
+
+StoredDraft read_stored_draft(const ui::Store& store) {
+    StoredDraft out;
+    auto bytes = store.get(KEY_CURRENT);
+    if (!bytes) {
+        out.unreadable = store.get_damaged(KEY_CURRENT);
+        return out;
+    }
+    if (auto loaded = edit::read_zuvz(*bytes))
+        out.loaded = std::move(*loaded);
+    else
+        out.unreadable = std::move(*bytes);
+    return out;
+}
+
+bool store_draft(const ui::Store& store, const edit::Draft& draft) {
+    auto bytes = edit::write_zuvz(draft);
+    return bytes && store.put(KEY_CURRENT, *bytes);
+}
 
 bool tag_is_french(std::string_view tag) {
     return format::ascii_lower(format::trim(tag)).starts_with("fr");
@@ -137,10 +174,7 @@ bool is_open_path(std::string_view path) {
 }
 
 ui::Task<void> save_unreadable_draft(std::string stored, ui::Signal<std::optional<std::string>> unreadable) {
-    auto bytes = format::base64_decode(stored);
-    std::vector<std::uint8_t> content =
-        bytes ? std::move(*bytes) : std::vector<std::uint8_t>(stored.begin(), stored.end());
-    const auto outcome = co_await offer_file("unreadable-draft.zuvz", std::move(content));
+    const auto outcome = co_await offer_file("unreadable-draft.zuvz", Bytes(stored.begin(), stored.end()));
     if (outcome == ui::SaveOutcome::Saved) unreadable.set(std::nullopt);
 }
 
@@ -150,13 +184,12 @@ ui::Task<void> run_startup(StartupSignals s) {
     const Lang lang = french ? Lang::Fr : Lang::En;
     const Texts& texts = texts_for(lang);
 
-    const auto theme = co_await player::local_storage_get(std::string(player::kThemeKey));
+    const auto theme = player::local_storage_get(player::kThemeKey);
     s.dark.set(player::dark_from_stored(theme ? &*theme : nullptr));
 
-    const auto stored = co_await get_stored_text(KEY_CURRENT);
-    std::optional<edit::LoadedDraft> restored;
-    if (stored) restored = read_stored_draft(*stored);
-    std::optional<std::string> unkept;
+    std::optional<Bytes> stored;
+    std::optional<edit::LoadedDraft> restored = co_await restore_draft(s, texts, stored);
+    std::optional<Bytes> unkept;
     if (restored) {
         s.work.set(new_work_state(std::move(restored->draft), std::move(restored->diagnostics)));
         s.notice.set(std::string(texts[45]));
@@ -164,8 +197,8 @@ ui::Task<void> run_startup(StartupSignals s) {
         s.work.set(new_work_state(edit::new_paper(texts[5], french ? "fr" : "en"), {}));
         if (stored) {
             // Never overwritten: kept under its own key before the first store.
-            if (!co_await put_stored_text(KEY_UNREADABLE, *stored)) unkept = *stored;
-            s.unreadable.set(*stored);
+            if (!co_await put_stored_bytes(KEY_UNREADABLE, *stored)) unkept = *stored;
+            s.unreadable.set(std::string(stored->begin(), stored->end()));
             s.notice.set(std::string(texts[255]));
         }
     }

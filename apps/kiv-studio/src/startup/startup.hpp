@@ -1,13 +1,16 @@
 #pragma once
 // Start-up and autosave: the interface language and theme, the restored
 // draft (or a new paper), the paper named by the page address, the sample
-// class, then every 1.5 s the draft stored as a .zuvz bundle in Base64 under
-// "current" whenever the revision moved.
+// class, then every 1.5 s the draft stored as its .zuvz bundle under
+// "current" whenever the revision moved, written on the store's own thread.
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <kiv/edit/bundle.hpp>
 #include <kiv/ui/signal.hpp>
+#include <kiv/ui/store.hpp>
 #include <kiv/ui/task.hpp>
 
 #include "correct/intake.hpp"
@@ -16,6 +19,9 @@
 namespace kiv::studio {
 
 inline constexpr unsigned AUTOSAVE_PERIOD_MS = 1500;
+// A stored draft above this size takes long enough to read for the status
+// line to say that it is being restored.
+inline constexpr std::uint64_t LARGE_DRAFT_BYTES = 32u << 20;
 
 // The signals of the root that the start-up task writes.
 struct StartupSignals {
@@ -34,6 +40,17 @@ struct StartupSignals {
     // The teacher's own correction while the sample class is open.
     ui::Signal<std::optional<CorrectionSet>> kept;
 };
+
+// What the store holds under "current": the draft it reads as, or the bytes
+// that did not read (a damaged entry or a bundle the reader refuses), or
+// neither when nothing is stored.
+struct StoredDraft {
+    std::optional<edit::LoadedDraft> loaded;
+    std::optional<std::vector<std::uint8_t>> unreadable;
+};
+StoredDraft read_stored_draft(const ui::Store& store);
+// The draft's bundle under "current", on disk when it returns true.
+bool store_draft(const ui::Store& store, const edit::Draft& draft);
 
 // Trimmed, lower-cased, starting with "fr".
 bool tag_is_french(std::string_view tag);

@@ -26,10 +26,8 @@ ui::Task<void> drop_demo_key() {
     (void)co_await e.join();
 }
 
-std::optional<edit::LoadedDraft> read_aside(std::string_view stored) {
-    auto bytes = format::base64_decode(stored);
-    if (!bytes) return std::nullopt;
-    auto loaded = edit::read_zuvz(*bytes);
+std::optional<edit::LoadedDraft> read_aside(const std::vector<std::uint8_t>& stored) {
+    auto loaded = edit::read_zuvz(stored);
     if (!loaded) return std::nullopt;
     return std::move(*loaded);
 }
@@ -49,7 +47,7 @@ WorkState replaced(const WorkState& old, edit::Draft draft, std::vector<format::
 
 // A draft set aside earlier comes back when the class could not be opened,
 // unless own work is in the editor (the draft then stays in the store).
-ui::Task<void> give_back_aside(TourSignals s, std::optional<std::string> aside) {
+ui::Task<void> give_back_aside(TourSignals s, std::optional<std::vector<std::uint8_t>> aside) {
     if (!aside || kiv::demo::has_own_work(s.work.peek().draft)) co_return;
     auto loaded = read_aside(*aside);
     if (!loaded) co_return;
@@ -128,7 +126,7 @@ ui::Task<void> start_demo_task(TourSignals s, Lang lang) {
         case kiv::demo::AsideAction::AskAndSetAside: {
             // The draft as it is now: it may have changed while the dialog was open.
             auto bytes = edit::write_zuvz(s.work.peek().draft);
-            if (!bytes || !co_await put_stored_text(KEY_ASIDE, format::base64_encode(*bytes))) {
+            if (!bytes || !co_await put_stored_bytes(KEY_ASIDE, std::move(*bytes))) {
                 s.notice.set(std::string(tour[2]));
                 co_return;
             }
@@ -193,10 +191,7 @@ ui::Task<void> leave_tour_task(TourSignals s, ui::Signal<IdentityHandle> identit
 
     if (unreadable) {
         // Never lost: offered as a file, and kept in the store until saved.
-        auto bytes = format::base64_decode(*aside);
-        std::vector<std::uint8_t> content =
-            bytes ? std::move(*bytes) : std::vector<std::uint8_t>(aside->begin(), aside->end());
-        if (co_await offer_file("unreadable-draft.zuvz", std::move(content)) == ui::SaveOutcome::Saved) {
+        if (co_await offer_file("unreadable-draft.zuvz", *aside) == ui::SaveOutcome::Saved) {
             (void)co_await put_stored_text(KEY_ASIDE, "");
             s.notice.set(std::nullopt);
         }

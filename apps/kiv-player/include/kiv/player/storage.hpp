@@ -1,13 +1,15 @@
 #pragma once
-// The web view's local storage and the saved files, as both programs use them:
-// the writers of local storage (every key and value restricted to characters
-// that cannot leave a script's quotes), its reader, the stored keys of the
-// player, and the save dialog with the safe file name it proposes.
+// The program's local storage and the saved files, as both programs use them:
+// the writers of local storage (every key and value restricted to the storage
+// characters), its reader, the stored keys of the player, and the save dialog
+// with the safe file name it proposes. Local storage is the host's durable
+// store (kiv/ui/store.hpp): a write is on disk when it returns.
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kiv/format/records.hpp"
 #include "kiv/ui/host.hpp"
@@ -19,23 +21,28 @@ namespace kiv::player {
 // ASCII letters, digits and + - . / = _ only (the empty text passes).
 bool storable(std::string_view text);
 
-// Fire and forget; a key or value that is not storable is never sent, and the
-// page ignores a refused write (the old value stays).
-void local_storage_set(std::string_view key, std::string_view value);
-// key + "-at" := the page's time in whole seconds since 1970.
-void local_storage_stamp(std::string_view key);
+// On disk when it returns true; a key or value that is not storable is never
+// written, and a refused or failed write keeps the old value (false). An
+// empty value removes the key.
+bool local_storage_set(std::string_view key, std::string_view value);
+// key + "-at" := the time in whole seconds since 1970.
+bool local_storage_stamp(std::string_view key);
 // Removes the key and key + "-at".
 void local_storage_remove(std::string_view key);
 // The stored value; none for an absent or empty value, a key that is not
-// storable (nothing is asked of the page), a failed or foreign answer.
-ui::Task<std::optional<std::string>> local_storage_get(std::string key);
+// storable, an entry that does not read whole, or no store.
+std::optional<std::string> local_storage_get(std::string_view key);
+// The stored keys that start with the prefix, in byte order.
+std::vector<std::string> local_storage_keys(std::string_view prefix);
 
 inline constexpr std::string_view kThemeKey = "kiv-theme";
 inline constexpr std::string_view kInProgressKey = "kiv-in-progress";
 inline constexpr std::string_view kSessionKeyPrefix = "kiv-session-";
-// Beside a session key: its stamp, and the sealed copy handed in from it.
+// Beside a session key: its stamp, the sealed copy handed in from it, and
+// the mark that this copy was saved or shared (it reached the teacher).
 inline constexpr std::string_view kStampSuffix = "-at";
 inline constexpr std::string_view kCopySuffix = "-copy";
+inline constexpr std::string_view kSavedSuffix = "-saved";
 
 // Two lower-case hexadecimal digits per byte.
 std::string hex_encode(std::span<const std::uint8_t> bytes);

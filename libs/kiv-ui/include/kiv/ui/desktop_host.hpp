@@ -1,7 +1,8 @@
 #pragma once
 // The window users get: a GtkWindow holding a WebKitWebView that loads the
-// page from the secure custom scheme kiv://app/, with its storage kept under
-// the user's data folder (one folder per program).
+// page from the secure custom scheme kiv://app/. The program's durable store
+// is its data folder under the user's ($XDG_DATA_HOME/<program>); the web
+// view's own data sits in its "web" folder.
 #include <expected>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ public:
     bool evaluate(std::uint64_t id, const std::string& script) override;
     void save_file(const std::string& name, std::vector<std::uint8_t> bytes,
                    std::function<void(SaveOutcome)> done) override;
+    // None when the data folder could not be opened (writes then fail).
+    std::shared_ptr<Store> store() override;
 
     struct Impl;
 

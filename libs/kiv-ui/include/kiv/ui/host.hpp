@@ -9,6 +9,8 @@
 
 namespace kiv::ui {
 
+class Store;
+
 enum class SaveOutcome : std::uint8_t { Saved, Cancelled, Failed };
 
 // Why a host could not start.
@@ -28,6 +30,8 @@ public:
     // once, later, from the main loop (never from inside this call).
     virtual void save_file(const std::string& name, std::vector<std::uint8_t> bytes,
                            std::function<void(SaveOutcome)> done) = 0;
+    // The program's durable store; none for a host that keeps nothing.
+    virtual std::shared_ptr<Store> store() { return nullptr; }
 };
 
 // co_await save_file(name, bytes): the host's save dialog, awaited (never

@@ -4,7 +4,9 @@
 // random token; the socket also requires the page's own Origin. Save dialogs
 // write into a folder the test names; a file ".next-save" there holding
 // "cancelled" or "failed" makes the next save answer so (and is removed).
-// Fixture files can be served to the page's own fetches under /files/.
+// Fixture files can be served to the page's own fetches under /files/. The
+// program's store is a folder of its own, the test's or a fresh one, so that
+// a test that starts the program again on that folder sees what it kept.
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -24,9 +26,12 @@ public:
         PageOptions page;
         std::filesystem::path save_dir;   // where save dialogs write
         std::filesystem::path files_dir;  // served as /files/<name>; empty: nothing served
+        std::filesystem::path store_dir;  // the store's folder; empty: a fresh temporary one
+        std::string program;              // whose store it is (a plain name)
     };
     // Listens on a free port of 127.0.0.1; the runtime is driven from the
-    // default main context.
+    // default main context. BadOption when the store's folder cannot be
+    // opened for the program.
     static std::expected<std::unique_ptr<TestHost>, HostError> start(Runtime& rt, Options options);
     ~TestHost() override;
 
@@ -36,6 +41,7 @@ public:
     void send_to_page(const std::string& message) override;
     void save_file(const std::string& name, std::vector<std::uint8_t> bytes,
                    std::function<void(SaveOutcome)> done) override;
+    std::shared_ptr<Store> store() override;
 
     struct Impl;
 
@@ -50,13 +56,13 @@ private:
 int serve_for_tests(Node (*root)(), TestHost::Options options);
 
 // The test executable of a program, from its command line:
-//   --test-host <save folder> [<files folder>]   serve_for_tests
+//   --test-host <save folder> [<files folder>] [--store <folder>]   serve_for_tests
 //   --desktop [--automation]                      the real window (for WebKitWebDriver)
 // Returns 2 with a usage line for anything else.
 struct TestProgram {
     PageOptions page;
     std::string title;        // the window's title
-    std::string data_folder;  // the window's storage folder
+    std::string data_folder;  // the program's data folder name (its store)
 };
 int run_test_program(Node (*root)(), const TestProgram& program, int argc, char** argv);
 
