@@ -507,14 +507,23 @@ private:
     }
 
     void append_inline(std::string_view piece) {
-        std::string& squashed = scratch_;
-        squashed.clear();
-        bool in_space = false;
-        std::size_t pos = 0;
         const auto ascii_word_byte = [](char c) {
             const auto byte = static_cast<unsigned char>(c);
             return byte < 0x80 && !white_space(byte);
         };
+        // A piece of ASCII words between single spaces, the usual case, is
+        // its own squashed form; its ends are at most one space each.
+        bool squashed_already = true;
+        for (std::size_t i = 0; i < piece.size() && squashed_already; ++i)
+            squashed_already = ascii_word_byte(piece[i]) || (piece[i] == ' ' && (i == 0 || piece[i - 1] != ' '));
+        if (squashed_already) {
+            append_squashed(piece);
+            return;
+        }
+        std::string& squashed = scratch_;
+        squashed.clear();
+        bool in_space = false;
+        std::size_t pos = 0;
         while (pos < piece.size()) {
             // A run of ASCII bytes that are not white space is copied whole.
             if (ascii_word_byte(piece[pos])) {
@@ -536,7 +545,14 @@ private:
             in_space = false;
             squashed.append(piece.substr(at, pos - at));
         }
-        if (!squashed.empty() && squashed.front() == ' ' && !line_.empty() && line_.back() != ' ') line_ += ' ';
+        append_squashed(squashed);
+    }
+
+    // A piece whose white space is single spaces: a space at its start or end
+    // separates it from what is around it, the words go in escaped.
+    void append_squashed(std::string_view squashed) {
+        if (squashed.empty()) return;
+        if (squashed.front() == ' ' && !line_.empty() && line_.back() != ' ') line_ += ' ';
         const std::string_view t = format::trim(squashed);
         if (t.empty()) return;
         write_pending_marks();
@@ -663,49 +679,121 @@ std::string decode_entities(std::string_view s) {
 
 namespace {
 
+// The field without the one paragraph around it ("<p>...</p>", which is how
+// Moodle's editor writes nearly every field; white space around it ends no
+// line and adds nothing), or the field itself when it is not so wrapped.
+std::string_view paragraph_inner(std::string_view html) {
+    constexpr std::string_view kOpen = "<p>", kClose = "</p>";
+    const std::size_t first = html.find_first_not_of(" \t\n\r\f\v");
+    if (first == std::string_view::npos) return html;
+    const std::string_view field = html.substr(first, html.find_last_not_of(" \t\n\r\f\v") + 1 - first);
+    if (field.size() < kOpen.size() + kClose.size() || !field.starts_with(kOpen) || !field.ends_with(kClose))
+        return html;
+    return field.substr(kOpen.size(), field.size() - kOpen.size() - kClose.size());
+}
+
 // The text of a field that the walk would turn into one line of its text
 // alone, or none: a text with no tag, no reference and (for auto-format) no
 // line break, as most bank texts are, or such a text as the one paragraph of
-// the field ("<p>...</p>", which is how Moodle's editor writes nearly every
-// field; white space around it ends no line and adds nothing).
+// the field.
 std::optional<std::string_view> plain_field(std::string_view html, bool auto_format) {
     const std::string_view markup = auto_format ? "<&\n" : "<&";
     if (!contains_any(html, markup)) return html;
-    constexpr std::string_view kOpen = "<p>", kClose = "</p>";
-    const std::size_t first = html.find_first_not_of(" \t\n\r\f\v");
-    if (first == std::string_view::npos) return std::nullopt;
-    const std::string_view field = html.substr(first, html.find_last_not_of(" \t\n\r\f\v") + 1 - first);
-    if (field.size() < kOpen.size() + kClose.size() || !field.starts_with(kOpen) || !field.ends_with(kClose))
-        return std::nullopt;
-    const std::string_view inner = field.substr(kOpen.size(), field.size() - kOpen.size() - kClose.size());
-    if (contains_any(inner, markup)) return std::nullopt;
+    const std::string_view inner = paragraph_inner(html);
+    if (inner.size() == html.size() || contains_any(inner, markup)) return std::nullopt;
     return inner;
+}
+
+// The blocks of the one line a short road made, as the walk ends a line.
+ConvertedText one_line_blocks(std::string line) {
+    ConvertedText result;
+    if (line.empty() || line == "-") return result;
+    protect_plain_line(line);
+    result.blocks.push_back(format::TextBlock{std::move(line)});
+    return result;
 }
 
 // The one line of a plain field, exactly as the walk makes it.
 ConvertedText plain_field_blocks(std::string_view plain) {
-    ConvertedText result;
     std::string squashed;
     const std::string_view text =
         already_squashed(plain) ? plain : std::string_view(squashed = squash_whitespace(plain));
-    if (text.empty()) return result;
-    std::string line = escape_inline_markdown(text);
-    if (line == "-") return result;
-    protect_plain_line(line);  // squashed and escaped: nothing to trim
-    result.blocks.push_back(format::TextBlock{std::move(line)});
-    return result;
+    return one_line_blocks(escape_inline_markdown(text));  // squashed and escaped: nothing to trim
+}
+
+// Bold and italic elements as Moodle's editor writes them, and their marks.
+struct SimpleMark {
+    std::string_view open, close, mark;
+};
+constexpr SimpleMark kSimpleMarks[] = {
+    {"<strong>", "</strong>", "**"}, {"<em>", "</em>", "*"}, {"<b>", "</b>", "**"}, {"<i>", "</i>", "*"}};
+
+const SimpleMark* simple_mark_at(std::string_view html, std::size_t at) {
+    for (const SimpleMark& m : kSimpleMarks)
+        if (html.substr(at).starts_with(m.open)) return &m;
+    return nullptr;
+}
+
+// The piece of text between tags as the walk adds it to a line: its white
+// space squashed, and one space kept at an end that had any.
+void append_piece(std::string& line, std::string_view piece) {
+    if (piece.empty()) return;
+    const std::string_view core = format::trim(piece);
+    const bool space_before = format::trim_start(piece).size() != piece.size();
+    const bool space_after = format::trim_end(piece).size() != piece.size();
+    if (space_before && !line.empty() && line.back() != ' ') line += ' ';
+    if (core.empty()) return;
+    std::string squashed;
+    append_escaped_inline(line, already_squashed(core) ? core : std::string_view(squashed = squash_whitespace(core)));
+    if (space_after) line += ' ';
+}
+
+// The one line of a field of text and bold or italic elements (one paragraph
+// at most, no reference, none of the elements inside another and each around
+// words with no white space at its ends), exactly as the walk makes it; none
+// for any other field.
+std::optional<ConvertedText> marked_field_blocks(std::string_view html, bool auto_format) {
+    const std::string_view inner = paragraph_inner(html);
+    if (contains_any(inner, auto_format ? "&\n" : "&")) return std::nullopt;
+    std::string line;
+    std::size_t pos = 0;
+    while (pos < inner.size()) {
+        const std::size_t lt = inner.find('<', pos);
+        append_piece(line, inner.substr(pos, lt == std::string_view::npos ? std::string_view::npos : lt - pos));
+        if (lt == std::string_view::npos) break;
+        const SimpleMark* mark = simple_mark_at(inner, lt);
+        if (!mark) return std::nullopt;
+        const std::size_t start = lt + mark->open.size();
+        const std::size_t end = inner.find('<', start);
+        if (end == std::string_view::npos || !inner.substr(end).starts_with(mark->close)) return std::nullopt;
+        const std::string_view words = inner.substr(start, end - start);
+        if (words.empty() || format::trim(words).size() != words.size()) return std::nullopt;
+        line += mark->mark;
+        std::string squashed;
+        append_escaped_inline(line, already_squashed(words) ? words : std::string_view(squashed = squash_whitespace(words)));
+        line += mark->mark;
+        pos = end + mark->close.size();
+    }
+    if (!line.empty() && line.back() == ' ') line.pop_back();
+    return one_line_blocks(std::move(line));
+}
+
+// The blocks of a field that takes a short road, or none.
+std::optional<ConvertedText> short_road(std::string_view html, bool auto_format) {
+    if (const auto plain = plain_field(html, auto_format)) return plain_field_blocks(*plain);
+    return marked_field_blocks(html, auto_format);
 }
 
 }  // namespace
 
 ConvertedText html_to_markdown_without_media(std::string_view html, bool auto_format, const CarriedMedia& carried) {
-    if (const auto plain = plain_field(html, auto_format)) return plain_field_blocks(*plain);
+    if (auto fast = short_road(html, auto_format)) return std::move(*fast);
     const MediaResolver none = null_resolver;
     return HtmlConverter(auto_format, none, &carried).run(html);
 }
 
 ConvertedText html_to_markdown(std::string_view html, bool auto_format, const MediaResolver& resolver) {
-    if (const auto plain = plain_field(html, auto_format)) return plain_field_blocks(*plain);
+    if (auto fast = short_road(html, auto_format)) return std::move(*fast);
     return HtmlConverter(auto_format, resolver).run(html);
 }
 

@@ -1,5 +1,6 @@
 #include "kiv/convert/imported_text.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "kiv/format/text.hpp"
@@ -171,9 +172,17 @@ void append_escaped_inline(std::string& out, std::string_view s) {
     };
     static constexpr Span kSpans[] = {{"$$", "$$", true}, {"\\(", "\\)", false}, {"\\[", "\\]", true}};
 
+    // Most pieces of text hold no character that any rule looks at: they are
+    // their own escaped form.
+    const auto first_special = std::find_if(s.begin(), s.end(), is_special);
+    if (first_special == s.end()) {
+        out.append(s);
+        return;
+    }
     out.reserve(out.size() + s.size() + s.size() / 8);
     ClosingSearch closers[std::size(kSpans)];
-    std::size_t pos = 0;
+    std::size_t pos = static_cast<std::size_t>(first_special - s.begin());
+    out.append(s.substr(0, pos));
     while (pos < s.size()) {
         bool formula = false;
         for (std::size_t k = 0; k < std::size(kSpans); ++k) {

@@ -73,10 +73,11 @@ TEST(HtmlToMarkdown, TextLinesAndMarks) {
     EXPECT_TRUE(convert("  <p> </p> ").notes.empty());
 }
 
-// A field without tags, or whose only tags are the one paragraph around it,
-// takes a shorter road; an ignored tag forces the full walk, which must give
-// the same blocks, for texts and explanations alike. The line starts are those
-// a paper would read as a list, a rule, a heading or a quote.
+// A field without tags, or whose only tags are the one paragraph around it
+// and bold or italic elements, takes a shorter road; an ignored tag forces the
+// full walk, which must give the same blocks, for texts and explanations
+// alike. The line starts are those a paper would read as a list, a rule, a
+// heading or a quote.
 TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
     const char* const texts[] = {"", "  ", " - ", "-", "--", "a", "  two  words ", "RULE: x", "# h", "- [x] y", "> q",
                                  "1.", "1. one", "12) twelve", "1.5 kg", "+", "+ plus", "*", "* star", "***", "---",
@@ -90,6 +91,12 @@ TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
             {text, text + "<span></span>"},
             {"<p>" + text + "</p>", "<p>" + text + "</p><span></span>"},
             {" \n<p>" + text + "</p>\n ", " \n<p>" + text + "</p><span></span>\n "},
+            {"<b>" + text + "</b>", "<b>" + text + "</b><span></span>"},
+            {"<p>Because <strong>" + text + "</strong>.</p>", "<p>Because <strong>" + text + "</strong>.</p><span></span>"},
+            {"<em>w</em>" + text + "<i>v</i>", "<em>w</em>" + text + "<i>v</i><span></span>"},
+            {text + " <b>w</b> " + text, text + " <b>w</b> " + text + "<span></span>"},
+            {"<p><i>" + text + "</i> <b>" + text + "</b></p>", "<p><i>" + text + "</i> <b>" + text + "</b></p><span></span>"},
+            {"<strong>w</strong><em>" + text + "</em>", "<strong>w</strong><em>" + text + "</em><span></span>"},
         };
         for (const auto& [fast_html, full_html] : forms) {
             for (bool auto_format : {false, true}) {
@@ -107,6 +114,12 @@ TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
     EXPECT_EQ(text_of("<p>- x</p>"), "\\- x");
     EXPECT_EQ(text_of("<p>  two  words </p>"), "two words");
     EXPECT_EQ(text_of("<p></p>"), "<none>");
+    EXPECT_EQ(text_of("<p>Because <strong>0</strong>.</p>"), "Because **0**.");
+    EXPECT_EQ(text_of("<b>a</b> <i>b</i>"), "**a** *b*");
+    EXPECT_EQ(text_of("<p>- <em>x</em></p>"), "\\- *x*");
+    EXPECT_EQ(text_of("<p> <b>a*b</b>  c </p>"), "**a\\*b** c");
+    EXPECT_EQ(text_of("<b> </b>text"), "text");
+    EXPECT_EQ(text_of("<b>bold </b>text"), "**bold** text");
 }
 
 TEST(HtmlToMarkdown, CodeBlocks) {
