@@ -9,12 +9,11 @@
 //   KIV_PLAYER_TEST=build/default/apps/kiv-player/kiv-player-test \
 //   KIV_PLAYER_FIXTURES=build/default/tests/e2e/player/kiv-player-fixtures \
 //   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-player/window_media.mjs
-import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { loadavg, tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { statSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
-import { Session } from '../../tests/e2e/lib/webdriver.mjs';
+import { runWindowBench } from '../common/window.mjs';
 
 const QUESTIONS = 20;
 const MEGABYTES_EACH = 10;
@@ -25,55 +24,6 @@ function need(variable) {
   const v = process.env[variable];
   if (!v) throw new Error(`${variable} is not set`);
   return v;
-}
-
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
-}
-
-async function startDriver(env) {
-  const port = await freePort();
-  const proc = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env });
-  const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i++) {
-    try { if ((await fetch(`${base}/status`)).ok) break; } catch {}
-    await sleep(100);
-  }
-  return { base, pid: proc.pid, stop: () => proc.kill('SIGTERM') };
-}
-
-function processes() {
-  const found = {};
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      const name = /^Name:\s+(.*)$/m.exec(status)[1];
-      const hwm = Number((/^VmHWM:\s+(\d+) kB$/m.exec(status) || [0, 0])[1]);
-      const rss = Number((/^VmRSS:\s+(\d+) kB$/m.exec(status) || [0, 0])[1]);
-      const ppid = Number(/^PPid:\s+(\d+)$/m.exec(status)[1]);
-      found[pid] = { name, hwm, rss, ppid };
-    } catch {}
-  }
-  return found;
-}
-
-// Peak and present memory (MB) of the program the driver started and of the
-// web processes below it.
-function memoryOf(driverPid) {
-  const all = processes();
-  const below = (pid, root) => {
-    for (let p = all[pid]; p && p.ppid; p = all[p.ppid]) if (p.ppid === root) return true;
-    return false;
-  };
-  const program = Object.entries(all).find(([pid, p]) => p.name === 'kiv-player-test' && below(pid, driverPid));
-  if (!program) throw new Error('the program was not found');
-  const web = Object.entries(all).filter(([pid, p]) => p.name.startsWith('WebKitWebProces') && below(pid, Number(program[0])));
-  if (!web.length) throw new Error('its web process was not found');
-  const sum = (k) => web.reduce((s, [, p]) => s + p[k], 0) / 1024;
-  return { program: program[1].hwm / 1024, web: sum('hwm'), programNow: program[1].rss / 1024, webNow: sum('rss') };
 }
 
 // Presses the key that moves to the next question and resolves once the
@@ -91,51 +41,35 @@ return new Promise((resolve) => {
   document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
 });`;
 
-async function main() {
-  const dir = mkdtempSync(join(tmpdir(), 'kiv-window-media-'));
-  const pkg = join(dir, 'pictures.kivpack');
+runWindowBench('kiv-window-media-', async (run) => {
+  const pkg = join(run.dir, 'pictures.kivpack');
   execFileSync(need('KIV_PLAYER_FIXTURES'), ['media-package', pkg, String(QUESTIONS), String(MEGABYTES_EACH)]);
   const packageMb = statSync(pkg).size / 1024 / 1024;
-  const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1', XDG_DATA_HOME: join(dir, 'data'),
-    XDG_CACHE_HOME: join(dir, 'cache'), XDG_CONFIG_HOME: join(dir, 'config') };
-  let driver;
-  let session;
-  let failed = false;
-  try {
-    driver = await startDriver(env);
-    session = await Session.create(driver.base, need('KIV_PLAYER_TEST'), ['--desktop', '--automation']);
-    await session.waitFor("return document.readyState === 'complete' && !!document.querySelector('section.welcome')",
-      'the welcome screen', 30000);
-    await sleep(1000);
-    const idle = memoryOf(driver.pid);
-    const load = loadavg()[0].toFixed(1);
-    await session.type('section.welcome input[type=file]', pkg);
-    await session.waitFor("return !!document.querySelector('form.identify')", 'the open form', 120000);
-    await session.type('#name', 'Ana');
-    await session.execute("document.querySelector('form.identify button[type=submit]').click(); return true");
-    await session.waitFor("return !!document.querySelector('section.intro')", 'the intro', 120000);
-    await session.execute("document.querySelector('section.intro button.primary').click(); return true");
-    await session.waitFor("const i = document.querySelector('img[src]'); return !!i && i.complete && i.naturalWidth > 0",
-      'the first picture', 60000);
-    const times = [];
-    for (let q = 2; q <= QUESTIONS; q += 1) times.push(await session.execute(nextScript, [`Picture ${q}`]));
-    const mem = memoryOf(driver.pid);
-    times.sort((a, b) => a - b);
-    const above = mem.program + mem.web - (idle.programNow + idle.webNow);
-    console.log(`package of ${packageMb.toFixed(0)} MB (${QUESTIONS} pictures): peak memory program ${mem.program.toFixed(0)} MB `
-      + `+ web process ${mem.web.toFixed(0)} MB, idle window ${(idle.programNow + idle.webNow).toFixed(0)} MB: `
-      + `${above.toFixed(0)} MB above idle = ${(above / packageMb).toFixed(2)}x the package; `
-      + `Next to a media question: median ${times[times.length >> 1].toFixed(1)} ms, slowest ${times[times.length - 1].toFixed(1)} ms `
-      + `(key to the picture's question patched); load ${load}`);
-  } catch (e) {
-    console.error(String(e));
-    failed = true;
-  } finally {
-    if (session) await session.close().catch(() => {});
-    if (driver) driver.stop();
-    rmSync(dir, { recursive: true, force: true, maxRetries: 10 });
-  }
-  process.exit(failed ? 1 : 0);
-}
-
-main();
+  const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1', XDG_DATA_HOME: join(run.dir, 'data'),
+    XDG_CACHE_HOME: join(run.dir, 'cache'), XDG_CONFIG_HOME: join(run.dir, 'config') };
+  const session = await run.open(env, need('KIV_PLAYER_TEST'));
+  await session.waitFor("return document.readyState === 'complete' && !!document.querySelector('section.welcome')",
+    'the welcome screen', 30000);
+  await sleep(1000);
+  const idle = run.memory('kiv-player-test');
+  const load = loadavg()[0].toFixed(1);
+  await session.type('section.welcome input[type=file]', pkg);
+  await session.waitFor("return !!document.querySelector('form.identify')", 'the open form', 120000);
+  await session.type('#name', 'Ana');
+  await session.execute("document.querySelector('form.identify button[type=submit]').click(); return true");
+  await session.waitFor("return !!document.querySelector('section.intro')", 'the intro', 120000);
+  await session.execute("document.querySelector('section.intro button.primary').click(); return true");
+  await session.waitFor("const i = document.querySelector('img[src]'); return !!i && i.complete && i.naturalWidth > 0",
+    'the first picture', 60000);
+  const times = [];
+  for (let q = 2; q <= QUESTIONS; q += 1) times.push(await session.execute(nextScript, [`Picture ${q}`]));
+  const mem = run.memory('kiv-player-test');
+  times.sort((a, b) => a - b);
+  const idleMb = idle.programNow + idle.webNow;
+  const above = mem.program + mem.web - idleMb;
+  console.log(`package of ${packageMb.toFixed(0)} MB (${QUESTIONS} pictures): peak memory program ${mem.program.toFixed(0)} MB `
+    + `+ web process ${mem.web.toFixed(0)} MB, idle window ${idle.programNow.toFixed(0)} + ${idle.webNow.toFixed(0)} MB: `
+    + `${above.toFixed(0)} MB above idle = ${(above / packageMb).toFixed(2)}x the package; `
+    + `Next to a media question: median ${times[times.length >> 1].toFixed(1)} ms, slowest ${times[times.length - 1].toFixed(1)} ms `
+    + `(key to the picture's question patched); load ${load}`);
+});

@@ -9,12 +9,11 @@
 //   KIV_STUDIO_TEST=build/default/apps/kiv-studio/kiv-studio-test \
 //   KIV_CORRECT_FIXTURES=build/default/tests/e2e/studio/kiv-correct-fixtures \
 //   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-studio/window_drop.mjs
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir, loadavg } from 'node:os';
 import { join } from 'node:path';
-import { spawn } from 'node:child_process';
-import { createServer } from 'node:net';
-import { Session } from '../../tests/e2e/lib/webdriver.mjs';
+import { Session, startDriver } from '../../tests/e2e/lib/webdriver.mjs';
+import { memoryOf } from '../common/window.mjs';
 import { PHRASE, makeFixtures, studio } from '../../tests/e2e/studio/correct-helpers.mjs';
 
 const QUESTIONS = 100;
@@ -45,56 +44,6 @@ function copies(n) {
     out.push({ file: `s${c}.kivres`, name: `Student ${10000 + c}`, elapsed: 1200 + c, answers });
   }
   return out;
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
-}
-
-// The driver, kept as a process so that the program it starts is found
-// among its children (other programs of the same name may run meanwhile).
-async function startDriver(env) {
-  const port = await freePort();
-  const proc = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env });
-  const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i++) {
-    try { if ((await fetch(`${base}/status`)).ok) break; } catch {}
-    await sleep(100);
-  }
-  return { base, pid: proc.pid, stop: () => proc.kill('SIGTERM') };
-}
-
-function processes() {
-  const found = {};
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      const name = /^Name:\s+(.*)$/m.exec(status)[1];
-      const hwm = Number((/^VmHWM:\s+(\d+) kB$/m.exec(status) || [0, 0])[1]);
-      const ppid = Number(/^PPid:\s+(\d+)$/m.exec(status)[1]);
-      found[pid] = { name, hwm, ppid };
-    } catch {}
-  }
-  return found;
-}
-
-// The peak memory of the program the driver started and of the web
-// processes below it.
-function memoryOf(driverPid) {
-  const all = processes();
-  const below = (pid, root) => {
-    for (let p = all[pid]; p && p.ppid; p = all[p.ppid]) if (p.ppid === root) return true;
-    return false;
-  };
-  const program = Object.entries(all).find(([pid, p]) => p.name === 'kiv-studio-test' && below(pid, driverPid));
-  if (!program) return { program: NaN, web: NaN };
-  const web = Object.entries(all).filter(([pid, p]) => p.name.startsWith('WebKitWebProces') && below(pid, Number(program[0])));
-  return { program: program[1].hwm / 1024, web: web.reduce((s, [, p]) => s + p.hwm, 0) / 1024 };
 }
 
 const dropScript = `
@@ -152,7 +101,7 @@ async function main() {
       const files = names.map((name) => ({ name, b64: f[name].toString('base64') }));
       const load = loadavg()[0].toFixed(1);
       const r = await session.execute(dropScript, [files, `${n} copies opened.`]);
-      const mem = memoryOf(driver.pid);
+      const mem = memoryOf(driver.pid, 'kiv-studio-test');
       if (!(mem.program > 0 && mem.web > 0)) throw new Error('the program or its web process was not found');
       console.log(`drop of ${n} copies x ${QUESTIONS} questions: ${r.ms.toFixed(0)} ms from the drop to the report patched, `
         + `(status line counting from ${r.firstCount.toFixed(0)} to ${r.lastCount.toFixed(0)} ms), `

@@ -58,12 +58,37 @@ async function run(kind) {
     autosave = tDisk - te;
     storeRun = tmpSeen ? tDisk - tmpSeen : null;
   }
+  const reloads = kind === 'empty' ? null : await restoreAgain(s);
   const keys = kind === 'empty' ? null : await typing(s);
   await s.close().catch(() => {});
   d.stop();
   rmSync(home, { recursive: true, force: true, maxRetries: 10 });
-  return { tReady, autosave, storeRun, keys };
+  return { tReady, autosave, storeRun, keys, reloads };
 }
+// A reload starts the program's page anew, and with it the restore of the
+// stored draft: the time from the new page's start to the restored draft
+// drawn, measured in the page (median of three).
+async function restoreAgain(s) {
+  const times = [];
+  for (let i = 0; i < 3; i++) {
+    await s.execute('setTimeout(() => location.reload(), 0); return true;');
+    await sleep(200);
+    const t = await s.execute(`return await new Promise((r) => {
+      const done = () => {
+        const n = document.querySelector('.status-line [role="status"] > span');
+        if (document.querySelector('.studio-main .statement textarea') && n && n.textContent.startsWith('Your draft was restored')) {
+          r(performance.now()); return true;
+        }
+        return false;
+      };
+      if (!done()) new MutationObserver(() => done()).observe(document, { subtree: true, childList: true, characterData: true });
+    });`);
+    times.push(t);
+  }
+  times.sort((a, b) => a - b);
+  return times[1].toFixed(0);
+}
+
 // 200 keystrokes into the statement, each from the input event to the next
 // patch reaching the page; the autosave loop runs meanwhile.
 async function typing(s) {
@@ -99,7 +124,7 @@ for (let i = 0; i < 3; i++) {
   const plain = await run('plain');
   const full = await run('media');
   out.push({ emptyStart: empty.tReady.toFixed(0), draftStart: full.tReady.toFixed(0),
-    restoreCost: (full.tReady - empty.tReady).toFixed(0), eventToDisk: full.autosave.toFixed(0),
+    restoreCost: (full.tReady - empty.tReady).toFixed(0), reloadPlain: plain.reloads, reloadMedia: full.reloads, eventToDisk: full.autosave.toFixed(0),
     tmpToRename: full.storeRun && full.storeRun.toFixed(0), plainStart: plain.tReady.toFixed(0), keysNoMedia: plain.keys, keysMedia: full.keys });
 }
 console.log(`load ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);

@@ -200,6 +200,15 @@ function dispatch(type, e, extra) {
     post(msg);
     return;
   }
+  // The files take a while to hand over: a control that asks is told their
+  // size at once ("handover", its value the bytes), so it can say it is busy.
+  if (files && files.length && listener(node, 'handover')) {
+    const size = files.reduce((n, f) => n + f.size, 0);
+    const notice = { t: 'event', id: listener(node, 'handover').__kivId, type: 'handover', gen: generation,
+      seq: ++sequence, value: String(size) };
+    if (pending === 0) post(notice);
+    else outbound = outbound.then(() => post(notice));
+  }
   pending++;
   outbound = outbound.then(async () => {
     if (files) msg.files = await Promise.all(files.map(readFile));

@@ -25,7 +25,8 @@ export async function startDriver(env) {
     } catch {}
     await sleep(100);
   }
-  return { base, stop: () => proc.kill('SIGTERM') };
+  // pid: the driver, under which the programs it starts are found.
+  return { base, pid: proc.pid, stop: () => proc.kill('SIGTERM') };
 }
 
 export class Session {

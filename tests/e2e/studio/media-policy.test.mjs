@@ -48,6 +48,43 @@ for (const lang of LANGS) {
   });
 }
 
+const ADDING = { en: 'Adding the media…', fr: 'Ajout du média…' };
+
+for (const lang of LANGS) {
+  test(`${lang}: large media say they are being added, small ones do not`, async () => {
+    await withStudio('media-busy', lang, async ({ page }) => {
+      await page.waitForSelector('.welcome-studio, .statement');
+      if (await page.locator('.welcome-studio').count()) await page.locator('.welcome-studio button').first().click();
+      await page.waitForSelector(picker);
+      // Every text the status line shows, as it shows it.
+      await page.evaluate(() => {
+        window.kivNotices = [];
+        new MutationObserver(() => {
+          const s = document.querySelector('.status-line [role="status"] > span');
+          const text = s ? s.textContent : '';
+          if (window.kivNotices[window.kivNotices.length - 1] !== text) window.kivNotices.push(text);
+        }).observe(document.body, { subtree: true, childList: true, characterData: true });
+      });
+      const sizes = [[PNG.length, false], [17 * 1000 * 1000, true]];
+      for (const [size, busy] of sizes) {
+        const buffer = Buffer.alloc(size);
+        PNG.copy(buffer);
+        const before = await page.locator('.media-block').count();
+        await page.evaluate(() => { window.kivNotices = []; });
+        await page.setInputFiles(picker, [{ name: `p${size}.png`, mimeType: 'image/png', buffer }]);
+        await page.waitForFunction((n) => document.querySelectorAll('.media-block').length === n + 1, before);
+        await picturesLoaded(page);
+        const seen = await page.evaluate(() => window.kivNotices);
+        assert.equal(seen.includes(ADDING[lang]), busy, `${size} bytes: ${JSON.stringify(seen)}`);
+        assert.notEqual(await page.evaluate(() => {
+          const s = document.querySelector('.status-line [role="status"] > span');
+          return s ? s.textContent : '';
+        }), ADDING[lang], 'the busy notice stayed');
+      }
+    });
+  });
+}
+
 test('the page reaches no other host', async () => {
   await withStudio('policy', 'en', async ({ page }) => {
     await expectNothingLeaves(page);

@@ -1,5 +1,8 @@
 // The statement section of the editor card: its toolbar and one row per block.
 #include "files/media.hpp"
+
+#include <charconv>
+
 #include "kiv/player/icon.hpp"
 #include "write/editor.hpp"
 #include "write/paper_changes.hpp"
@@ -155,6 +158,8 @@ Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, co
 // to, even when another one is selected by then.
 void add_chosen_media(Signal<WorkState> work, Signal<Notice> notice, const Texts& texts,
                       const std::string& qid, const std::vector<FileData>& files) {
+    // The busy notice, if the files were large, has done its work.
+    if (notice.peek() == std::string(texts[TEXT_ADDING_MEDIA])) notice.set(std::nullopt);
     for (const auto& f : files) {
         if (f.bytes.empty()) continue;
         add_media_file(work, notice, texts, qid, f.name, f.bytes);
@@ -216,8 +221,18 @@ Node statement_section(const EditorContext& c, const format::Question& q) {
              .icon = Icon::Image}),
         record_control(c, qid),
     };
+    // Large media take a while to reach the program (a 6 MB picture about a
+    // tenth of a second): from this size on the status line says so at once.
+    constexpr std::uint64_t busy_from_bytes = 16'000'000;
+    const auto handing_over = [notice = c.notice, texts = &t](const Event& e) {
+        std::uint64_t size = 0;  // the page's count of the files' bytes; unreadable: 0
+        std::from_chars(e.value.data(), e.value.data() + e.value.size(), size);
+        if (size >= busy_from_bytes)
+            notice.set(std::string((*texts)[TEXT_ADDING_MEDIA]));
+    };
     Children body{div({class_("statement-bar")}, {h2({id("statement-title")}, {str(t[121])}),
-                                                  div({class_("toolbar")}, std::move(tools))}),
+                                                  div({class_("toolbar"), on("handover", Handler(handing_over))},
+                                                      std::move(tools))}),
                   p({class_("muted hint")}, {str(t[129])}), p({class_("muted hint")}, {str(t[125])})};
     const auto keys = block_keys().keys(qid, q.blocks);
     for (std::size_t i = 0; i < q.blocks.size(); ++i)
