@@ -61,6 +61,8 @@ TEST(XmlTree, TheScanBuildsPugixmlsTree) {
         "<q></q>",
         "<q><t></t><t ></t></q>",
         "<?xml version=\"1.0\"?><q-1.b_c/>",
+        "<q a=\"\"\tb='>'><t>&amp;lt; &amp;amp;</t></q >",
+        "<q><t>x</t\n></q>",
         deep,
     };
     for (const std::string& xml : cases) {
