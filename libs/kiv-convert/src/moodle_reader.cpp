@@ -1,9 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <map>
-#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "readers.hpp"
 #include "text_steps.hpp"
 #include "util.hpp"
+#include "xml_tree.hpp"
 
 namespace kiv::convert {
 
@@ -24,7 +23,7 @@ using format::AtQuestion;
 namespace {
 
 using EmbeddedFiles = std::map<std::string, std::vector<std::uint8_t>>;
-EmbeddedFiles collect_embedded_files(const pugi::xml_node& element);
+EmbeddedFiles collect_embedded_files(const XmlNode& element);
 std::optional<std::string> pluginfile_name(std::string_view reference);
 
 // --- XML access: names compare by their local part, namespaces unread ----------
@@ -39,11 +38,11 @@ std::string_view local_name(std::string_view name) {
 // Calls `visit` on every descendant of `root` in document order, without
 // recursion: a bank nested a million levels deep must not exhaust the stack.
 template <typename Visit>
-void for_each_descendant(const pugi::xml_node& root, Visit visit) {
-    pugi::xml_node node = root.first_child();
+void for_each_descendant(const XmlNode& root, Visit visit) {
+    XmlNode node = root.first_child();
     while (node) {
         visit(node);
-        if (pugi::xml_node first = node.first_child()) {
+        if (XmlNode first = node.first_child()) {
             node = first;
             continue;
         }
@@ -53,42 +52,40 @@ void for_each_descendant(const pugi::xml_node& root, Visit visit) {
     }
 }
 
-// Whether the name of pugixml's `raw` has `name` as its local part. An
-// unprefixed name, the usual case, is compared as it stands; only a name that
-// differs is looked at for a prefix.
-bool local_name_is(const char* raw, std::string_view name) {
-    if (std::strncmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '\0') return true;
-    const char* colon = std::strrchr(raw, ':');
-    return colon != nullptr && std::string_view(colon + 1) == name;
+// Whether `raw` has `name` as its local part. An unprefixed name, the usual
+// case, is compared as it stands; only a name that differs is looked at for a
+// prefix.
+bool local_name_is(std::string_view raw, std::string_view name) {
+    if (raw == name) return true;
+    const std::size_t colon = raw.rfind(':');
+    return colon != std::string_view::npos && raw.substr(colon + 1) == name;
 }
 
-bool named(const pugi::xml_node& node, std::string_view name) {
-    return node.type() == pugi::node_element && local_name_is(node.name(), name);
-}
+bool named(const XmlNode& node, std::string_view name) { return node.is_element() && local_name_is(node.name(), name); }
 
-pugi::xml_node child(const pugi::xml_node& node, std::string_view name) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+XmlNode child(const XmlNode& node, std::string_view name) {
+    for (XmlNode c = node.first_child(); c; c = c.next_sibling())
         if (named(c, name)) return c;
     return {};
 }
 
 // The value as the document holds it, valid while the document lives.
-std::optional<std::string_view> attribute(const pugi::xml_node& node, std::string_view name) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        if (local_name_is(a.name(), name)) return std::string_view(a.value());
+std::optional<std::string_view> attribute(const XmlNode& node, std::string_view name) {
+    for (const XmlAttribute& a : node.attributes())
+        if (local_name_is(a.name, name)) return a.value;
     return std::nullopt;
 }
 
-void gather_text(const pugi::xml_node& node, std::string& out) {
-    for_each_descendant(node, [&](const pugi::xml_node& c) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+void gather_text(const XmlNode& node, std::string& out) {
+    for_each_descendant(node, [&](const XmlNode& c) {
+        if (c.is_text()) out += c.value();
     });
 }
 
 // `path` is child names joined by "/"; empty when a step finds no child. The
 // text, trimmed, is viewed in the document when the element holds one run of
 // character data (most do), else gathered into `scratch`.
-std::string_view text_of(pugi::xml_node node, std::string_view path, std::string& scratch) {
+std::string_view text_of(XmlNode node, std::string_view path, std::string& scratch) {
     std::size_t start = 0;
     while (start < path.size()) {
         std::size_t end = path.find('/', start);
@@ -97,35 +94,33 @@ std::string_view text_of(pugi::xml_node node, std::string_view path, std::string
         if (!node) return {};
         start = end + 1;
     }
-    const pugi::xml_node only = node.first_child();
-    if (only && !only.next_sibling() && !only.first_child() &&
-        (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
-        return format::trim(only.value());
+    const XmlNode only = node.first_child();
+    if (only.is_text() && !only.next_sibling()) return format::trim(only.value());
     scratch.clear();
     gather_text(node, scratch);
     return format::trim(scratch);
 }
 
-std::string element_text(const pugi::xml_node& node, std::string_view path) {
+std::string element_text(const XmlNode& node, std::string_view path) {
     std::string scratch;
     return std::string(text_of(node, path, scratch));
 }
 
 // --- Texts ------------------------------------------------------------------------
 
-ConvertedText read_moodle_text(const pugi::xml_node& element, const MediaResolver& resolver) {
+ConvertedText read_moodle_text(const XmlNode& element, const MediaResolver& resolver) {
     std::string scratch;
     return convert_moodle_text(text_of(element, "text", scratch), attribute(element, "format").value_or("html"),
                                resolver);
 }
 
-ImportedAnswer read_moodle_answer(const pugi::xml_node& answer, std::string_view default_format,
+ImportedAnswer read_moodle_answer(const XmlNode& answer, std::string_view default_format,
                                   std::vector<BilingualText>& reasons) {
     ImportedAnswer result;
     const std::string_view fmt = attribute(answer, "format").value_or(default_format);
     std::string scratch;
     const std::string_view text = text_of(answer, "text", scratch);
-    if (const pugi::xml_node feedback = child(answer, "feedback")) {
+    if (const XmlNode feedback = child(answer, "feedback")) {
         const std::string_view feedback_format = attribute(feedback, "format").value_or(fmt);
         // Looked up only when the feedback refers to a medium, which is rare.
         const CarriedMedia carried = [&feedback](std::string_view reference) {
@@ -143,20 +138,20 @@ ImportedAnswer read_moodle_answer(const pugi::xml_node& answer, std::string_view
     return result;
 }
 
-std::vector<ImportedAnswer> read_moodle_answers(const std::vector<pugi::xml_node>& elements,
+std::vector<ImportedAnswer> read_moodle_answers(const std::vector<XmlNode>& elements,
                                                 std::string_view default_format,
                                                 std::vector<BilingualText>& reasons) {
     std::vector<ImportedAnswer> answers;
     answers.reserve(elements.size());
-    for (const pugi::xml_node& answer : elements) answers.push_back(read_moodle_answer(answer, default_format, reasons));
+    for (const XmlNode& answer : elements) answers.push_back(read_moodle_answer(answer, default_format, reasons));
     return answers;
 }
 
 // --- Embedded media ---------------------------------------------------------------
 
-EmbeddedFiles collect_embedded_files(const pugi::xml_node& element) {
+EmbeddedFiles collect_embedded_files(const XmlNode& element) {
     EmbeddedFiles files;
-    for_each_descendant(element, [&](const pugi::xml_node& c) {
+    for_each_descendant(element, [&](const XmlNode& c) {
         if (!named(c, "file")) return;
         const auto name = attribute(c, "name");
         if (!name) return;
@@ -236,9 +231,9 @@ KindWords kind_words(std::string_view type) {
     return {"another kind of question", "un autre genre de question"};
 }
 
-void read_tags(const pugi::xml_node& tags, format::Question& q) {
+void read_tags(const XmlNode& tags, format::Question& q) {
     if (!tags) return;
-    for (pugi::xml_node tag = tags.first_child(); tag; tag = tag.next_sibling()) {
+    for (XmlNode tag = tags.first_child(); tag; tag = tag.next_sibling()) {
         if (!named(tag, "tag")) continue;
         const std::string text = element_text(tag, "text");
         const std::string_view t = text;
@@ -255,7 +250,7 @@ struct FeedbackParts {
     std::string review;
 };
 
-FeedbackParts read_general_feedback(const pugi::xml_node& feedback, std::string_view question_format,
+FeedbackParts read_general_feedback(const XmlNode& feedback, std::string_view question_format,
                                     std::vector<BilingualText>& reasons) {
     constexpr std::string_view kOpen = "<p class=\"kiv-review\">";
     std::string scratch;
@@ -284,7 +279,7 @@ FeedbackParts read_general_feedback(const pugi::xml_node& feedback, std::string_
     return parts;
 }
 
-std::optional<BilingualText> grade_reason(const pugi::xml_node& defaultgrade) {
+std::optional<BilingualText> grade_reason(const XmlNode& defaultgrade) {
     std::string scratch;
     const auto grade = parse_f64(text_of(defaultgrade, "", scratch));
     if (!grade || !(std::fabs(*grade - 1.0) > 0.000001)) return std::nullopt;
@@ -312,7 +307,7 @@ void true_false_options(ImportBuilder& builder, ImportedQuestion& imported, cons
     push_import_option(imported, labels.false_label, !statement_true, f ? f->feedback : std::string());
 }
 
-AnswerMode answer_mode(const pugi::xml_node& single_element) {
+AnswerMode answer_mode(const XmlNode& single_element) {
     std::string scratch;
     const std::string_view single = text_of(single_element, "", scratch);
     if (single.empty() || single == "0" || single == "false")
@@ -324,13 +319,13 @@ AnswerMode answer_mode(const pugi::xml_node& single_element) {
 // name, and its answers in order, found in one pass instead of one search of
 // the children per name.
 struct QuestionChildren {
-    pugi::xml_node name, idnumber, questiontext, image, image_base64, generalfeedback, tags, defaultgrade, single,
+    XmlNode name, idnumber, questiontext, image, image_base64, generalfeedback, tags, defaultgrade, single,
         shuffleanswers;
-    std::vector<pugi::xml_node> answers;
+    std::vector<XmlNode> answers;
 };
 
 // The slot of a child's local name in `c`, or none for a child not read.
-pugi::xml_node* child_slot(QuestionChildren& c, std::string_view name) {
+XmlNode* child_slot(QuestionChildren& c, std::string_view name) {
     const auto is = [&name](std::string_view wanted) { return name == wanted; };
     switch (name.empty() ? '\0' : name[0]) {
         case 'n': return is("name") ? &c.name : nullptr;
@@ -349,16 +344,16 @@ pugi::xml_node* child_slot(QuestionChildren& c, std::string_view name) {
     }
 }
 
-QuestionChildren children_of(const pugi::xml_node& question) {
+QuestionChildren children_of(const XmlNode& question) {
     QuestionChildren c;
-    for (pugi::xml_node n = question.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
+    for (XmlNode n = question.first_child(); n; n = n.next_sibling()) {
+        if (!n.is_element()) continue;
         const std::string_view name = local_name(n.name());
         if (name == "answer") {
             c.answers.push_back(n);
             continue;
         }
-        pugi::xml_node* slot = child_slot(c, name);
+        XmlNode* slot = child_slot(c, name);
         if (slot && !*slot) *slot = n;
     }
     return c;
@@ -371,12 +366,12 @@ struct MoodleReader {
     std::vector<std::size_t> used_categories;  // of each question read, in `categories`
     std::vector<bool> shuffles;
 
-    void read_category(const pugi::xml_node& question) {
+    void read_category(const XmlNode& question) {
         MoodleCategory category;
         category.parts = split_category_path(element_text(question, "category/text"));
         // Names are HTML text, as written by an export that escapes them.
         for (std::string& part : category.parts) part = decode_entities(part);
-        if (const pugi::xml_node info = child(question, "info")) {
+        if (const XmlNode info = child(question, "info")) {
             std::vector<BilingualText> scratch;
             category.info = flatten_moodle_text(read_moodle_text(info, null_resolver), scratch);
         }
@@ -385,7 +380,7 @@ struct MoodleReader {
         current = categories.size() - 1;
     }
 
-    void read_question(const pugi::xml_node& question, std::string_view type) {
+    void read_question(const XmlNode& question, std::string_view type) {
         std::string theme_id;
         if (current && !categories[*current].parts.empty()) {
             const MoodleCategory& category = categories[*current];
@@ -405,7 +400,7 @@ struct MoodleReader {
         format::Question& q = imported.question;
 
         std::string question_format = "html";
-        if (const pugi::xml_node text = c.questiontext) {
+        if (const XmlNode text = c.questiontext) {
             question_format = std::string(attribute(text, "format").value_or("html"));
             const EmbeddedFiles files = collect_embedded_files(text);
             const MediaResolver embedded = [&](std::string_view reference) {
@@ -427,7 +422,7 @@ struct MoodleReader {
             }
         }
 
-        if (const pugi::xml_node feedback = c.generalfeedback) {
+        if (const XmlNode feedback = c.generalfeedback) {
             FeedbackParts parts = read_general_feedback(feedback, question_format, reasons);
             q.rule = std::move(parts.rule);
             q.review = std::move(parts.review);
@@ -456,8 +451,8 @@ struct MoodleReader {
         for (const BilingualText& reason : reasons) note_simplified(builder, AtQuestion{name}, name, reason);
     }
 
-    void read(const pugi::xml_node& root) {
-        for (pugi::xml_node question = root.first_child(); question; question = question.next_sibling()) {
+    void read(const XmlNode& root) {
+        for (XmlNode question = root.first_child(); question; question = question.next_sibling()) {
             if (!named(question, "question")) continue;
             const std::string_view type = attribute(question, "type").value_or("");
             if (type == "category") {
@@ -568,19 +563,13 @@ std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
 ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) {
     MoodleReader reader{import_builder_new(source), {}, {}, {}, {}};
     const std::string_view body = skip_boms(text);
-    pugi::xml_document document;
-    // No document type is expanded and nothing outside the text is ever read:
-    // pugixml skips a DOCTYPE and leaves undeclared references as written.
-    // Texts are character data or CDATA inside <text>, so the white space
-    // between elements is not kept.
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(body.data(), body.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) {
-        note_unreadable(reader.builder, "This is not a readable XML file: " + std::string(parsed.description()) + ".",
-                        "Ce fichier XML est illisible : " + std::string(parsed.description()) + ".");
+    XmlTree document;
+    if (const auto error = document.read(body)) {
+        note_unreadable(reader.builder, "This is not a readable XML file: " + *error + ".",
+                        "Ce fichier XML est illisible : " + *error + ".");
         return finish_import(std::move(reader.builder));
     }
-    const pugi::xml_node root = document.document_element();
+    const XmlNode root = document.document_element();
     if (!root || !named(root, "quiz")) {
         note_unreadable(reader.builder, "This XML file is not a Moodle question bank: no <quiz> root.",
                         "Ce fichier XML n'est pas une banque de questions Moodle : pas de racine <quiz>.");

@@ -80,7 +80,9 @@ for (const lang of ['en', 'fr']) {
       // The first character gives the paper content and the welcome card goes.
       await page.keyboard.type('Which gas?');
       await page.waitForFunction(() => document.getElementById('b-0').value === 'Which gas?');
-      assert.equal(await page.locator('.welcome-studio').count(), 0);
+      // The field holds what was typed before the program has answered the
+      // first character: the card goes with that answer.
+      await page.waitForSelector('.welcome-studio', { state: 'detached' });
       assert.equal(await page.evaluate(() => document.activeElement.id), 'b-0');
       await page.waitForSelector('.q-item.current .q-text:text-is("Which gas?")');
     }, { query: { lang } });

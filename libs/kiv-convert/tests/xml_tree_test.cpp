@@ -1,0 +1,151 @@
+#include "xml_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kiv/convert/export.hpp"
+#include "kiv/edit/draft.hpp"
+
+namespace kiv::convert::detail {
+namespace {
+
+// The tree as one line: each element with its attributes and, in brackets,
+// its children; texts as T(...) and CDATA as D(...).
+void shape_of(const XmlNode& node, std::string& out) {
+    for (XmlNode c = node.first_child(); c; c = c.next_sibling()) {
+        EXPECT_TRUE(c.parent() == node);
+        switch (c.kind()) {
+            case XmlKind::Element:
+                out += "<" + std::string(c.name());
+                for (const XmlAttribute& a : c.attributes())
+                    out += " " + std::string(a.name) + "=" + std::string(a.value);
+                out += ">[";
+                shape_of(c, out);
+                out += "]";
+                break;
+            case XmlKind::Text: out += "T(" + std::string(c.value()) + ")"; break;
+            case XmlKind::Data: out += "D(" + std::string(c.value()) + ")"; break;
+            default: out += "?"; break;
+        }
+    }
+}
+
+std::string shape(const XmlTree& tree) {
+    std::string out;
+    shape_of(tree.document(), out);
+    return out;
+}
+
+// The short scan takes the files Moodle writes and must build the very tree
+// pugixml builds of them.
+TEST(XmlTree, TheScanBuildsPugixmlsTree) {
+    std::string deep;
+    for (int i = 0; i < 2000; ++i) deep += "<d>";
+    deep += "x";
+    for (int i = 0; i < 2000; ++i) deep += "</d>";
+    const std::string cases[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n  <question type=\"multichoice\">\n"
+        "    <name>\n      <text>q0</text>\n    </name>\n    <idnumber></idnumber>\n  </question>\n</quiz>\n",
+        "<quiz><text><![CDATA[<p>a &amp; b</p>]]></text></quiz>",
+        "<quiz><text>a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos;</text></quiz>",
+        "<q><t>  a <![CDATA[b]]> c  </t><t><![CDATA[x]]>\n <![CDATA[y]]></t></q>",
+        "<q>\n <t> x </t>\n\t</q>",
+        "<q a = 'x' b=\"y\" c='say \"hi\"'/>",
+        "<q><e/><f a=\"1\" /><g\n/></q>",
+        "<!-- c --><q><!-- in --><t>a<!-- mid - -- -->b</t></q><!-- after -->\n",
+        "<m:quiz xmlns:m=\"u\"><m:text>x</m:text></m:quiz>",
+        "<q a=\"1\" a=\"2\"/>",
+        "<q>\u00E9\xFF a > b ]]&gt;</q>",
+        "<q><t>\f</t><t>\v</t></q>",
+        "<q></q>",
+        "<q><t></t><t ></t></q>",
+        "<?xml version=\"1.0\"?><q-1.b_c/>",
+        deep,
+    };
+    for (const std::string& xml : cases) {
+        XmlTree scanned, parsed;
+        ASSERT_TRUE(scanned.scan(xml)) << xml;
+        ASSERT_FALSE(parsed.read_with_pugixml(xml)) << xml;
+        EXPECT_EQ(shape(scanned), shape(parsed)) << xml;
+        EXPECT_EQ(scanned.entries().size(), parsed.entries().size()) << xml;
+    }
+    XmlTree tree;
+    ASSERT_FALSE(tree.read("<q><t a=\"1\">x</t></q>"));
+    EXPECT_EQ(shape(tree), "<q>[<t a=1>[T(x)]]");
+    EXPECT_EQ(tree.document_element().name(), "q");
+}
+
+// What this program's own export writes is in the plain form: an exported
+// bank read back never pays for the longer road.
+TEST(XmlTree, TheExportIsScanned) {
+    edit::Draft draft;
+    draft.paper.title = "A & B <c>";
+    draft.paper.themes = {format::Theme{"t1", "First \"one\"", "Chapter 1", ""}};
+    format::Question q;
+    q.id = "q1";
+    q.theme_id = "t1";
+    q.blocks = {format::TextBlock{"Pick *one* & $x < 2$"}, format::CodeBlock{"c", {2}, "int a;\nb < c;"},
+                format::MediaBlock{"media/cat.png", "A \"cat\"", format::MediaKind::Image}};
+    q.options = {{"q1-o1", "one", "Yes, **really**.", true}, {"q1-o2", "two ]]> three", "", false}};
+    q.rule = "The rule";
+    q.review = "See *p. 3*";
+    draft.paper.questions = {q};
+    draft.media["media/cat.png"] = {'M', 'a', 'n'};
+    const std::string xml = convert::write_moodle_xml(draft, {}).xml;
+    XmlTree scanned, parsed;
+    ASSERT_TRUE(scanned.scan(xml)) << xml;
+    ASSERT_FALSE(parsed.read_with_pugixml(xml));
+    EXPECT_EQ(shape(scanned), shape(parsed));
+}
+
+// Anything outside the plain form goes to pugixml, which reads it or says why
+// it cannot; a refusal leaves nothing of the scan behind.
+TEST(XmlTree, OtherFilesGoToPugixml) {
+    struct Case {
+        std::string xml;
+        bool well_formed;
+    };
+    const Case cases[] = {
+        {"<!DOCTYPE q [<!ENTITY e \"x\">]><q>&e;</q>", true},
+        {"<q>&#65;&#x42;</q>", true},
+        {"<q>&nbsp;</q>", true},
+        {"<q>a\r\nb\rc</q>", true},
+        {"<q a=\"&amp;\"/>", true},
+        {"<q a=\"x\ny\"/>", true},
+        {"<q a=\"x\ty\"/>", true},
+        {"<q><?pi x?></q>", true},
+        {"<q><![CDATA[]]></q>", true},
+        {"x<q/>", true},
+        {"<q/>y", true},
+        {"<a/><b/>", true},
+        {std::string("<q>a\0b</q>", 10), false},
+        {"<\u00E9/>", true},
+        {"<q>", false},
+        {"<q></r>", false},
+        {"<q></qq>", false},
+        {"<q a=1/>", false},
+        {"</q>", false},
+        {"<q><!-- open </q>", false},
+        {"", false},
+        {"<q a=\"1\"b=\"2\"/>", false},
+        {"<q a=\"1/>", false},
+        {"<q><![CDATA[x</q>", false},
+    };
+    for (const Case& c : cases) {
+        XmlTree tree;
+        EXPECT_FALSE(tree.scan(c.xml)) << c.xml;
+        EXPECT_TRUE(tree.entries().empty() && tree.attribute_list().empty()) << c.xml;
+        XmlTree parsed;
+        const auto error = parsed.read_with_pugixml(c.xml);
+        EXPECT_EQ(!error, c.well_formed) << c.xml;
+        const auto read = tree.read(c.xml);
+        EXPECT_EQ(read, error) << c.xml;
+        if (!error) {
+            EXPECT_EQ(shape(tree), shape(parsed)) << c.xml;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kiv::convert::detail
