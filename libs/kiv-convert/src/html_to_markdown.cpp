@@ -692,18 +692,6 @@ std::string_view paragraph_inner(std::string_view html) {
     return field.substr(kOpen.size(), field.size() - kOpen.size() - kClose.size());
 }
 
-// The text of a field that the walk would turn into one line of its text
-// alone, or none: a text with no tag, no reference and (for auto-format) no
-// line break, as most bank texts are, or such a text as the one paragraph of
-// the field.
-std::optional<std::string_view> plain_field(std::string_view html, bool auto_format) {
-    const std::string_view markup = auto_format ? "<&\n" : "<&";
-    if (!contains_any(html, markup)) return html;
-    const std::string_view inner = paragraph_inner(html);
-    if (inner.size() == html.size() || contains_any(inner, markup)) return std::nullopt;
-    return inner;
-}
-
 // The blocks of the one line a short road made, as the walk ends a line.
 ConvertedText one_line_blocks(std::string line) {
     ConvertedText result;
@@ -739,10 +727,13 @@ const SimpleMark* simple_mark_at(std::string_view html, std::size_t at) {
 void append_piece(std::string& line, std::string_view piece) {
     if (piece.empty()) return;
     const std::string_view core = format::trim(piece);
-    const bool space_before = format::trim_start(piece).size() != piece.size();
-    const bool space_after = format::trim_end(piece).size() != piece.size();
+    if (core.empty()) {
+        if (!line.empty() && line.back() != ' ') line += ' ';
+        return;
+    }
+    const bool space_before = core.data() != piece.data();
+    const bool space_after = core.data() + core.size() != piece.data() + piece.size();
     if (space_before && !line.empty() && line.back() != ' ') line += ' ';
-    if (core.empty()) return;
     std::string squashed;
     append_escaped_inline(line, already_squashed(core) ? core : std::string_view(squashed = squash_whitespace(core)));
     if (space_after) line += ' ';
@@ -752,8 +743,7 @@ void append_piece(std::string& line, std::string_view piece) {
 // at most, no reference, none of the elements inside another and each around
 // words with no white space at its ends), exactly as the walk makes it; none
 // for any other field.
-std::optional<ConvertedText> marked_field_blocks(std::string_view html, bool auto_format) {
-    const std::string_view inner = paragraph_inner(html);
+std::optional<ConvertedText> marked_field_blocks(std::string_view inner, bool auto_format) {
     if (contains_any(inner, auto_format ? "&\n" : "&")) return std::nullopt;
     std::string line;
     std::size_t pos = 0;
@@ -778,10 +768,16 @@ std::optional<ConvertedText> marked_field_blocks(std::string_view html, bool aut
     return one_line_blocks(std::move(line));
 }
 
-// The blocks of a field that takes a short road, or none.
+// The blocks of a field that takes a short road, or none. A plain field,
+// which the walk turns into one line of its text alone, is a text with no
+// tag, no reference and (for auto-format) no line break, as most bank texts
+// are, or such a text as the one paragraph of the field.
 std::optional<ConvertedText> short_road(std::string_view html, bool auto_format) {
-    if (const auto plain = plain_field(html, auto_format)) return plain_field_blocks(*plain);
-    return marked_field_blocks(html, auto_format);
+    const std::string_view markup = auto_format ? "<&\n" : "<&";
+    if (!contains_any(html, markup)) return plain_field_blocks(html);
+    const std::string_view inner = paragraph_inner(html);
+    if (inner.size() != html.size() && !contains_any(inner, markup)) return plain_field_blocks(inner);
+    return marked_field_blocks(inner, auto_format);
 }
 
 }  // namespace

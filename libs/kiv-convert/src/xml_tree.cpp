@@ -188,9 +188,7 @@ bool XmlTree::scan(std::string_view s) {
             if (end < n && is(s[end], kName)) return refuse();
             std::size_t close = end;
             while (close < n && xml_space(s[close])) ++close;
-            if (tree.depth() == 0 || close >= n || s[close] != '>' ||
-                s.substr(pos + 2, end - pos - 2) != tree.innermost_name())
-                return refuse();
+            if (tree.depth() == 0 || end == pos + 2 || close >= n || s[close] != '>') return refuse();
             tree.leave();
             if (tree.depth() == 0) root_done = true;
             pos = close + 1;
