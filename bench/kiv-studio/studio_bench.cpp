@@ -66,7 +66,7 @@ void BM_ReadZuvz(benchmark::State& state) {
 BENCHMARK(BM_ReadZuvz)->Unit(benchmark::kMillisecond);
 
 // From the bundle's bytes to the working state: the bundle read and the
-// media display cache filled (data addresses of the 20 MB).
+// media display cache filled (the 20 MB registered for the hosts to serve).
 void BM_RestoreFromBytes(benchmark::State& state) {
     for (auto _ : state) {
         auto loaded = edit::read_zuvz(heavy_bundle());

@@ -98,6 +98,10 @@ test("a file input's bytes reach the program, handed over apart from the message
 
 test('markup: inline SVG, static style, custom properties, raw and escaped text', () => withApp('markup', async ({ page }) => {
   assert.equal(await page.evaluate(() => document.querySelector('#logo').namespaceURI), 'http://www.w3.org/2000/svg');
+  // A registered sound plays from the test host's address for it.
+  await page.waitForFunction(() => document.querySelector('#sound').readyState >= 1);
+  assert.equal(await page.evaluate(() => document.querySelector('#sound').duration), 1);
+  assert.match(await page.getAttribute('#sound', 'src'), /^\/media\/[0-9a-f]{32}\/silence\.wav$/);
   assert.equal(await page.evaluate(() => document.querySelector('#logo circle') instanceof SVGCircleElement), true);
   assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('#swatch')).color), 'rgb(204, 0, 0)');
   assert.ok(await page.evaluate(() => document.querySelector('style').textContent.length > 5000));

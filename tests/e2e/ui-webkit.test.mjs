@@ -34,6 +34,12 @@ test('the road through the real window', async () => {
     await session.click('#color-green');
     await session.textIs('#color', 'green');
 
+    // A registered sound, asked for in part as the web view's media player
+    // asks: the byte range is answered as one, from the window's own address.
+    const part = await session.execute(`return fetch(document.querySelector('#sound').src, { headers: { Range: 'bytes=0-3' } })
+      .then(async (r) => [r.status, r.headers.get('content-range'), new TextDecoder().decode(await r.arrayBuffer())]);`);
+    assert.deepEqual(part, [206, 'bytes 0-3/8044', 'RIFF']);
+
     // A picked file reaches the program, handed over by the page's own
     // request to the window.
     const picked = join(home, 'picked.bin');

@@ -2,6 +2,8 @@
 
 #include <numeric>
 
+#include "kiv/ui/media.hpp"
+
 namespace kiv::ui_app {
 
 using namespace kiv::ui;
@@ -383,6 +385,24 @@ Node storage_section(const State& s) {
          span({id("save-status")}, {s.save_status.get()})});
 }
 
+// A second of silence as a WAV file (8 kHz, 8 bits, one channel),
+// registered once and shown by its address.
+const MediaRef& silence() {
+    static const MediaRef ref = [] {
+        constexpr std::uint32_t samples = 8000;
+        std::vector<std::uint8_t> b;
+        const auto text = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+        const auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
+        const auto u16 = [&](std::uint16_t v) { b.push_back(static_cast<std::uint8_t>(v)); b.push_back(static_cast<std::uint8_t>(v >> 8)); };
+        text("RIFF"); u32(36 + samples); text("WAVE");
+        text("fmt "); u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);
+        text("data"); u32(samples);
+        b.insert(b.end(), samples, 128);
+        return register_media("silence.wav", "audio/wav", std::make_shared<const std::vector<std::uint8_t>>(std::move(b)));
+    }();
+    return ref;
+}
+
 Node markup_section(const State& s) {
     static const SafeMarkup raw = SafeMarkup::vouched("<em id=\"raw-em\">raw</em> &amp; safe", MarkupSource::OwnMarkup);
     return section(
@@ -401,7 +421,8 @@ Node markup_section(const State& s) {
          button({id("show-child"), on_click([s] { s.show_child.set(true); })}, {"Show child"}),
          button({id("hide-child"), on_click([s] { s.show_child.set(false); })}, {"Hide child"}),
          s.show_child.get() ? component(&late_child, LateProps{s.late}) : empty(),
-         span({id("late")}, {s.late.get()})});
+         span({id("late")}, {s.late.get()}),
+         el("audio", {id("sound"), attr("controls", ""), attr("preload", "metadata"), src(silence().address())})});
 }
 
 enum class Mode : std::uint8_t { Plain, Fancy };

@@ -197,7 +197,7 @@ std::string markdown_to_html(std::string_view text, const MediaMap* media) {
     cmark_parser_feed(parser.get(), text.data(), text.size());
     std::unique_ptr<cmark_node, NodeFree> doc(cmark_parser_finish(parser.get()));
     make_safe(doc.get(), media);
-    // What is left is text, allowed links and our own data addresses; the
+    // What is left is text, allowed links and our own media addresses; the
     // writer's own filter would only refuse some image types of them.
     char* out = cmark_render_html(doc.get(), CMARK_OPT_DEFAULT | CMARK_OPT_UNSAFE,
                                   cmark_parser_get_syntax_extensions(parser.get()));

@@ -494,6 +494,18 @@ void Runtime::page_message(std::string_view message) {
     }
 }
 
+namespace {
+// The files an event names, claimed and let go: an event dropped unread
+// leaves nothing of them waiting.
+void let_go_of_files(const Json& msg) {
+    const Json* files = msg.is_object() ? field(msg, "files") : nullptr;
+    if (!files || !files->is_array()) return;
+    for (const Json& f : *files)
+        if (const Json* fid = f.is_object() ? field(f, "upload") : nullptr; fid && fid->is_string())
+            (void)take_handed_over(fid->get_ref<const std::string&>());
+}
+}  // namespace
+
 void detail::RuntimeImpl::handle_event(const Json& msg) {
     const auto id = read_id(msg, "id");
     const auto gen_seen = read_id(msg, "gen");
@@ -503,11 +515,13 @@ void detail::RuntimeImpl::handle_event(const Json& msg) {
     auto drag = read_text(msg, "data");
     if (!id || !gen_seen || !type || type->empty() || !value || !key || !drag || *gen_seen > gen) {
         ++dropped;
+        let_go_of_files(msg);
         return;
     }
     detail::MNode* m = tree.find(static_cast<NodeId>(*id));
     if (!m || *id > 0xffffffffu || m->kind != NodeKind::Element) {
         ++dropped;  // the node is gone: the event came for an older page state
+        let_go_of_files(msg);
         return;
     }
     Event ev;

@@ -37,7 +37,8 @@ std::string random_token() {
 }  // namespace detail
 
 namespace {
-// File payloads arrive as Base64 inside one message.
+// A message can hold a long text (a pasted bank); files come apart from
+// the messages.
 constexpr gint64 max_message_bytes = 256 << 20;
 
 constexpr std::string_view page_ready_message = R"({"t":"ready","v":1})";

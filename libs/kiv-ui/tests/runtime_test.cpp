@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 
+#include "kiv/ui/media.hpp"
 #include "kiv/ui/runtime.hpp"
 #include "page_model.hpp"
 
@@ -834,6 +835,37 @@ TEST(Events, FileInputBytesReachTheHandler) {
     ASSERT_EQ(got->size(), 1u);
     EXPECT_EQ((*got)[0].name, "a.bin");
     EXPECT_EQ((*got)[0].bytes, (std::vector<std::uint8_t>{0, 1, 2, 255}));
+}
+
+TEST(Events, HandedOverFilesAreClaimedOnceAndNeverLeftWaiting) {
+    PageModel page;
+    Runtime rt(&root);
+    auto got = std::make_shared<std::vector<FileData>>();
+    draw_root = [got] { return input({type("file"), on_change([got](const Event& e) { *got = e.files; })}); };
+    rt.attach(&page);
+    rt.page_ready();
+    const auto input_id = page.find("type", "file");
+    const auto with = [&](std::string id) {
+        return Json{{"files", {{{"name", "a.bin"}, {"type", "x/y"}, {"upload", std::move(id)}}}}};
+    };
+    // Handed over, then named by the event: the bytes reach the handler.
+    const std::string a = keep_handed_over({7, 8, 9});
+    rt.page_message(page.event(input_id, "change", with(a)));
+    ASSERT_EQ(got->size(), 1u);
+    EXPECT_EQ((*got)[0].bytes, (std::vector<std::uint8_t>{7, 8, 9}));
+    EXPECT_EQ(handed_over_count(), 0u);
+    // Named again, or an id never given: a file without bytes.
+    rt.page_message(page.event(input_id, "change", with(a)));
+    ASSERT_EQ(got->size(), 1u);
+    EXPECT_TRUE((*got)[0].bytes.empty());
+    // An event dropped unread (its node gone) lets go of its files.
+    const std::string b = keep_handed_over({1});
+    rt.page_message(page.event(input_id + 1000, "change", with(b)));
+    EXPECT_EQ(handed_over_count(), 0u);
+    // A new page drops what the old one handed over and never named.
+    (void)keep_handed_over({2});
+    rt.page_ready();
+    EXPECT_EQ(handed_over_count(), 0u);
 }
 
 }  // namespace

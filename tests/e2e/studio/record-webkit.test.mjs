@@ -74,6 +74,13 @@ test('a sound recorded in the real window, every other permission refused', asyn
       'the media block', 30000);
     assert.equal(paths.length, 1);
     assert.match(paths[0], /^media\/recording\.(ogg|weba|m4a)$/);
+    // Played back from the window's own address for it.
+    assert.match(await session.execute("return document.querySelector('.statement .media-block audio').src"),
+      /^kiv:\/\/app\/media\/[0-9a-f]{32}\/recording\.(ogg|weba|m4a)$/);
+    // The web view's media player reads it from there (its length known).
+    await session.execute("document.querySelector('.statement .media-block audio').load(); return true");
+    await session.waitFor("return document.querySelector('.statement .media-block audio').readyState >= 1",
+      'the recording loaded by the media player', 30000);
   } finally {
     if (session) await session.close().catch(() => {});
     driver.stop();

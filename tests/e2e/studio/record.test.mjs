@@ -51,6 +51,16 @@ describe('recording with the microphone', { concurrency: 2 }, () => {
         assert.match(first, /^media\/recording\.(ogg|weba|m4a)$/);
         const ext = first.split('.').pop();
         assert.equal(await page.locator('.statement .media-block audio').count(), 1);
+        // Played back from the program's own address: the recorded bytes.
+        const played = await page.evaluate(async () => {
+          const src = document.querySelector('.statement .media-block audio').getAttribute('src');
+          const r = await fetch(src);
+          return { src, status: r.status, type: r.headers.get('content-type'), bytes: (await r.arrayBuffer()).byteLength };
+        });
+        assert.match(played.src, /^\/media\/[0-9a-f]{32}\/recording\.(ogg|weba|m4a)$/);
+        assert.equal(played.status, 200);
+        assert.match(played.type, /^audio\//);
+        assert.ok(played.bytes > 0);
 
         await recordOnce(page, w);
         await mediaAre(page, 2);

@@ -4,6 +4,7 @@
 #include <kiv/edit/paper.hpp>
 #include <kiv/format/base64.hpp>
 #include <kiv/ui/eval.hpp>
+#include <kiv/ui/media.hpp>
 #include <kiv/ui/runtime.hpp>
 
 #include "files/prompts.hpp"
@@ -45,13 +46,10 @@ window.kivStopRecording = null;
 rec.stop();
 await stopped;
 stream.getTracks().forEach((t) => t.stop());
-const url = await new Promise((resolve, reject) => {
-  const fr = new FileReader();
-  fr.onload = () => resolve(fr.result);
-  fr.onerror = () => reject(fr.error);
-  fr.readAsDataURL(new Blob(chunks, { type: mime }));
-});
-return [ext, String(url).slice(String(url).indexOf(',') + 1)];
+// The sound is handed over to the program apart from the answer, which
+// names it by the id the program gave.
+const id = await window.kivHandOver(new Blob(chunks, { type: mime }));
+return [ext, id ? { upload: id } : ''];
 )";
 
 }  // namespace
@@ -82,10 +80,15 @@ ui::Task<void> record_audio(ui::Signal<WorkState> work, ui::Signal<Notice> notic
     auto answer = co_await e.join();
     recording.set(false);
     const Texts& texts = texts_for(lang);
-    if (answer && answer->is_array() && answer->size() == 2 && (*answer)[0].is_string() &&
-        (*answer)[1].is_string()) {
+    if (answer && answer->is_array() && answer->size() == 2 && (*answer)[0].is_string()) {
         const auto ext = (*answer)[0].get<std::string>();
-        auto bytes = format::base64_decode((*answer)[1].get<std::string>());
+        // The sound handed over by the page ({"upload": id}), or its Base64.
+        const ui::Json& sound = (*answer)[1];
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (sound.is_object() && sound.contains("upload") && sound["upload"].is_string())
+            bytes = ui::take_handed_over(sound["upload"].get_ref<const std::string&>());
+        else if (sound.is_string())
+            bytes = format::base64_decode(sound.get_ref<const std::string&>());
         // A recorder that gave nothing at all made no sound to keep.
         if (!ext.empty() && bytes && !bytes->empty()) {
             add_media_file(work, notice, texts, question_id, "recording." + ext, std::move(*bytes));

@@ -16,7 +16,7 @@
 
 namespace kiv::player {
 
-// Media entry name (media/figure.png) to its data address.
+// Media entry name (media/figure.png) to the address the hosts serve it at.
 using MediaMap = std::map<std::string, ui::SharedText, std::less<>>;
 
 // The writer's HTML of the text, made safe as above (no media: no image shows).
