@@ -692,21 +692,20 @@ std::string_view paragraph_inner(std::string_view html) {
     return field.substr(kOpen.size(), field.size() - kOpen.size() - kClose.size());
 }
 
-// The blocks of the one line a short road made, as the walk ends a line.
-ConvertedText one_line_blocks(std::string line) {
-    ConvertedText result;
-    if (line.empty() || line == "-") return result;
+// The one line a short road made, as the walk ends a line: empty when the
+// walk would keep none.
+std::string finish_line(std::string line) {
+    if (line.empty() || line == "-") return {};
     protect_plain_line(line);
-    result.blocks.push_back(format::TextBlock{std::move(line)});
-    return result;
+    return line;
 }
 
 // The one line of a plain field, exactly as the walk makes it.
-ConvertedText plain_field_blocks(std::string_view plain) {
+std::string plain_field_line(std::string_view plain) {
     std::string squashed;
     const std::string_view text =
         already_squashed(plain) ? plain : std::string_view(squashed = squash_whitespace(plain));
-    return one_line_blocks(escape_inline_markdown(text));  // squashed and escaped: nothing to trim
+    return finish_line(escape_inline_markdown(text));  // squashed and escaped: nothing to trim
 }
 
 // Bold and italic elements as Moodle's editor writes them, and their marks.
@@ -743,7 +742,7 @@ void append_piece(std::string& line, std::string_view piece) {
 // at most, no reference, none of the elements inside another and each around
 // words with no white space at its ends), exactly as the walk makes it; none
 // for any other field.
-std::optional<ConvertedText> marked_field_blocks(std::string_view inner, bool auto_format) {
+std::optional<std::string> marked_field_line(std::string_view inner, bool auto_format) {
     if (contains_any(inner, auto_format ? "&\n" : "&")) return std::nullopt;
     std::string line;
     std::size_t pos = 0;
@@ -765,22 +764,30 @@ std::optional<ConvertedText> marked_field_blocks(std::string_view inner, bool au
         pos = end + mark->close.size();
     }
     if (!line.empty() && line.back() == ' ') line.pop_back();
-    return one_line_blocks(std::move(line));
+    return finish_line(std::move(line));
 }
 
-// The blocks of a field that takes a short road, or none. A plain field,
-// which the walk turns into one line of its text alone, is a text with no
-// tag, no reference and (for auto-format) no line break, as most bank texts
-// are, or such a text as the one paragraph of the field.
+// The blocks of a field that takes a short road, or none.
 std::optional<ConvertedText> short_road(std::string_view html, bool auto_format) {
-    const std::string_view markup = auto_format ? "<&\n" : "<&";
-    if (!contains_any(html, markup)) return plain_field_blocks(html);
-    const std::string_view inner = paragraph_inner(html);
-    if (inner.size() != html.size() && !contains_any(inner, markup)) return plain_field_blocks(inner);
-    return marked_field_blocks(inner, auto_format);
+    auto line = html_short_line(html, auto_format);
+    if (!line) return std::nullopt;
+    ConvertedText result;
+    if (!line->empty()) result.blocks.push_back(format::TextBlock{std::move(*line)});
+    return result;
 }
 
 }  // namespace
+
+// A plain field, which the walk turns into one line of its text alone, is a
+// text with no tag, no reference and (for auto-format) no line break, as most
+// bank texts are, or such a text as the one paragraph of the field.
+std::optional<std::string> html_short_line(std::string_view html, bool auto_format) {
+    const std::string_view markup = auto_format ? "<&\n" : "<&";
+    if (!contains_any(html, markup)) return plain_field_line(html);
+    const std::string_view inner = paragraph_inner(html);
+    if (inner.size() != html.size() && !contains_any(inner, markup)) return plain_field_line(inner);
+    return marked_field_line(inner, auto_format);
+}
 
 ConvertedText html_to_markdown_without_media(std::string_view html, bool auto_format, const CarriedMedia& carried) {
     if (auto fast = short_road(html, auto_format)) return std::move(*fast);

@@ -114,6 +114,20 @@ ConvertedText read_moodle_text(const XmlNode& element, const MediaResolver& reso
                                resolver);
 }
 
+// Whether Moodle's `format` of a text is read as HTML.
+bool html_format(std::string_view format) {
+    return format != "markdown" && format != "wiki_like" && format != "plain_text";
+}
+
+// The one line of a text, as flatten_moodle_text(convert_moodle_text(...))
+// gives it; a field that takes a short road makes its line without blocks.
+std::string moodle_line(std::string_view text, std::string_view format, std::vector<BilingualText>& reasons) {
+    if (html_format(format))
+        if (auto line = html_short_line(text, format == "moodle_auto_format"))
+            return already_squashed(*line) ? std::move(*line) : squash_whitespace(*line);
+    return flatten_moodle_text(convert_moodle_text(text, format, null_resolver), reasons);
+}
+
 ImportedAnswer read_moodle_answer(const XmlNode& answer, std::string_view default_format,
                                   std::vector<BilingualText>& reasons) {
     ImportedAnswer result;
@@ -128,13 +142,22 @@ ImportedAnswer read_moodle_answer(const XmlNode& answer, std::string_view defaul
             return name && collect_embedded_files(feedback).contains(*name);
         };
         std::string feedback_scratch;
-        ConvertedText converted =
-            convert_moodle_explanation(text_of(feedback, "text", feedback_scratch), feedback_format, carried);
-        for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
-        result.feedback = take_blocks_text(std::move(converted.blocks));
+        const std::string_view explanation = text_of(feedback, "text", feedback_scratch);
+        // A short road's line is one line without carriage returns: the
+        // explanation's text as it stands.
+        auto line = html_format(feedback_format)
+                        ? html_short_line(explanation, feedback_format == "moodle_auto_format")
+                        : std::nullopt;
+        if (line) {
+            result.feedback = std::move(*line);
+        } else {
+            ConvertedText converted = convert_moodle_explanation(explanation, feedback_format, carried);
+            for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
+            result.feedback = take_blocks_text(std::move(converted.blocks));
+        }
     }
     result.weight = parse_f64(format::trim(attribute(answer, "fraction").value_or(""))).value_or(0.0);
-    result.text = flatten_moodle_text(convert_moodle_text(text, fmt, null_resolver), reasons);
+    result.text = moodle_line(text, fmt, reasons);
     return result;
 }
 
@@ -275,7 +298,7 @@ FeedbackParts read_general_feedback(const XmlNode& feedback, std::string_view qu
         }
     }
     const std::string_view fmt = attribute(feedback, "format").value_or(question_format);
-    parts.rule = flatten_moodle_text(convert_moodle_text(rule_html, fmt, null_resolver), reasons);
+    parts.rule = moodle_line(rule_html, fmt, reasons);
     return parts;
 }
 

@@ -106,6 +106,13 @@ TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
                 EXPECT_TRUE(fast.notes.empty() && full.notes.empty()) << fast_html;
                 const ConvertedText explained = html_to_markdown_without_media(fast_html, auto_format, none);
                 EXPECT_EQ(explained.blocks, full.blocks) << fast_html << " " << auto_format;
+                // The line alone, without blocks, is the walk's one Text block
+                // (a mark around nothing or around white space takes the walk).
+                if (const auto line = html_short_line(fast_html, auto_format)) {
+                    EXPECT_EQ(line->empty() ? std::vector<Block>{} : std::vector<Block>{TextBlock{*line}},
+                              full.blocks)
+                        << fast_html << " " << auto_format;
+                }
             }
         }
     }
@@ -120,6 +127,8 @@ TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
     EXPECT_EQ(text_of("<p> <b>a*b</b>  c </p>"), "**a\\*b** c");
     EXPECT_EQ(text_of("<b> </b>text"), "text");
     EXPECT_EQ(text_of("<b>bold </b>text"), "**bold** text");
+    for (const char* walked : {"<b>bold </b>text", "<p>a</p><p>b</p>", "<b><i>x</i></b>", "a &amp; b", "<br>"})
+        EXPECT_FALSE(html_short_line(walked, false)) << walked;
 }
 
 TEST(HtmlToMarkdown, CodeBlocks) {

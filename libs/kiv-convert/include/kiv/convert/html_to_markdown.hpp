@@ -38,6 +38,12 @@ using CarriedMedia = std::function<bool(std::string_view)>;
 // inside the file.
 ConvertedText html_to_markdown_without_media(std::string_view html, bool auto_format, const CarriedMedia& carried);
 
+// The line of a field that needs no full walk (text with bold and italic
+// elements at most, in one paragraph at most, without references), exactly
+// as html_to_markdown's one Text block holds it, without making blocks; empty
+// when the field makes no block. None for any other field.
+std::optional<std::string> html_short_line(std::string_view html, bool auto_format);
+
 // Numeric references to Unicode scalar values and 30 named ones; any other "&"
 // stays as it is.
 std::string decode_entities(std::string_view text);
