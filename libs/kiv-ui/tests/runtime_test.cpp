@@ -837,6 +837,31 @@ TEST(Events, FileInputBytesReachTheHandler) {
     EXPECT_EQ((*got)[0].bytes, (std::vector<std::uint8_t>{0, 1, 2, 255}));
 }
 
+// A handler may take the files out of its event: the very bytes handed over
+// reach it, whole, without a copy left behind in the event.
+TEST(Events, AHandlerTakesTheFilesWithoutACopy) {
+    PageModel page;
+    Runtime rt(&root);
+    auto got = std::make_shared<std::vector<FileData>>();
+    auto left = std::make_shared<std::size_t>(99);
+    draw_root = [got, left] {
+        return input({type("file"), on_change([got, left](const Event& e) {
+                          *got = std::move(e.files);
+                          *left = e.files.size();
+                      })});
+    };
+    rt.attach(&page);
+    rt.page_ready();
+    std::vector<std::uint8_t> big(1 << 16, 0x5a);
+    big.front() = 1;
+    const std::string id = keep_handed_over(big);
+    rt.page_message(page.event(page.find("type", "file"), "change",
+                               {{"files", {{{"name", "p.kivpack"}, {"type", ""}, {"upload", id}}}}}));
+    ASSERT_EQ(got->size(), 1u);
+    EXPECT_EQ((*got)[0].bytes, big);
+    EXPECT_EQ(*left, 0u);
+}
+
 TEST(Events, HandedOverFilesAreClaimedOnceAndNeverLeftWaiting) {
     PageModel page;
     Runtime rt(&root);

@@ -30,7 +30,7 @@ Node welcome_screen(const PlayerState& s, const PlayerTexts& t) {
          label({class_("file primary")},
                {text(sv(t[2])),
                 input({type("file"), attr("accept", ".kivpack"), class_("sr-only"),
-                       on_change([s](const Event& e) { spawn(&open_picked_package, e.files, s); })})}),
+                       on_change([s](const Event& e) { spawn(&open_picked_package, std::move(e.files), s); })})}),
          p({class_("muted")}, {sv(t[3])}),
          unfinished ? p({class_("notice"), role("status")}, {fill_template(t[103], {{"title", *unfinished}})})
                     : empty(),

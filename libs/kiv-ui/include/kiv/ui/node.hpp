@@ -80,7 +80,10 @@ struct Event {
     NodeId target = 0;     // node whose handler runs
     std::string value;     // text fields, selects: the control's value
     bool checked = false;  // check boxes and radios: the state after the click
-    std::vector<FileData> files;  // file inputs and drops
+    // File inputs and drops. A handler may move them out of the event it is
+    // given (the runtime reads them no more), so that a large file is never
+    // held twice on its way to the program.
+    mutable std::vector<FileData> files;
     std::string key;       // keydown: the page's key name
     bool ctrl = false, shift = false, alt = false, meta = false;
     std::string drag_data;  // drop: the data of the type the target accepts
