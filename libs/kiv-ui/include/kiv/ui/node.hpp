@@ -80,7 +80,9 @@ struct Event {
     NodeId target = 0;     // node whose handler runs
     std::string value;     // text fields, selects: the control's value
     bool checked = false;  // check boxes and radios: the state after the click
-    std::vector<FileData> files;  // file inputs and drops
+    // File inputs and drops. The event lives only for its handler, which may
+    // take the bytes instead of copying them (a picked file can be large).
+    mutable std::vector<FileData> files;
     std::string key;       // keydown: the page's key name
     bool ctrl = false, shift = false, alt = false, meta = false;
     std::string drag_data;  // drop: the data of the type the target accepts
