@@ -13,12 +13,14 @@ constexpr std::string_view kFormulasEntry = "formulas.mathml";
 
 std::expected<ExamView, crypto::CryptoError> open_exam_view(std::span<const std::uint8_t> package,
                                                             std::string_view secret) {
-    auto opened = crypto::open_exam_package(package, secret);
+    // The media stay in the decrypted bundle, shared with their registrations:
+    // a package of large media is held once, not once more per copy.
+    auto opened = crypto::open_exam_package_in_place(package, secret);
     if (!opened) return std::unexpected(opened.error());
     ExamView view;
     view.paper = std::move(opened->paper);
     view.header = opened->header;
-    for (format::MediaEntry& e : opened->entries) {
+    for (const format::MediaEntryView& e : opened->entries) {
         if (e.path == kCodeTokensEntry) {
             auto tokens = format::decode_code_tokens(e.data);
             view.code_tokens = tokens ? std::move(*tokens) : format::CodeTokens{};
@@ -26,13 +28,10 @@ std::expected<ExamView, crypto::CryptoError> open_exam_view(std::span<const std:
             auto table = format::decode_formula_table(e.data);
             view.formulas = table ? math::formula_map(*table) : math::FormulaMap{};
         } else {
-            // The entry's bytes are moved, not copied, into the registration.
-            ui::MediaRef ref = register_media_file(
-                e.path, std::make_shared<const std::vector<std::uint8_t>>(std::move(e.data)));
+            ui::MediaRef ref = register_media_file(e.path, opened->bundle, e.data);
             view.media.insert_or_assign(e.path, ui::SharedText(ref.address()));
             view.registered.insert_or_assign(e.path, std::move(ref));
         }
-        e.data = {};  // each entry's bytes go once they are in the view
     }
     return view;
 }

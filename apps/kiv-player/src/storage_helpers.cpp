@@ -147,6 +147,11 @@ ui::MediaRef register_media_file(std::string_view file_name, ui::MediaBytes byte
     return ui::register_media(file_name, mime_for_extension(file_name), std::move(bytes));
 }
 
+ui::MediaRef register_media_file(std::string_view file_name, std::shared_ptr<const void> owner,
+                                 std::span<const std::uint8_t> bytes) {
+    return ui::register_media(file_name, mime_for_extension(file_name), std::move(owner), bytes);
+}
+
 ui::Task<ui::SaveOutcome> save_file_as(std::string name, std::string base64) {
     auto bytes = ui::base64_decode(base64);
     if (!bytes) co_return ui::SaveOutcome::Failed;

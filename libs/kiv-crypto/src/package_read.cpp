@@ -3,6 +3,7 @@
 // key unwrapping (opening code or phrase, identity, end code, clear), and
 // opening a bundle under its key.
 #include <algorithm>
+#include <memory>
 
 #include "binary_errors.hpp"
 #include "kiv/crypto/codes.hpp"
@@ -119,21 +120,37 @@ struct OpenedBundle {
     std::vector<MediaEntry> entries;
 };
 
+struct BundleInPlace {
+    format::Paper paper;
+    std::shared_ptr<const SecretBytes> bytes;
+    std::vector<format::MediaEntryView> entries;  // borrowing `bytes`
+};
+
+std::expected<BundleInPlace, CryptoError> open_bundle_in_place(const PackageFile& pkg, const FieldKey& key,
+                                                               PackageField field, std::string_view word,
+                                                               const char* no_paper) {
+    auto plain = std::make_shared<const SecretBytes>(
+        KIV_TRY(open_field(key, pkg.field(field), field_aad(pkg.header_digest, word))));
+    std::vector<format::MediaEntryView> entries = KIV_TRY(framed(format::read_media_bundle_view(plain->span())));
+    const auto at = std::find_if(entries.begin(), entries.end(),
+                                 [](const format::MediaEntryView& e) { return e.path == kPaperEntryName; });
+    if (at == entries.end()) return std::unexpected(CryptoError::malformed(no_paper));
+    auto paper = decode_paper_text(at->data);
+    if (!paper) return std::unexpected(paper.error());
+    entries.erase(at);
+    return BundleInPlace{std::move(*paper), std::move(plain), std::move(entries)};
+}
+
+// The entries copied out; the decrypted bundle (and the paper text in it) is
+// wiped on return.
 std::expected<OpenedBundle, CryptoError> open_bundle(const PackageFile& pkg, const FieldKey& key, PackageField field,
                                                      std::string_view word, const char* no_paper) {
-    std::vector<MediaEntry> entries;
-    {
-        const SecretBytes plain = KIV_TRY(open_field(key, pkg.field(field), field_aad(pkg.header_digest, word)));
-        entries = KIV_TRY(framed(format::read_media_bundle(plain.span()))).entries;
-    }  // the decrypted bundle is wiped here
-    const auto at = find_paper_entry(entries);
-    if (!at) return std::unexpected(CryptoError::malformed(no_paper));
-    std::vector<std::uint8_t> text = std::move(entries[*at].data);
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*at));
-    auto paper = decode_paper_text(text);
-    secure_wipe(text.data(), text.size());
-    if (!paper) return std::unexpected(paper.error());
-    return OpenedBundle{std::move(*paper), std::move(entries)};
+    BundleInPlace in_place = KIV_TRY(open_bundle_in_place(pkg, key, field, word, no_paper));
+    OpenedBundle out{std::move(in_place.paper), {}};
+    out.entries.reserve(in_place.entries.size());
+    for (format::MediaEntryView& e : in_place.entries)
+        out.entries.push_back(MediaEntry{std::move(e.path), format::Bytes(e.data.begin(), e.data.end())});
+    return out;
 }
 
 }  // namespace
@@ -184,6 +201,16 @@ std::expected<OpenedPackage, CryptoError> open_exam_package(std::span<const std:
     OpenedBundle content =
         KIV_TRY(open_bundle(pkg, content_key, PackageField::Content, labels::kContentWord, "no paper in the package"));
     return OpenedPackage{std::move(content.paper), std::move(content.entries), pkg.header};
+}
+
+std::expected<OpenedPackageInPlace, CryptoError> open_exam_package_in_place(std::span<const std::uint8_t> file,
+                                                                           std::string_view secret) {
+    const PackageFile pkg = KIV_TRY(read_package(file));
+    const FieldKey content_key = KIV_TRY(unlock_content_key(pkg, secret));
+    BundleInPlace content = KIV_TRY(
+        open_bundle_in_place(pkg, content_key, PackageField::Content, labels::kContentWord, "no paper in the package"));
+    return OpenedPackageInPlace{std::move(content.paper), std::move(content.bytes), std::move(content.entries),
+                                pkg.header};
 }
 
 std::expected<OpenedAnswers, CryptoError> open_answer_key(std::span<const std::uint8_t> file,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "kiv/crypto/hpke.hpp"
@@ -114,6 +115,37 @@ TEST(Package, EachCombinationRoundTrips) {
                       CryptoError::not_allowed("the answers of an exam package are not in clear"));
         }
     }
+}
+
+// The in-place opening gives what the copying one gives, and its entries still
+// read right once the file and the rest of the result are gone: only the
+// shared bundle keeps them.
+TEST(Package, InPlaceOpeningOutlivesTheFile) {
+    const TeacherIdentity id = test::teacher(1);
+    for (const Combination& c : kCombinations) {
+        SCOPED_TRACE(c.what);
+        auto file = std::make_unique<Bytes>(seal(c, id, os_random()));
+        const OpenedPackage copied = open_exam_package(*file, typed_secret(c.opening)).value();
+        auto in_place = open_exam_package_in_place(*file, typed_secret(c.opening));
+        ASSERT_TRUE(in_place.has_value()) << crypto_error_name(in_place.error());
+        EXPECT_EQ(in_place->paper, copied.paper);
+        EXPECT_EQ(in_place->header, copied.header);
+        std::fill(file->begin(), file->end(), 0);
+        file.reset();
+        const std::shared_ptr<const SecretBytes> bundle = in_place->bundle;
+        const std::vector<format::MediaEntryView> entries = in_place->entries;
+        in_place = std::unexpected(CryptoError::wrong_secret());
+        std::vector<format::MediaEntry> read;
+        for (const format::MediaEntryView& e : entries) {
+            read.push_back({e.path, Bytes(e.data.begin(), e.data.end())});
+            EXPECT_GE(e.data.data(), bundle->data()) << e.path;
+            EXPECT_LE(e.data.data() + e.data.size(), bundle->data() + bundle->size()) << e.path;
+        }
+        EXPECT_EQ(read, copied.entries);
+    }
+    const Bytes code = seal(kCombinations[0], id, os_random());
+    EXPECT_EQ(open_exam_package_in_place(code, "2222-2222-2222").error(), CryptoError::wrong_secret());
+    EXPECT_EQ(open_exam_package_in_place(Bytes(10, 0), "").error(), CryptoError::wrong_kind());
 }
 
 TEST(Package, DrawsInItsOrder) {

@@ -23,14 +23,13 @@ constexpr std::size_t kMinOptionBytes = 4;   // id length
 // the entries' own strings, which stay put: the entry list is reserved once.
 using PathSet = std::unordered_set<std::string_view>;
 
-std::expected<MediaEntry, BinaryError> take_entry(BinaryReader& in, const PathSet& earlier) {
-    MediaEntry entry;
+std::expected<MediaEntryView, BinaryError> take_entry(BinaryReader& in, const PathSet& earlier) {
+    MediaEntryView entry;
     entry.path = KIV_TRY(in.take_str());
     // Both path rules are decided before the entry's data is looked at.
     if (!is_safe_relative_path(entry.path)) return std::unexpected(BinaryError::invalid("unsafe file path"));
     if (earlier.contains(entry.path)) return std::unexpected(BinaryError::invalid("repeated file path"));
-    const ByteView data = KIV_TRY(in.take_len_bytes());
-    entry.data.assign(data.begin(), data.end());
+    entry.data = KIV_TRY(in.take_len_bytes());
     return entry;
 }
 
@@ -74,20 +73,29 @@ Bytes write_media_bundle(const std::vector<MediaEntry>& entries) {
     return std::move(out).take();
 }
 
-std::expected<MediaBundle, BinaryError> read_media_bundle(ByteView bytes) {
+std::expected<std::vector<MediaEntryView>, BinaryError> read_media_bundle_view(ByteView bytes) {
     BinaryReader in(bytes);
     const std::uint8_t version = KIV_TRY(in.take_u8());
     if (version != kBundleVersion) return std::unexpected(BinaryError::unsupported_version(version));
     const std::uint32_t count = KIV_TRY(in.take_count(kMinEntryBytes));
-    MediaBundle bundle;
-    bundle.entries.reserve(count);
+    std::vector<MediaEntryView> entries;
+    entries.reserve(count);
     PathSet paths;
     paths.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        bundle.entries.push_back(KIV_TRY(take_entry(in, paths)));
-        paths.insert(bundle.entries.back().path);
+        entries.push_back(KIV_TRY(take_entry(in, paths)));
+        paths.insert(entries.back().path);
     }
     KIV_TRY(in.expect_end());
+    return entries;
+}
+
+std::expected<MediaBundle, BinaryError> read_media_bundle(ByteView bytes) {
+    std::vector<MediaEntryView> views = KIV_TRY(read_media_bundle_view(bytes));
+    MediaBundle bundle;
+    bundle.entries.reserve(views.size());
+    for (MediaEntryView& v : views)
+        bundle.entries.push_back(MediaEntry{std::move(v.path), Bytes(v.data.begin(), v.data.end())});
     return bundle;
 }
 

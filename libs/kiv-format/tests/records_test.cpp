@@ -59,6 +59,25 @@ TEST(MediaBundle, RoundTripKeepsOrderAndBytes) {
     EXPECT_EQ(read->entries, entries);
 }
 
+// Read in place, each entry is the very range of the bundle that holds it.
+TEST(MediaBundle, InPlaceEntriesBorrowTheBundle) {
+    const std::vector<MediaEntry> entries = {{"a.png", b({7, 8, 9})}, {"e.txt", {}}, {"b.ogg", Bytes(300, 0x42)}};
+    const Bytes bytes = write_media_bundle(entries);
+    const auto views = read_media_bundle_view(bytes);
+    ASSERT_TRUE(views.has_value());
+    ASSERT_EQ(views->size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const MediaEntryView& v = (*views)[i];
+        EXPECT_EQ(v.path, entries[i].path);
+        EXPECT_EQ(Bytes(v.data.begin(), v.data.end()), entries[i].data) << v.path;
+        if (v.data.empty()) continue;
+        EXPECT_GE(v.data.data(), bytes.data()) << v.path;
+        EXPECT_LE(v.data.data() + v.data.size(), bytes.data() + bytes.size()) << v.path;
+    }
+    EXPECT_EQ(read_media_bundle_view(write_media_bundle({{"x", {}}, {"x", {}}})).error(),
+              BinaryError::invalid("repeated file path"));
+}
+
 TEST(MediaBundle, RefusesBadInput) {
     struct Case {
         const char* what;

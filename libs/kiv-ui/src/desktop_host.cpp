@@ -152,7 +152,7 @@ struct DesktopHost::Impl {
     // The registered bytes themselves, shared (not copied) with the stream;
     // the web view's media player asks for byte ranges.
     static void serve_media(WebKitURISchemeRequest* request, const ServedMedia& file) {
-        const std::uint64_t size = file.bytes->size();
+        const std::uint64_t size = file.data.size();
         RangeRequest asked;
         if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
             if (const char* range = soup_message_headers_get_one(headers, "Range"))
@@ -177,9 +177,10 @@ struct DesktopHost::Impl {
                                      std::to_string(asked.range.last) + "/" + std::to_string(size);
             soup_message_headers_replace(out, "Content-Range", part.c_str());
         }
-        auto* keep = new MediaBytes(file.bytes);
+        auto* keep = new std::shared_ptr<const void>(file.owner);
         GBytes* bytes = g_bytes_new_with_free_func(
-            (*keep)->data() + first, count, [](gpointer p) { delete static_cast<MediaBytes*>(p); }, keep);
+            file.data.data() + first, count, [](gpointer p) { delete static_cast<std::shared_ptr<const void>*>(p); },
+            keep);
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
         WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(count));
         webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);

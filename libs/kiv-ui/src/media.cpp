@@ -82,16 +82,31 @@ MediaRef::Entry::~Entry() {
 
 const std::string& MediaRef::address() const { return entry_ ? entry_->address : empty_text(); }
 
-MediaRef register_media(std::string_view name, std::string_view mime, MediaBytes bytes) {
-    if (!bytes) bytes = std::make_shared<const std::vector<std::uint8_t>>();
+namespace {
+
+std::shared_ptr<const MediaRef::Entry> register_served(std::string_view name, ServedMedia file) {
     auto entry = std::make_shared<MediaRef::Entry>();
     entry->address = std::string(media_path_prefix) + detail::random_token() + "/" + address_name(name);
     Registry& r = registry();
     {
         const std::lock_guard hold(r.lock);
-        r.files.insert_or_assign(entry->address, ServedMedia{std::string(mime), std::move(bytes)});
+        r.files.insert_or_assign(entry->address, std::move(file));
     }
-    return MediaRef(std::move(entry));
+    return entry;
+}
+
+}  // namespace
+
+MediaRef register_media(std::string_view name, std::string_view mime, MediaBytes bytes) {
+    if (!bytes) bytes = std::make_shared<const std::vector<std::uint8_t>>();
+    const std::span<const std::uint8_t> data(*bytes);
+    return MediaRef(register_served(name, ServedMedia{std::string(mime), bytes, bytes, data}));
+}
+
+MediaRef register_media(std::string_view name, std::string_view mime, std::shared_ptr<const void> owner,
+                        std::span<const std::uint8_t> bytes) {
+    if (!owner) bytes = {};
+    return MediaRef(register_served(name, ServedMedia{std::string(mime), nullptr, std::move(owner), bytes}));
 }
 
 std::optional<ServedMedia> find_media(std::string_view path) {

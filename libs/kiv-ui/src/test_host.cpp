@@ -111,9 +111,10 @@ struct TestHost::Impl {
             soup_server_message_set_status(msg, SOUP_STATUS_NOT_FOUND, nullptr);
             return;
         }
-        auto* keep = new MediaBytes(file->bytes);
-        GBytes* bytes = g_bytes_new_with_free_func((*keep)->data(), (*keep)->size(),
-                                                   [](gpointer p) { delete static_cast<MediaBytes*>(p); }, keep);
+        auto* keep = new std::shared_ptr<const void>(file->owner);
+        GBytes* bytes = g_bytes_new_with_free_func(
+            file->data.data(), file->data.size(),
+            [](gpointer p) { delete static_cast<std::shared_ptr<const void>*>(p); }, keep);
         SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
         soup_message_headers_set_content_type(headers, file->mime.c_str(), nullptr);
         soup_message_headers_replace(headers, "Cache-Control", "no-store");

@@ -42,6 +42,34 @@ TEST(MediaRegistry, ServesTheCallersOwnBytesUntilTheLastCopyGoes) {
     EXPECT_EQ(bytes.use_count(), 1);
 }
 
+// One file of a larger buffer: the hosts serve exactly its range, and the
+// buffer lives while the file is registered or a served copy still reads it.
+TEST(MediaRegistry, ServesARangeOfAnOwnersBufferWithoutCopying) {
+    const MediaBytes whole = bytes_of({9, 1, 2, 3, 9});
+    const std::span<const std::uint8_t> part = std::span(*whole).subspan(1, 3);
+    std::optional<ServedMedia> served;
+    {
+        const MediaRef ref = register_media("b/c.ogg", "audio/ogg", std::shared_ptr<const void>(whole), part);
+        served = find_media(ref.address());
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->mime, "audio/ogg");
+        EXPECT_EQ(served->data.data(), part.data());  // the owner's bytes, not a copy
+        EXPECT_EQ(served->data.size(), 3u);
+        // A file registered whole is served whole.
+        const MediaRef plain = register_media("a.png", "image/png", bytes_of({4, 5}));
+        EXPECT_EQ(std::vector(find_media(plain.address())->data.begin(), find_media(plain.address())->data.end()),
+                  (std::vector<std::uint8_t>{4, 5}));
+    }
+    EXPECT_EQ(whole.use_count(), 2);  // the test's and the served copy's
+    const std::vector<std::uint8_t> read(served->data.begin(), served->data.end());
+    EXPECT_EQ(read, (std::vector<std::uint8_t>{1, 2, 3}));
+    served.reset();
+    EXPECT_EQ(whole.use_count(), 1);
+    // No owner: an empty file, never a dangling range.
+    const MediaRef none = register_media("x.png", "image/png", nullptr, part);
+    EXPECT_TRUE(find_media(none.address())->data.empty());
+}
+
 TEST(MediaRegistry, EveryRegistrationHasItsOwnUnguessableAddress) {
     std::vector<MediaRef> refs;
     std::set<std::string> addresses;

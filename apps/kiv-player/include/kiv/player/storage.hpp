@@ -61,6 +61,9 @@ std::string_view mime_for_extension(std::string_view file_name);
 // The bytes registered with the hosts as media of the type of the file's
 // name; the page shows them by the returned reference's address.
 ui::MediaRef register_media_file(std::string_view file_name, ui::MediaBytes bytes);
+// The same for bytes inside a buffer `owner` keeps alive; nothing is copied.
+ui::MediaRef register_media_file(std::string_view file_name, std::shared_ptr<const void> owner,
+                                 std::span<const std::uint8_t> bytes);
 
 // Offers the bytes (given as Base64) through the host's save dialog under the
 // file-name form of `name`. Failed without a dialog when the Base64 does not

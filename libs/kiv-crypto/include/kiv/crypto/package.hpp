@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -122,6 +123,17 @@ struct OpenedPackage {
     PackageHeader header;
 };
 
+// The same opening with the entries left where they were decrypted, so that a
+// package of large media is never held twice: each entry's data borrows
+// `bundle`, which lives while any holder keeps it and is wiped when the last
+// one goes.
+struct OpenedPackageInPlace {
+    format::Paper paper;
+    std::shared_ptr<const SecretBytes> bundle;
+    std::vector<format::MediaEntryView> entries;  // as OpenedPackage's, borrowing `bundle`
+    PackageHeader header;
+};
+
 // ---- writing ----------------------------------------------------------------
 
 // Errors, in the order they can arise: BadKdfParams; BadCode (opening code);
@@ -153,6 +165,9 @@ std::vector<std::uint8_t> field_aad(const Sha256Digest& header_digest, std::stri
 // all give WrongSecret.
 [[nodiscard]] std::expected<OpenedPackage, CryptoError> open_exam_package(std::span<const std::uint8_t> file,
                                                                           std::string_view secret);
+// The same errors; nothing of `file` is kept, so the caller may free it at once.
+[[nodiscard]] std::expected<OpenedPackageInPlace, CryptoError> open_exam_package_in_place(
+    std::span<const std::uint8_t> file, std::string_view secret);
 
 // NotAllowed "this package has no end code" (EndCode on a package without one)
 // or "the answers of an exam package are not in clear" (Clear on an exam);

@@ -20,6 +20,13 @@ struct MediaEntry {
     bool operator==(const MediaEntry&) const = default;
 };
 
+// An entry read in place: its data borrows the bundle's bytes, which must
+// outlive it (a large bundle is then never held twice).
+struct MediaEntryView {
+    std::string path;
+    ByteView data;
+};
+
 // Entries in written order; when read from bytes, paths are safe and distinct.
 struct MediaBundle {
     std::vector<MediaEntry> entries;
@@ -67,6 +74,8 @@ void put_media_bundle(BinaryWriter& out, std::span<const MediaEntry* const> entr
 // The number of bytes put_media_bundle appends.
 std::size_t media_bundle_size(std::span<const MediaEntry* const> entries);
 std::expected<MediaBundle, BinaryError> read_media_bundle(ByteView bytes);
+// The same checks; the entries borrow `bytes` instead of copying them.
+std::expected<std::vector<MediaEntryView>, BinaryError> read_media_bundle_view(ByteView bytes);
 
 // Always version 3; the reader takes versions 1, 2 and 3.
 Bytes write_copy_record(const CopyRecord& record);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ public:
 
 private:
     friend MediaRef register_media(std::string_view, std::string_view, MediaBytes);
+    friend MediaRef register_media(std::string_view, std::string_view, std::shared_ptr<const void>,
+                                   std::span<const std::uint8_t>);
     explicit MediaRef(std::shared_ptr<const Entry> e) : entry_(std::move(e)) {}
     std::shared_ptr<const Entry> entry_;
 };
@@ -42,10 +45,18 @@ private:
 // page guesses another's) and the last part of `name`; `mime` is the type
 // the hosts answer with. Null bytes register as an empty file.
 MediaRef register_media(std::string_view name, std::string_view mime, MediaBytes bytes);
+// The same for bytes that lie inside a larger buffer (one file of a bundle):
+// `owner` keeps them alive while the file is registered or being served, and
+// nothing is copied.
+MediaRef register_media(std::string_view name, std::string_view mime, std::shared_ptr<const void> owner,
+                        std::span<const std::uint8_t> bytes);
 
 struct ServedMedia {
     std::string mime;
-    MediaBytes bytes;
+    MediaBytes bytes;  // the registered vector, when one was; null for bytes inside an owner
+    // What hosts serve: the bytes, and what keeps them alive while they are read.
+    std::shared_ptr<const void> owner;
+    std::span<const std::uint8_t> data;
 };
 // For hosts: the file registered under this path ("/media/..."; a query or
 // fragment is ignored), if it is still registered.
