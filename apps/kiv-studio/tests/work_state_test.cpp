@@ -83,7 +83,7 @@ TEST(WorkState, AddedAndLoadedMediaAreSharedNotCopied) {
     EXPECT_EQ(w.draft.media.at(*path).data(), handed);
     const auto served = kiv::ui::find_media(w.media_urls.at(*path).address());
     ASSERT_TRUE(served);
-    EXPECT_EQ(served->bytes->data(), handed);
+    EXPECT_EQ(served->data.data(), handed);
     const WorkState copy = w;
     EXPECT_EQ(copy.draft.media.at(*path).data(), handed);
 
@@ -96,7 +96,7 @@ TEST(WorkState, AddedAndLoadedMediaAreSharedNotCopied) {
     const WorkState opened = studio::new_work_state(std::move(loaded), {});
     const auto heard = kiv::ui::find_media(opened.media_urls.at("media/s.ogg").address());
     ASSERT_TRUE(heard);
-    EXPECT_EQ(heard->bytes->data(), read);
+    EXPECT_EQ(heard->data.data(), read);
 }
 
 TEST(WorkState, RenameIsAnEditOnlyWhenAccepted) {
