@@ -59,10 +59,14 @@ ui::Task<void> open_form_task(std::shared_ptr<const PickedPackage> package, std:
 
 ui::Task<bool> show_correction(PlayerState s, bool practice, std::string typed) {
     const std::shared_ptr<const PickedPackage> package = s.package.peek();
-    if (!package) co_return false;
-    auto opening = off_thread([package, practice, typed]() {
-        return crypto::open_answer_key(package->bytes, practice ? crypto::AnswerUnlock::clear()
-                                                                : crypto::AnswerUnlock::with_end_code(typed));
+    const std::shared_ptr<const ExamView> opened_view = s.exam_view.peek();
+    if (!package || !opened_view) co_return false;
+    auto opening = off_thread([package, opened_view, practice, typed]() {
+        const crypto::AnswerUnlock unlock =
+            practice ? crypto::AnswerUnlock::clear() : crypto::AnswerUnlock::with_end_code(typed);
+        // The file itself is no package once the exam is open in it.
+        return opened_view->answer_key ? crypto::open_answer_key(*opened_view->answer_key, unlock)
+                                       : crypto::open_answer_key(*package->bytes, unlock);
     });
     auto opened = co_await opening;
     wipe(typed);
@@ -184,7 +188,13 @@ bool take_package(const PlayerState& s, std::vector<std::uint8_t> bytes, bool fr
         s.error.set(texts_of(s)[refusal_text(crypto::file_kind(bytes))]);
         return false;
     }
-    s.package.set(std::make_shared<const PickedPackage>(PickedPackage{std::move(bytes), *header}));
+    // Wiped when the last holder goes: once opened, the file holds the clear paper.
+    std::shared_ptr<std::vector<std::uint8_t>> file(new std::vector<std::uint8_t>(std::move(bytes)),
+                                                    [](std::vector<std::uint8_t>* f) {
+                                                        crypto::secure_wipe(f->data(), f->size());
+                                                        delete f;
+                                                    });
+    s.package.set(std::make_shared<const PickedPackage>(PickedPackage{std::move(file), *header}));
     s.from_link.set(from_link);
     if (!from_link) s.error.set(std::nullopt);
     s.screen.set(Screen::OpenForm);

@@ -22,9 +22,11 @@
 
 namespace kiv::player {
 
-// The picked package file, its header read and checked, nothing opened.
+// The picked package file, its header read and checked, nothing opened. The
+// opening decrypts the paper inside these bytes (the exam view then keeps
+// what the correction needs); they are wiped when the last holder goes.
 struct PickedPackage {
-    std::vector<std::uint8_t> bytes;
+    std::shared_ptr<std::vector<std::uint8_t>> bytes;
     crypto::PackageHeader header;
 };
 

@@ -50,5 +50,24 @@ TEST(ExamView, MediaOutliveThePackageFile) {
     EXPECT_EQ(ui::registered_media_count(), before);
 }
 
+// Opened inside its own file, the view shows the same media, and the
+// correction still opens from the part the view kept, once the file is gone.
+TEST(ExamView, OpenedInItsFileTheCorrectionStillOpens) {
+    const std::vector<format::MediaEntry> entries = {{"media/a.png", Bytes(4096, 0x89)}};
+    const Bytes original = practice_package(entries);
+    const auto expected = crypto::open_answer_key(original, crypto::AnswerUnlock::clear()).value();
+    auto file = std::make_shared<Bytes>(original);
+    const ExamView view = open_exam_view(file, "").value();
+    file.reset();
+    ASSERT_TRUE(view.answer_key);
+    const auto answers = crypto::open_answer_key(*view.answer_key, crypto::AnswerUnlock::clear());
+    ASSERT_TRUE(answers.has_value()) << crypto::crypto_error_name(answers.error());
+    EXPECT_EQ(answers->paper, expected.paper);
+    EXPECT_EQ(view.paper, open_exam_view(original, "").value().paper);
+    const auto served = ui::find_media(view.media.at("media/a.png").view());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(Bytes(served->data.begin(), served->data.end()), entries[0].data);
+}
+
 }  // namespace
 }  // namespace kiv::player

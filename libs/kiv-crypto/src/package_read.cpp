@@ -14,6 +14,7 @@
 #include "kiv/format/reader.hpp"
 #include "kiv/format/text.hpp"
 #include "kiv/format/try.hpp"
+#include "sealed_field_detail.hpp"
 #include "magic.hpp"
 #include "package_layout.hpp"
 
@@ -122,35 +123,49 @@ struct OpenedBundle {
 
 struct BundleInPlace {
     format::Paper paper;
-    std::shared_ptr<const SecretBytes> bytes;
-    std::vector<format::MediaEntryView> entries;  // borrowing `bytes`
+    std::vector<format::MediaEntryView> entries;  // borrowing the decrypted bundle
 };
 
-std::expected<BundleInPlace, CryptoError> open_bundle_in_place(const PackageFile& pkg, const FieldKey& key,
-                                                               PackageField field, std::string_view word,
-                                                               const char* no_paper) {
-    auto plain = std::make_shared<const SecretBytes>(
-        KIV_TRY(open_field(key, pkg.field(field), field_aad(pkg.header_digest, word))));
-    std::vector<format::MediaEntryView> entries = KIV_TRY(framed(format::read_media_bundle_view(plain->span())));
+// The paper read out of a decrypted bundle, the other entries left in it.
+std::expected<BundleInPlace, CryptoError> read_bundle(std::span<const std::uint8_t> plain, const char* no_paper) {
+    std::vector<format::MediaEntryView> entries = KIV_TRY(framed(format::read_media_bundle_view(plain)));
     const auto at = std::find_if(entries.begin(), entries.end(),
                                  [](const format::MediaEntryView& e) { return e.path == kPaperEntryName; });
     if (at == entries.end()) return std::unexpected(CryptoError::malformed(no_paper));
     auto paper = decode_paper_text(at->data);
     if (!paper) return std::unexpected(paper.error());
     entries.erase(at);
-    return BundleInPlace{std::move(*paper), std::move(plain), std::move(entries)};
+    return BundleInPlace{std::move(*paper), std::move(entries)};
 }
 
 // The entries copied out; the decrypted bundle (and the paper text in it) is
 // wiped on return.
 std::expected<OpenedBundle, CryptoError> open_bundle(const PackageFile& pkg, const FieldKey& key, PackageField field,
                                                      std::string_view word, const char* no_paper) {
-    BundleInPlace in_place = KIV_TRY(open_bundle_in_place(pkg, key, field, word, no_paper));
+    const SecretBytes plain = KIV_TRY(open_field(key, pkg.field(field), field_aad(pkg.header_digest, word)));
+    BundleInPlace in_place = KIV_TRY(read_bundle(plain.span(), no_paper));
     OpenedBundle out{std::move(in_place.paper), {}};
     out.entries.reserve(in_place.entries.size());
     for (format::MediaEntryView& e : in_place.entries)
         out.entries.push_back(MediaEntry{std::move(e.path), format::Bytes(e.data.begin(), e.data.end())});
     return out;
+}
+
+constexpr const char* kNoContentPaper = "no paper in the package";
+
+std::expected<OpenedAnswers, CryptoError> open_answers(const PackageFile& pkg, const AnswerUnlock& unlock) {
+    const FieldKey answer_key = KIV_TRY(unlock_answer_key(pkg, unlock));
+    OpenedBundle answers = KIV_TRY(
+        open_bundle(pkg, answer_key, PackageField::Answers, labels::kAnswersWord, "no paper in the answer key"));
+    return OpenedAnswers{std::move(answers.paper), std::move(answers.entries)};
+}
+
+AnswerKeyPart answer_key_part(const PackageFile& pkg) {
+    AnswerKeyPart part{pkg.header, pkg.header_digest, {}};
+    for (std::size_t i = 0; i < kPackageFieldCount; ++i)
+        if (i != static_cast<std::size_t>(PackageField::Content))
+            part.fields[i].assign(pkg.fields[i].begin(), pkg.fields[i].end());
+    return part;
 }
 
 }  // namespace
@@ -199,7 +214,7 @@ std::expected<OpenedPackage, CryptoError> open_exam_package(std::span<const std:
     const PackageFile pkg = KIV_TRY(read_package(file));
     const FieldKey content_key = KIV_TRY(unlock_content_key(pkg, secret));
     OpenedBundle content =
-        KIV_TRY(open_bundle(pkg, content_key, PackageField::Content, labels::kContentWord, "no paper in the package"));
+        KIV_TRY(open_bundle(pkg, content_key, PackageField::Content, labels::kContentWord, kNoContentPaper));
     return OpenedPackage{std::move(content.paper), std::move(content.entries), pkg.header};
 }
 
@@ -207,19 +222,42 @@ std::expected<OpenedPackageInPlace, CryptoError> open_exam_package_in_place(std:
                                                                            std::string_view secret) {
     const PackageFile pkg = KIV_TRY(read_package(file));
     const FieldKey content_key = KIV_TRY(unlock_content_key(pkg, secret));
-    BundleInPlace content = KIV_TRY(
-        open_bundle_in_place(pkg, content_key, PackageField::Content, labels::kContentWord, "no paper in the package"));
-    return OpenedPackageInPlace{std::move(content.paper), std::move(content.bytes), std::move(content.entries),
+    auto plain = std::make_shared<const SecretBytes>(KIV_TRY(
+        open_field(content_key, pkg.field(PackageField::Content), field_aad(pkg.header_digest, labels::kContentWord))));
+    BundleInPlace content = KIV_TRY(read_bundle(plain->span(), kNoContentPaper));
+    const std::span<const std::uint8_t> bundle = plain->span();
+    return OpenedPackageInPlace{std::move(content.paper), std::move(plain), bundle, std::move(content.entries),
                                 pkg.header};
+}
+
+std::expected<OpenedPackageInFile, CryptoError> open_exam_package_in_file(std::shared_ptr<std::vector<std::uint8_t>> file,
+                                                                         std::string_view secret) {
+    if (!file) return std::unexpected(CryptoError::wrong_kind());
+    const PackageFile pkg = KIV_TRY(read_package(*file));
+    const FieldKey content_key = KIV_TRY(unlock_content_key(pkg, secret));
+    AnswerKeyPart answer_key = answer_key_part(pkg);
+    // The content field as the writable part of the file it was read from.
+    const auto content = pkg.field(PackageField::Content);
+    const std::span<std::uint8_t> where(file->data() + (content.data() - file->data()), content.size());
+    const std::span<const std::uint8_t> plain = KIV_TRY(
+        detail::open_field_in_place(content_key, where, field_aad(pkg.header_digest, labels::kContentWord)));
+    BundleInPlace opened = KIV_TRY(read_bundle(plain, kNoContentPaper));
+    return OpenedPackageInFile{
+        OpenedPackageInPlace{std::move(opened.paper), std::move(file), plain, std::move(opened.entries), pkg.header},
+        std::move(answer_key)};
 }
 
 std::expected<OpenedAnswers, CryptoError> open_answer_key(std::span<const std::uint8_t> file,
                                                           const AnswerUnlock& unlock) {
-    const PackageFile pkg = KIV_TRY(read_package(file));
-    const FieldKey answer_key = KIV_TRY(unlock_answer_key(pkg, unlock));
-    OpenedBundle answers = KIV_TRY(
-        open_bundle(pkg, answer_key, PackageField::Answers, labels::kAnswersWord, "no paper in the answer key"));
-    return OpenedAnswers{std::move(answers.paper), std::move(answers.entries)};
+    return open_answers(KIV_TRY(read_package(file)), unlock);
+}
+
+std::expected<OpenedAnswers, CryptoError> open_answer_key(const AnswerKeyPart& part, const AnswerUnlock& unlock) {
+    PackageFile pkg;
+    pkg.header = part.header;
+    pkg.header_digest = part.header_digest;
+    for (std::size_t i = 0; i < kPackageFieldCount; ++i) pkg.fields[i] = part.fields[i];
+    return open_answers(pkg, unlock);
 }
 
 std::expected<format::Paper, CryptoError> open_answer_paper(std::span<const std::uint8_t> file,

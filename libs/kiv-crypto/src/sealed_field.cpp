@@ -25,6 +25,22 @@ std::expected<void, CryptoError> seal_field_in_place(const FieldKey& key, std::s
     return {};
 }
 
+std::expected<std::span<std::uint8_t>, CryptoError> open_field_in_place(const FieldKey& key,
+                                                                        std::span<std::uint8_t> field,
+                                                                        std::span<const std::uint8_t> ad) {
+    ensure_sodium();
+    if (field.size() < kFieldNonceBytes) return std::unexpected(CryptoError::malformed("encrypted field too short"));
+    if (field.size() < kSealedFieldOverhead) return std::unexpected(CryptoError::wrong_secret());
+    const std::size_t n = field.size() - kSealedFieldOverhead;
+    const std::uint8_t* nonce = field.data();
+    std::uint8_t* text = field.data() + kFieldNonceBytes;
+    // Decrypting in place (plaintext over ciphertext) is allowed by libsodium.
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(text, nullptr, text, n, text + n, ad.data(), ad.size(),
+                                                            nonce, key.bytes().data()) != 0)
+        return std::unexpected(CryptoError::wrong_secret());
+    return field.subspan(kFieldNonceBytes, n);
+}
+
 }  // namespace detail
 
 std::expected<std::vector<std::uint8_t>, CryptoError> seal_field(const FieldKey& key,

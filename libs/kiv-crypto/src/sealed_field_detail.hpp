@@ -17,4 +17,10 @@ namespace kiv::crypto::detail {
                                                                    std::span<const std::uint8_t> ad,
                                                                    RandomSource& random);
 
+// The reverse: the plaintext is decrypted over the ciphertext and returned as
+// the part of `field` that holds it. The tag is checked first; on any failure
+// (WrongSecret, as open_field) libsodium zeroes the text part.
+[[nodiscard]] std::expected<std::span<std::uint8_t>, CryptoError> open_field_in_place(
+    const FieldKey& key, std::span<std::uint8_t> field, std::span<const std::uint8_t> ad);
+
 }  // namespace kiv::crypto::detail

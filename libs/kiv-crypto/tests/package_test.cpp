@@ -132,20 +132,78 @@ TEST(Package, InPlaceOpeningOutlivesTheFile) {
         EXPECT_EQ(in_place->header, copied.header);
         std::fill(file->begin(), file->end(), 0);
         file.reset();
-        const std::shared_ptr<const SecretBytes> bundle = in_place->bundle;
+        const std::shared_ptr<const void> owner = in_place->owner;
+        const std::span<const std::uint8_t> bundle = in_place->bundle;
         const std::vector<format::MediaEntryView> entries = in_place->entries;
         in_place = std::unexpected(CryptoError::wrong_secret());
         std::vector<format::MediaEntry> read;
         for (const format::MediaEntryView& e : entries) {
             read.push_back({e.path, Bytes(e.data.begin(), e.data.end())});
-            EXPECT_GE(e.data.data(), bundle->data()) << e.path;
-            EXPECT_LE(e.data.data() + e.data.size(), bundle->data() + bundle->size()) << e.path;
+            EXPECT_GE(e.data.data(), bundle.data()) << e.path;
+            EXPECT_LE(e.data.data() + e.data.size(), bundle.data() + bundle.size()) << e.path;
         }
         EXPECT_EQ(read, copied.entries);
     }
     const Bytes code = seal(kCombinations[0], id, os_random());
     EXPECT_EQ(open_exam_package_in_place(code, "2222-2222-2222").error(), CryptoError::wrong_secret());
     EXPECT_EQ(open_exam_package_in_place(Bytes(10, 0), "").error(), CryptoError::wrong_kind());
+}
+
+// Opened inside its own file, a package gives the same paper and entries, the
+// entries lie in the file, and the part kept for the answer key opens exactly
+// what the file opened (and refuses what it refused) once the file is gone.
+TEST(Package, InFileOpeningKeepsTheAnswerKeyApart) {
+    const TeacherIdentity id = test::teacher(1);
+    const TeacherIdentity other = test::teacher(2);
+    for (const Combination& c : kCombinations) {
+        SCOPED_TRACE(c.what);
+        const Bytes original = seal(c, id, os_random());
+        const OpenedPackage copied = open_exam_package(original, typed_secret(c.opening)).value();
+        auto file = std::make_shared<Bytes>(original);
+        if (c.opening != OpeningKind::None) {
+            // A wrong secret leaves the file as it was: the candidate tries again.
+            EXPECT_EQ(open_exam_package_in_file(file, "zzzz").error(), CryptoError::wrong_secret());
+            EXPECT_EQ(*file, original);
+        }
+        auto opened = open_exam_package_in_file(file, typed_secret(c.opening));
+        ASSERT_TRUE(opened.has_value()) << crypto_error_name(opened.error());
+        EXPECT_EQ(opened->package.paper, copied.paper);
+        EXPECT_EQ(opened->package.header, copied.header);
+        std::vector<format::MediaEntry> read;
+        for (const format::MediaEntryView& e : opened->package.entries) {
+            read.push_back({e.path, Bytes(e.data.begin(), e.data.end())});
+            EXPECT_GE(e.data.data(), file->data()) << e.path;
+            EXPECT_LE(e.data.data() + e.data.size(), file->data() + file->size()) << e.path;
+        }
+        EXPECT_EQ(read, copied.entries);
+        EXPECT_FALSE(read_package(*file).has_value());  // the file is used up
+        const AnswerKeyPart part = std::move(opened->answer_key);
+        file.reset();
+        opened = std::unexpected(CryptoError::wrong_secret());
+
+        struct Unlock {
+            const char* what;
+            AnswerUnlock unlock;
+        };
+        const Unlock unlocks[] = {{"identity", AnswerUnlock::with_identity(id)},
+                                  {"other identity", AnswerUnlock::with_identity(other)},
+                                  {"end code", AnswerUnlock::with_end_code(kEndCode)},
+                                  {"wrong end code", AnswerUnlock::with_end_code("AAAA-AAAA-AAAA")},
+                                  {"clear", AnswerUnlock::clear()}};
+        for (const Unlock& u : unlocks) {
+            SCOPED_TRACE(u.what);
+            const auto from_file = open_answer_key(original, u.unlock);
+            const auto from_part = open_answer_key(part, u.unlock);
+            ASSERT_EQ(from_part.has_value(), from_file.has_value());
+            if (from_file) {
+                EXPECT_EQ(from_part->paper, from_file->paper);
+                EXPECT_EQ(from_part->entries, from_file->entries);
+            } else {
+                EXPECT_EQ(from_part.error(), from_file.error());
+            }
+        }
+    }
+    EXPECT_EQ(open_exam_package_in_file(nullptr, "").error(), CryptoError::wrong_kind());
 }
 
 TEST(Package, DrawsInItsOrder) {

@@ -1,6 +1,7 @@
 #include "kiv/lint/kept_check.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -104,6 +105,11 @@ struct ThemeKey {
     bool operator==(const ThemeKey&) const = default;
 };
 
+// Content serials are unique across every check of the process, so that two
+// checks (the one before a paper is replaced and the one after) never give
+// the same number to different content.
+static std::atomic<std::uint64_t> next_content_serial{1};
+
 struct KeptState {
     std::vector<Slot> slots;
     Totals totals;
@@ -116,7 +122,6 @@ struct KeptState {
     std::vector<std::string> media_paths;
     std::size_t checked = 0;
     std::size_t read = 0;
-    std::uint64_t next_serial = 1;
     bool ids_distinct = true;  // every question has an id no other has
 
     std::shared_ptr<const Entry> make_entry(const Question& q, std::size_t hash) {
@@ -125,7 +130,7 @@ struct KeptState {
         e->hash = hash;
         e->part = check_alone(q);
         e->has_media = has_media_block(q);
-        e->serial = next_serial++;
+        e->serial = next_content_serial.fetch_add(1, std::memory_order_relaxed);
         ++checked;
         return e;
     }

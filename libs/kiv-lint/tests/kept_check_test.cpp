@@ -517,6 +517,17 @@ TEST(KeptCheck, ContentSerialFollowsTheQuestionsContent) {
     kept.refresh(d, QuestionChange::any());
     EXPECT_EQ(kept.content_serial(1), first);  // moved, not changed
     EXPECT_EQ(kept.content_serial(99), 0u);
+
+    // A check made afresh (a paper imported or opened replaces the working
+    // state) never hands out a number that an earlier check gave to other
+    // content: what was drawn from that content would be taken as current.
+    Draft other = paper_of(12);
+    statement(other, 0) = "Another paper's first question?";
+    KeptCheck fresh;
+    fresh.refresh(other);
+    for (std::size_t i = 0; i < 12; ++i)
+        for (std::size_t j = 0; j < 12; ++j)
+            EXPECT_NE(fresh.content_serial(i), kept.content_serial(j)) << i << " " << j;
 }
 
 // The work of one keystroke does not grow with the paper: at 100 and 800

@@ -81,9 +81,15 @@ describe('focus and landmarks', { concurrency: 2 }, () => {
 
     test(`Escape in the Export and Help menus (${lang})`, async () => {
       await withProgram(studio(), `menus-${lang}`, async ({ page }) => {
-        await page.waitForSelector('.studio-top .icon-menu > button:not([disabled])');
+        // Both menus drawn and ready, whichever comes first.
+        await page.waitForFunction(() =>
+          document.querySelectorAll('.studio-top .icon-menu > button:not([disabled])').length === 2);
         const menus = page.locator('.studio-top .icon-menu');
         assert.equal(await menus.count(), 2);
+        // The paper named by the address replaces the new paper: its first
+        // row tells its own statement, not the one the new paper's row had.
+        await page.waitForFunction(() =>
+          document.querySelector('.question-list .q-item .q-text')?.textContent === 'Which one is first?');
         for (let i = 0; i < 2; i++) {
           const menu = menus.nth(i);
           const button = menu.locator(':scope > button');

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,6 +30,9 @@ struct ExamView {
     // The registrations behind those addresses: served while the view lives.
     std::map<std::string, ui::MediaRef, std::less<>> registered;
     math::FormulaMap formulas;       // empty when "formulas.mathml" is missing or unreadable
+    // What the correction opens: set when the package was opened in its own
+    // file (which is then no package any more), empty otherwise.
+    std::optional<crypto::AnswerKeyPart> answer_key;
 
     QuestionContext context() const { return {&paper, &media, &code_tokens, &formulas}; }
 };
@@ -36,6 +40,11 @@ struct ExamView {
 // open_exam_package with the secret exactly as typed, then the entries in
 // package order (a later entry of a name replaces an earlier one).
 std::expected<ExamView, crypto::CryptoError> open_exam_view(std::span<const std::uint8_t> package,
+                                                            std::string_view secret);
+// The same, decrypted inside the file's own bytes (a package of large media is
+// held once): the file is used up, and the view keeps the answer key's part.
+// A wrong secret leaves the file whole, so that the candidate can try again.
+std::expected<ExamView, crypto::CryptoError> open_exam_view(std::shared_ptr<std::vector<std::uint8_t>> package,
                                                             std::string_view secret);
 
 // A copy of the exam's formulas (none: empty) with every formula of the

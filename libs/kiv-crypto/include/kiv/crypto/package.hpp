@@ -125,13 +125,26 @@ struct OpenedPackage {
 
 // The same opening with the entries left where they were decrypted, so that a
 // package of large media is never held twice: each entry's data borrows
-// `bundle`, which lives while any holder keeps it and is wiped when the last
-// one goes.
+// `bundle`, which lives while `owner` (or any copy of it) does.
 struct OpenedPackageInPlace {
     format::Paper paper;
-    std::shared_ptr<const SecretBytes> bundle;
+    std::shared_ptr<const void> owner;
+    std::span<const std::uint8_t> bundle;         // the decrypted bundle, inside `owner`
     std::vector<format::MediaEntryView> entries;  // as OpenedPackage's, borrowing `bundle`
     PackageHeader header;
+};
+
+// What the answer key needs of a checked package, apart from the file: its
+// header and every field but the content. It opens as the file would.
+struct AnswerKeyPart {
+    PackageHeader header;
+    Sha256Digest header_digest{};
+    std::array<std::vector<std::uint8_t>, kPackageFieldCount> fields{};  // the content field left empty
+};
+
+struct OpenedPackageInFile {
+    OpenedPackageInPlace package;
+    AnswerKeyPart answer_key;
 };
 
 // ---- writing ----------------------------------------------------------------
@@ -168,11 +181,20 @@ std::vector<std::uint8_t> field_aad(const Sha256Digest& header_digest, std::stri
 // The same errors; nothing of `file` is kept, so the caller may free it at once.
 [[nodiscard]] std::expected<OpenedPackageInPlace, CryptoError> open_exam_package_in_place(
     std::span<const std::uint8_t> file, std::string_view secret);
+// The same errors; the content is decrypted inside the file's own bytes, so a
+// package is held once in all. The file is then no package any more (its
+// content field holds the clear bundle, which the entries borrow): what the
+// answer key needs is kept apart first. A wrong secret leaves the file whole;
+// a content that fails its check after a right one leaves it zeroed there.
+[[nodiscard]] std::expected<OpenedPackageInFile, CryptoError> open_exam_package_in_file(
+    std::shared_ptr<std::vector<std::uint8_t>> file, std::string_view secret);
 
 // NotAllowed "this package has no end code" (EndCode on a package without one)
 // or "the answers of an exam package are not in clear" (Clear on an exam);
 // WrongSecret for a foreign identity, a wrong end code or altered data.
 [[nodiscard]] std::expected<OpenedAnswers, CryptoError> open_answer_key(std::span<const std::uint8_t> file,
+                                                                        const AnswerUnlock& unlock);
+[[nodiscard]] std::expected<OpenedAnswers, CryptoError> open_answer_key(const AnswerKeyPart& part,
                                                                         const AnswerUnlock& unlock);
 [[nodiscard]] std::expected<format::Paper, CryptoError> open_answer_paper(std::span<const std::uint8_t> file,
                                                                           const AnswerUnlock& unlock);
