@@ -71,6 +71,34 @@ TEST(WorkState, MediaFollowTheBlocksThatUseThem) {
     EXPECT_EQ(w, before);  // no edit, no cache entry
 }
 
+// A picture of several megabytes is neither copied into the draft nor into
+// the registry that serves it, nor by copies of the state: every holder sees
+// the very buffer that was handed in.
+TEST(WorkState, AddedAndLoadedMediaAreSharedNotCopied) {
+    WorkState w = studio::new_work_state(three_questions(), {});
+    edit::Bytes picture(6'000'000, 7);
+    const std::uint8_t* const handed = picture.data();
+    const auto path = w.add_media_to_selected(id_at(w, 0), "big.png", std::move(picture));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(w.draft.media.at(*path).data(), handed);
+    const auto served = kiv::ui::find_media(w.media_urls.at(*path).address());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->data.data(), handed);
+    const WorkState copy = w;
+    EXPECT_EQ(copy.draft.media.at(*path).data(), handed);
+
+    // A draft that arrives with its media (opened, restored) registers them
+    // as they are.
+    edit::Draft loaded = three_questions();
+    edit::Bytes sound(1'000'000, 3);
+    const std::uint8_t* const read = sound.data();
+    loaded.media.emplace("media/s.ogg", std::move(sound));
+    const WorkState opened = studio::new_work_state(std::move(loaded), {});
+    const auto heard = kiv::ui::find_media(opened.media_urls.at("media/s.ogg").address());
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->data.data(), read);
+}
+
 TEST(WorkState, RenameIsAnEditOnlyWhenAccepted) {
     WorkState w = studio::new_work_state(three_questions(), {format::Diagnostic{}});
     const std::string a = id_at(w, 0), b = id_at(w, 1);

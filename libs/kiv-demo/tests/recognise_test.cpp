@@ -133,7 +133,11 @@ TEST(Recognition, NearMissesAreOwnWork) {
     };
     const Case cases[] = {
         {"picture removed", [](Draft& d) { d.media.clear(); }},
-        {"picture changed", [](Draft& d) { d.media.begin()->second.back() ^= 1; }},
+        {"picture changed", [](Draft& d) {
+             kiv::edit::Bytes changed = d.media.begin()->second;
+             changed.back() ^= 1;
+             d.media.begin()->second = std::move(changed);
+         }},
         {"another media file", [](Draft& d) { d.media["media/extra.png"] = {1}; }},
         {"one character of an option", [](Draft& d) { d.paper.questions[4].options[1].text += "."; }},
         {"two options swapped",

@@ -249,7 +249,7 @@ TEST(ReadZuvz, LyingDeclaredSizesHoldNoMemory) {
     if (!loaded) return;  // refusing is as good
     for (const auto& [path, data] : loaded->draft.media) {
         EXPECT_EQ(data.size(), 4u) << path;
-        EXPECT_LT(data.capacity(), 1u << 20) << path;
+        EXPECT_LT(data.get().capacity(), 1u << 20) << path;
     }
 }
 

@@ -221,8 +221,7 @@ void WorkState::refresh_media_urls() {
     std::erase_if(media_urls, [&](const auto& entry) { return !draft.media.contains(entry.first); });
     for (const auto& [path, bytes] : draft.media)
         if (!media_urls.contains(path))
-            media_urls.emplace(path, player::register_media_file(
-                                         path, std::make_shared<const std::vector<std::uint8_t>>(bytes)));
+            media_urls.emplace(path, player::register_media_file(path, bytes.shared()));
 }
 
 void WorkState::start_question_drag(std::string_view id) {

@@ -157,12 +157,12 @@ Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, co
 // arrives empty and is skipped. Each goes to the question the picker belongs
 // to, even when another one is selected by then.
 void add_chosen_media(Signal<WorkState> work, Signal<Notice> notice, const Texts& texts,
-                      const std::string& qid, const std::vector<FileData>& files) {
+                      const std::string& qid, std::vector<FileData>& files) {
     // The busy notice, if the files were large, has done its work.
     if (notice.peek() == std::string(texts[TEXT_ADDING_MEDIA])) notice.set(std::nullopt);
-    for (const auto& f : files) {
+    for (auto& f : files) {
         if (f.bytes.empty()) continue;
-        add_media_file(work, notice, texts, qid, f.name, f.bytes);
+        add_media_file(work, notice, texts, qid, f.name, std::move(f.bytes));
     }
 }
 

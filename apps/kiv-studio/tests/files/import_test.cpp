@@ -324,7 +324,7 @@ TEST(MediaLimits, AFileTheBundleCouldNotHoldIsRefused) {
     EXPECT_FALSE(kiv::studio::too_large_for_bundle(d, MAX_ENTRY_BYTES));
     EXPECT_TRUE(kiv::studio::too_large_for_bundle(d, MAX_ENTRY_BYTES + 1));
     // Two files at the limit of one entry fill the whole bundle with the paper's text.
-    d.media["media/a.png"].resize(MAX_ENTRY_BYTES);
+    d.media["media/a.png"] = kiv::edit::Bytes(MAX_ENTRY_BYTES);
     EXPECT_TRUE(kiv::studio::too_large_for_bundle(d, MAX_TOTAL_BYTES - MAX_ENTRY_BYTES));
     EXPECT_FALSE(kiv::studio::too_large_for_bundle(d, 1024));
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The paper the studio edits together with its media files, and the functions
 // that name things: slugs, export stems and the safe names of stored media.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +17,35 @@ namespace kiv::edit {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// One media file's bytes, never changed once stored: copies of a draft and
+// the registry that serves the file to the page hold the same bytes, so that
+// adding a large picture copies it nowhere. Reads as the byte vector it holds.
+class SharedBytes {
+public:
+    SharedBytes() : bytes_(std::make_shared<const Bytes>()) {}
+    SharedBytes(Bytes bytes) : bytes_(std::make_shared<const Bytes>(std::move(bytes))) {}  // NOLINT: reads as Bytes
+    SharedBytes(std::initializer_list<std::uint8_t> bytes) : SharedBytes(Bytes(bytes)) {}
+    operator const Bytes&() const { return *bytes_; }  // NOLINT: reads as Bytes
+    const Bytes& get() const { return *bytes_; }
+    // The bytes themselves, for a holder that outlives this draft.
+    const std::shared_ptr<const Bytes>& shared() const { return bytes_; }
+    std::size_t size() const { return bytes_->size(); }
+    bool empty() const { return bytes_->empty(); }
+    const std::uint8_t* data() const { return bytes_->data(); }
+    Bytes::const_iterator begin() const { return bytes_->begin(); }
+    Bytes::const_iterator end() const { return bytes_->end(); }
+    friend bool operator==(const SharedBytes& a, const SharedBytes& b) {
+        return a.bytes_ == b.bytes_ || *a.bytes_ == *b.bytes_;
+    }
+    friend bool operator==(const SharedBytes& a, const Bytes& b) { return *a.bytes_ == b; }
+
+private:
+    std::shared_ptr<const Bytes> bytes_;
+};
+
 // Media paths map to file bytes. std::string compares as unsigned bytes, so the
 // map is in ascending byte order of the path, as the bundle writer needs.
-using MediaFiles = std::map<std::string, Bytes>;
+using MediaFiles = std::map<std::string, SharedBytes>;
 
 struct Draft {
     format::Paper paper;

@@ -80,9 +80,8 @@ struct Event {
     NodeId target = 0;     // node whose handler runs
     std::string value;     // text fields, selects: the control's value
     bool checked = false;  // check boxes and radios: the state after the click
-    // File inputs and drops. A handler may move them out of the event it is
-    // given (the runtime reads them no more), so that a large file is never
-    // held twice on its way to the program.
+    // File inputs and drops. The event lives only for its handler, which may
+    // take the bytes instead of copying them (a picked file can be large).
     mutable std::vector<FileData> files;
     std::string key;       // keydown: the page's key name
     bool ctrl = false, shift = false, alt = false, meta = false;
