@@ -54,6 +54,9 @@ runWindowBench('kiv-window-media-', async (run) => {
     PNG.copy(bytes);
     writeFileSync(file, bytes);
     await session.execute(watchScript);
+    // The driver adds a typed path to a multiple picker's earlier choice:
+    // emptied first, each round adds its one picture, not every one so far.
+    await session.execute(`document.querySelector('${picker}').value = ''; return true`);
     await session.type(picker, file);
     await session.waitFor('return window.__kivAdded !== null', 'the picture shown', 60000);
     added.push(await session.execute('return window.__kivAdded'));
