@@ -11,6 +11,8 @@
 
 #include <glib.h>
 
+#include "platform/job_queue.hpp"
+
 namespace kiv::studio {
 
 struct FileOpening::State {
@@ -27,42 +29,10 @@ struct FileOpening::State {
 namespace {
 
 // A few threads that open files, started at the first opening and kept for
-// the program's life (never destroyed: they wait for work until it ends).
-struct Pool {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<std::function<void()>> jobs;
-
-    [[noreturn]] void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex);
-                ready.wait(lock, [this] { return !jobs.empty(); });
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            job();
-        }
-    }
-};
-
-Pool& pool() {
-    static Pool* p = [] {
-        auto* made = new Pool;
-        for (std::size_t i = 0; i < opening_threads(); ++i) std::thread([made] { made->run(); }).detach();
-        return made;
-    }();
-    return *p;
-}
-
+// the program's life.
 void queue_job(std::function<void()> job) {
-    Pool& p = pool();
-    {
-        std::lock_guard lock(p.mutex);
-        p.jobs.push_back(std::move(job));
-    }
-    p.ready.notify_one();
+    static JobQueue* pool = new JobQueue(opening_threads());
+    pool->push(std::move(job));
 }
 
 }  // namespace
