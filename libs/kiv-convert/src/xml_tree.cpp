@@ -118,9 +118,24 @@ inline const char* name_end(const char* p, const char* end) {
     return p;
 }
 
+// The first `c` from `p` on, or `end`. Most runs the scan looks through are a
+// few bytes long (a value, a word between tags): they are stepped through
+// here, and only a longer run is left to memchr.
 inline const char* find_char(const char* p, const char* end, char c) {
+    const char* const near = end - p > 16 ? p + 16 : end;
+    for (; p < near; ++p)
+        if (*p == c) return p;
+    if (p == end) return end;
     const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
     return found ? static_cast<const char*>(found) : end;
+}
+
+// Whether the `n` bytes at `a` and `b` are the same: names are short, and a
+// call to memcmp costs more than the comparison.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 // The text with the five references every XML reader knows decoded, or none
@@ -208,7 +223,7 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
             lt = find_char(lt, end, '<');
             if (tree.depth() == 0) return refuse();
             const std::string_view text = view(p, lt);
-            if (std::memchr(text.data(), '&', text.size()) == nullptr) {
+            if (find_char(p, lt, '&') == lt) {
                 tree.add(XmlKind::Text, text);
             } else {
                 auto decoded = decode_plain_references(text);
@@ -241,7 +256,7 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
             if (tree.depth() == 0) return refuse();
             const std::string_view name = tree.innermost_name();
             const char* q = p + 2;
-            if (static_cast<std::size_t>(end - q) < name.size() || std::memcmp(q, name.data(), name.size()) != 0)
+            if (static_cast<std::size_t>(end - q) < name.size() || !same_bytes(q, name.data(), name.size()))
                 return refuse();
             q += name.size();
             if (q < end && is(*q, kName)) return refuse();
