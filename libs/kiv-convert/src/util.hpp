@@ -32,6 +32,11 @@ inline std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) {
 inline std::uint64_t bytes_at_least(std::uint64_t w, unsigned char c) {
     return (w + kEveryByte * (0x80 - c)) & kHighBits;
 }
+// The high bit of each byte of any word that is `c`.
+inline std::uint64_t bytes_of(std::uint64_t w, unsigned char c) {
+    const std::uint64_t x = w ^ (kEveryByte * c);
+    return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
 // The index of the first byte flagged in a mask of high bits.
 inline std::size_t first_flagged(std::uint64_t flags) { return static_cast<std::size_t>(std::countr_zero(flags)) / 8; }
 
