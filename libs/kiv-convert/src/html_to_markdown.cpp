@@ -746,6 +746,7 @@ void append_piece(std::string& line, std::string_view piece) {
 std::optional<std::string> marked_field_line(std::string_view inner, bool auto_format) {
     if (contains_any(inner, auto_format ? "&\n" : "&")) return std::nullopt;
     std::string line;
+    line.reserve(inner.size());  // the marks take fewer bytes than the tags they stand for
     std::size_t pos = 0;
     while (pos < inner.size()) {
         const std::size_t lt = inner.find('<', pos);

@@ -89,8 +89,8 @@ void gather_text(const XmlNode& node, std::string& out) {
 std::string_view text_of(XmlNode node, std::string_view path, std::string& scratch) {
     std::size_t start = 0;
     while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
+        std::size_t end = start;
+        while (end < path.size() && path[end] != '/') ++end;
         node = child(node, path.substr(start, end - start));
         if (!node) return {};
         start = end + 1;
@@ -370,9 +370,13 @@ XmlNode* child_slot(QuestionChildren& c, std::string_view name) {
 
 QuestionChildren children_of(const XmlNode& question) {
     QuestionChildren c;
+    c.answers.reserve(8);
     for (XmlNode n = question.first_child(); n; n = n.next_sibling()) {
         if (!n.is_element()) continue;
-        const std::string_view name = local_name(n.name());
+        // Most names have no prefix: one search for its colon, not a step
+        // back over each byte.
+        std::string_view name = n.name();
+        if (name.find(':') != std::string_view::npos) name = local_name(name);
         if (name == "answer") {
             c.answers.push_back(n);
             continue;
@@ -566,6 +570,7 @@ std::string flatten_moodle_text(ConvertedText converted, std::vector<BilingualTe
 
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
     std::vector<std::uint8_t> out;
+    if (text.empty()) return out;  // most questions have no picture: no room to make
     out.reserve(text.size() / 4 * 3 + 3);
     std::uint32_t bits = 0;
     int pending = 0;
