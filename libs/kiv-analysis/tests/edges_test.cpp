@@ -285,12 +285,12 @@ TEST(Anomalies, NotesListEachCandidatesOwnInListOrder) {
         for (int i = 0; i < 8; ++i) cell = line.find(';', cell) + 1;
         return line.substr(cell, line.find(';', cell) - cell);
     };
-    EXPECT_EQ(anomalies_of("Al"), "identical to Cy, identical to Dan");
-    EXPECT_EQ(anomalies_of("Bea"), "same name, identical to bea");
-    EXPECT_EQ(anomalies_of("bea"), "same name, identical to Bea");
-    EXPECT_EQ(anomalies_of("Cy"), "identical to Al, identical to Dan");
-    EXPECT_EQ(anomalies_of("Dan"), "identical to Al, identical to Cy");
-    EXPECT_EQ(anomalies_of("Eve"), "");
+    const std::pair<const char*, const char*> rows[] = {
+        {"Al", "identical to Cy, identical to Dan"}, {"Bea", "same name, identical to bea"},
+        {"bea", "same name, identical to Bea"},      {"Cy", "identical to Al, identical to Dan"},
+        {"Dan", "identical to Al, identical to Cy"}, {"Eve", ""},
+    };
+    for (const auto& [name, words] : rows) EXPECT_EQ(anomalies_of(name), words) << name;
 }
 
 // Each candidate's anomalies are found once for the file, not by reading the
