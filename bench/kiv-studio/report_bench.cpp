@@ -89,10 +89,10 @@ void BM_ClassReportAlone(benchmark::State& state) {
     const CorrectionSet set = opened_class();
     std::vector<analysis::CopyView> views;
     for (const auto& copy : set.copies) views.push_back({&copy.record, copy.receipt});
-    const auto a = analysis::analyse_class(set.package->paper, set.package->package_id, views, {});
+    const auto a = std::make_shared<const AnalysedClass>(AnalysedClass{
+        analysis::analyse_class(set.package->paper, set.package->package_id, views, {}), set.package->paper});
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            class_report(a, set.package->paper, texts_for(Lang::En), [](const ReportAction&) {}));
+        benchmark::DoNotOptimize(class_report(a, texts_for(Lang::En), [](const ReportAction&) {}));
 }
 BENCHMARK(BM_ClassReportAlone)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -60,37 +61,52 @@ void append_anomalies(std::vector<CopyAnomaly>& out, const format::Paper& paper,
     }
 
     for (std::size_t i = 0; i < n; ++i)
-        if (unknown_answers[i] > 0) out.push_back(UnknownQuestions{copies[i]->name, unknown_answers[i], rows[i].receipt});
+        if (unknown_answers[i] > 0)
+            out.push_back(UnknownQuestions{copies[i]->name, unknown_answers[i], rows[i].receipt});
 
     // Pairs of copies with the very same choices, in the order of the pairs
-    // (first copy, then second). Only copies whose choices have the same
-    // digest are compared, so a class costs its size rather than its square.
-    // The wrong answers two such copies share are the first one's wrong
-    // answers, so a copy with fewer than four pairs with no one.
+    // (first copy, then second). Copies are sorted into groups of equal
+    // choices once (those of the same digest compared with each group's
+    // first copy), so the search costs the class's size plus the pairs it
+    // reports, never a comparison per pair. The wrong answers two copies of a
+    // group share are those of either one, the same for the whole group.
     const std::vector<std::uint32_t>& choice = choices.of;
     const auto row_of = [&](std::size_t i) { return choice.data() + i * nq; };
-    std::unordered_map<std::size_t, std::vector<std::size_t>> same_digest;
-    std::vector<std::size_t> digests(n);
+    std::vector<std::vector<std::size_t>> members;  // per group, its copies in order
+    std::vector<std::size_t> group_of(n);
+    std::unordered_map<std::size_t, std::vector<std::size_t>> groups_by_digest;
+    groups_by_digest.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string_view bytes(reinterpret_cast<const char*>(row_of(i)), nq * sizeof(std::uint32_t));
-        digests[i] = std::hash<std::string_view>{}(bytes);
-        same_digest[digests[i]].push_back(i);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::vector<std::size_t>& candidates = same_digest[digests[i]];
-        if (candidates.size() < 2 || candidates.back() == i) continue;
-        std::uint64_t shared_wrong = 0;
-        for (std::size_t q = 0; q < nq; ++q)
-            if (entries[i * nq + q] != nullptr && !entries[i * nq + q]->option_ids.empty() &&
-                outcomes[i * nq + q] != QuestionOutcome::Right)
-                ++shared_wrong;
-        if (shared_wrong < 4) continue;
-        const auto after = std::upper_bound(candidates.begin(), candidates.end(), i);
-        for (auto j = after; j != candidates.end(); ++j) {
-            if (!std::equal(row_of(i), row_of(i) + nq, row_of(*j))) continue;
-            out.push_back(IdenticalAnswers{copies[i]->name, copies[*j]->name, shared_wrong, rows[i].receipt,
-                                           rows[*j].receipt});
+        std::vector<std::size_t>& alike = groups_by_digest[std::hash<std::string_view>{}(bytes)];
+        const auto same = std::find_if(alike.begin(), alike.end(), [&](std::size_t g) {
+            return std::equal(row_of(i), row_of(i) + nq, row_of(members[g].front()));
+        });
+        if (same != alike.end()) {
+            group_of[i] = *same;
+        } else {
+            group_of[i] = members.size();
+            alike.push_back(members.size());
+            members.emplace_back();
         }
+        members[group_of[i]].push_back(i);
+    }
+    std::vector<std::optional<std::uint64_t>> group_wrong(members.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::vector<std::size_t>& group = members[group_of[i]];
+        if (group.size() < 2 || group.back() == i) continue;
+        std::optional<std::uint64_t>& shared = group_wrong[group_of[i]];
+        if (!shared) {
+            shared = 0;
+            for (std::size_t q = 0; q < nq; ++q)
+                if (entries[i * nq + q] != nullptr && !entries[i * nq + q]->option_ids.empty() &&
+                    outcomes[i * nq + q] != QuestionOutcome::Right)
+                    ++*shared;
+        }
+        if (*shared < 4) continue;
+        for (auto j = std::upper_bound(group.begin(), group.end(), i); j != group.end(); ++j)
+            out.push_back(IdenticalAnswers{copies[i]->name, copies[*j]->name, *shared, rows[i].receipt,
+                                           rows[*j].receipt});
     }
 
     const double fast_before = 0.1 * static_cast<double>(format::estimate_seconds(paper));

@@ -300,6 +300,30 @@ TEST(Anomalies, SearchGrowsWithTheClass) {
     EXPECT_LT(kiv::testing::growth(make, run, 40, 40 * 256), kiv::testing::linear_growth_bound(256));
 }
 
+// Copies all alike give one pair for every two of them, all of them, in the
+// order of the pairs; finding them costs about those pairs: 8 times the
+// copies (64 times the pairs) stay far below a search whose cost per pair
+// grows with the class.
+TEST(Anomalies, CopiesAllAlikeCostTheirPairs) {
+    const Paper p = six_partial_questions();
+    const std::vector<std::string> same = {"3", "3", "3", "1", "1,2", "1,2"};  // four wrong
+    const auto make = [&](std::size_t k) {
+        Class c;
+        for (std::size_t i = 0; i < k; ++i) {
+            c.records.push_back(make_copy("S" + std::to_string(1000 + i), answers_for(same)));
+            c.receipts.push_back("R" + std::to_string(i));
+        }
+        return c;
+    };
+    const ClassAnalysis a = analyse(p, make(30));
+    ASSERT_EQ(a.anomalies.size(), 30u * 29u / 2u);
+    EXPECT_EQ(a.anomalies.front(), CopyAnomaly(IdenticalAnswers{"S1000", "S1001", 4, "R0", "R1"}));
+    EXPECT_EQ(a.anomalies[29], CopyAnomaly(IdenticalAnswers{"S1001", "S1002", 4, "R1", "R2"}));
+    EXPECT_EQ(a.anomalies.back(), CopyAnomaly(IdenticalAnswers{"S1028", "S1029", 4, "R28", "R29"}));
+    const auto run = [&p](const Class& c) { return analyse(p, c).anomalies.size(); };
+    EXPECT_LT(kiv::testing::growth(make, run, 40, 320), kiv::testing::linear_growth_bound(64));
+}
+
 TEST(Anomalies, IdenticalAnswers) {
     Paper p;
     p.partial = true;

@@ -474,29 +474,32 @@ struct MoodleReader {
         for (const BilingualText& reason : reasons) note_simplified(builder, AtQuestion{name}, name, reason);
     }
 
-    void read(const XmlNode& root) {
-        for (XmlNode question = root.first_child(); question; question = question.next_sibling()) {
-            if (!named(question, "question")) continue;
-            const std::string_view type = attribute(question, "type").value_or("");
-            if (type == "category") {
-                read_category(question);
-            } else if (type == "truefalse" || type == "multichoice") {
-                read_question(question, type);
-            } else if (type == "description") {
-                const std::string name = element_text(question, "name/text");
-                note_skipped(builder, AtQuestion{name}, "`" + name + "` is a description, not a question.",
-                             "`" + name + "` est une description, pas une question.");
-            } else {
-                const std::string name = element_text(question, "name/text");
-                const KindWords words = kind_words(type);
-                note_skipped(builder, AtQuestion{name},
-                             "`" + name + "` is " + std::string(words.en) +
-                                 ": only single, multiple and true or false questions come in.",
-                             "`" + name + "` est " + std::string(words.fr) +
-                                 " : seules les questions \u00E0 choix unique, \u00E0 choix multiples et vrai ou faux "
-                                 "sont import\u00E9es.");
-            }
+    // One child of the root, the questions in the order of the file.
+    void read_child(const XmlNode& question) {
+        if (!named(question, "question")) return;
+        const std::string_view type = attribute(question, "type").value_or("");
+        if (type == "category") {
+            read_category(question);
+        } else if (type == "truefalse" || type == "multichoice") {
+            read_question(question, type);
+        } else if (type == "description") {
+            const std::string name = element_text(question, "name/text");
+            note_skipped(builder, AtQuestion{name}, "`" + name + "` is a description, not a question.",
+                         "`" + name + "` est une description, pas une question.");
+        } else {
+            const std::string name = element_text(question, "name/text");
+            const KindWords words = kind_words(type);
+            note_skipped(builder, AtQuestion{name},
+                         "`" + name + "` is " + std::string(words.en) +
+                             ": only single, multiple and true or false questions come in.",
+                         "`" + name + "` est " + std::string(words.fr) +
+                             " : seules les questions \u00E0 choix unique, \u00E0 choix multiples et vrai ou faux "
+                             "sont import\u00E9es.");
         }
+    }
+
+    // What follows from all the questions read.
+    void finish() {
         settle_title();
         if (!shuffles.empty()) {
             bool any = false;
@@ -533,6 +536,11 @@ struct MoodleReader {
 void note_unreadable(ImportBuilder& builder, std::string en, std::string fr) {
     builder.notes.push_back(format::Diagnostic{format::Nowhere{}, std::move(en), std::move(fr), "IMPORT_UNREADABLE",
                                                format::Severity::Error});
+}
+
+void note_not_a_bank(ImportBuilder& builder) {
+    note_unreadable(builder, "This XML file is not a Moodle question bank: no <quiz> root.",
+                    "Ce fichier XML n'est pas une banque de questions Moodle : pas de racine <quiz>.");
 }
 
 }  // namespace
@@ -584,21 +592,38 @@ std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
 }
 
 ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) {
-    MoodleReader reader{import_builder_new(source), {}, {}, {}, {}};
     const std::string_view body = skip_boms(text);
     XmlTree document;
-    if (const auto error = document.read(body)) {
+    {
+        // An ordinary file is read a question at a time, its tree never
+        // larger than one question.
+        MoodleReader reader{import_builder_new(source), {}, {}, {}, {}};
+        const bool scanned = document.scan_by_child(body, [&reader](const XmlNode& child) {
+            if (named(child.parent(), "quiz")) reader.read_child(child);
+        });
+        if (scanned) {
+            if (!named(document.document_element(), "quiz")) {
+                note_not_a_bank(reader.builder);
+                return finish_import(std::move(reader.builder));
+            }
+            reader.finish();
+            return finish_import(std::move(reader.builder));
+        }
+    }
+    MoodleReader reader{import_builder_new(source), {}, {}, {}, {}};
+    // Anything else is read whole, by pugixml.
+    if (const auto error = document.read_with_pugixml(body)) {
         note_unreadable(reader.builder, "This is not a readable XML file: " + *error + ".",
                         "Ce fichier XML est illisible : " + *error + ".");
         return finish_import(std::move(reader.builder));
     }
     const XmlNode root = document.document_element();
     if (!root || !named(root, "quiz")) {
-        note_unreadable(reader.builder, "This XML file is not a Moodle question bank: no <quiz> root.",
-                        "Ce fichier XML n'est pas une banque de questions Moodle : pas de racine <quiz>.");
+        note_not_a_bank(reader.builder);
         return finish_import(std::move(reader.builder));
     }
-    reader.read(root);
+    for (XmlNode child = root.first_child(); child; child = child.next_sibling()) reader.read_child(child);
+    reader.finish();
     return finish_import(std::move(reader.builder));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kiv::convert::detail {
 
@@ -40,25 +41,43 @@ class TreeBuilder {
 public:
     explicit TreeBuilder(std::vector<XmlTree::Entry>& entries) : entries_(entries) {
         entries_.push_back({XmlKind::Document});
-        open_.push_back({0, XmlTree::kNone});
+        open_.reserve(64);
+        open_.emplace_back(0, XmlTree::kNone);
     }
 
-    std::uint32_t add(XmlTree::Entry entry) {
+    // The node is made in its place, field by field: a node put together
+    // elsewhere and copied in would be read back before its parts are
+    // stored, which costs the processor more than all the rest of this.
+    std::uint32_t add(XmlKind kind, std::string_view text, std::uint32_t first_attribute = 0,
+                      std::uint32_t attribute_count = 0) {
         const auto index = static_cast<std::uint32_t>(entries_.size());
         Open& parent = open_.back();
+        XmlTree::Entry& entry = entries_.emplace_back();
+        entry.kind = kind;
         entry.parent = parent.index;
-        entries_.push_back(entry);
+        entry.first_attribute = first_attribute;
+        entry.attribute_count = attribute_count;
+        entry.text = text;
         if (parent.last_child == XmlTree::kNone) entries_[parent.index].first_child = index;
         else entries_[parent.last_child].next_sibling = index;
         parent.last_child = index;
         return index;
     }
 
-    void enter(std::uint32_t element) { open_.push_back({element, XmlTree::kNone}); }
+    void enter(std::uint32_t element) { open_.emplace_back(element, XmlTree::kNone); }
+    // Forgets the children of the innermost element, which are the last
+    // nodes added, all of them closed.
+    void drop_innermost_children() {
+        Open& innermost = open_.back();
+        entries_.resize(innermost.index + 1);
+        entries_[innermost.index].first_child = XmlTree::kNone;
+        innermost.last_child = XmlTree::kNone;
+    }
     void leave() { open_.pop_back(); }
     // The number of elements open (the document is not counted).
     std::size_t depth() const { return open_.size() - 1; }
-    std::string_view innermost_name() const { return entries_[open_.back().index].name; }
+    std::string_view innermost_name() const { return entries_[open_.back().index].text; }
+    std::uint32_t innermost() const { return open_.back().index; }
 
 private:
     struct Open {
@@ -69,7 +88,7 @@ private:
 };
 
 // What the scan asks of a byte, told once per byte value.
-enum CharClass : std::uint8_t { kSpace = 1, kNameStart = 2, kName = 4 };
+enum CharClass : std::uint8_t { kSpace = 1, kNameStart = 2, kName = 4, kValueStop = 8 };
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
     std::array<std::uint8_t, 256> table{};
     for (const char c : std::string_view(" \t\n")) table[static_cast<unsigned char>(c)] = kSpace;
@@ -78,17 +97,30 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
         if (start) table[c] = kNameStart | kName;
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') table[c] = kName;
     }
+    // What an attribute value of the plain form never holds.
+    for (const char c : std::string_view("&<\t\n")) table[static_cast<unsigned char>(c)] |= kValueStop;
     return table;
 }();
 
 inline bool is(char c, CharClass what) { return (kClasses[static_cast<unsigned char>(c)] & what) != 0; }
 inline bool xml_space(char c) { return is(c, kSpace); }
 
-inline std::size_t name_end(std::string_view s, std::size_t from) {
-    if (from >= s.size() || !is(s[from], kNameStart)) return from;
-    ++from;
-    while (from < s.size() && is(s[from], kName)) ++from;
-    return from;
+inline const char* skip_space(const char* p, const char* end) {
+    while (p < end && xml_space(*p)) ++p;
+    return p;
+}
+
+// The end of the name at `p`, or `p` when none starts there.
+inline const char* name_end(const char* p, const char* end) {
+    if (p >= end || !is(*p, kNameStart)) return p;
+    ++p;
+    while (p < end && is(*p, kName)) ++p;
+    return p;
+}
+
+inline const char* find_char(const char* p, const char* end, char c) {
+    const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return found ? static_cast<const char*>(found) : end;
 }
 
 // The text with the five references every XML reader knows decoded, or none
@@ -127,116 +159,142 @@ std::optional<std::string> decode_plain_references(std::string_view s) {
 // non-empty CDATA; comments; no carriage return, no NUL, no document type, no
 // processing instruction; one root with nothing but white space and comments
 // around it. Everything else is left to pugixml.
-bool XmlTree::scan(std::string_view s) {
+bool XmlTree::scan(std::string_view text) { return scan_into(text, nullptr); }
+
+bool XmlTree::scan_by_child(std::string_view text, const std::function<void(XmlNode)>& visit) {
+    return scan_into(text, &visit);
+}
+
+bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* visit) {
     clear();
     const auto refuse = [this] {
         clear();
         return false;
     };
     if (s.find('\0') != std::string_view::npos || s.find('\r') != std::string_view::npos) return refuse();
-    TreeBuilder tree(entries_);
-    std::size_t pos = 0;
+    const char* const begin = s.data();
+    const char* const end = begin + s.size();
+    const char* p = begin;
+    const auto view = [](const char* from, const char* to) {
+        return std::string_view(from, static_cast<std::size_t>(to - from));
+    };
     if (s.starts_with("<?xml") && s.size() > 5 && (xml_space(s[5]) || s[5] == '?')) {
-        const std::size_t end = s.find("?>", 5);
-        if (end == std::string_view::npos) return refuse();
-        pos = end + 2;
+        const std::size_t close = s.find("?>", 5);
+        if (close == std::string_view::npos) return refuse();
+        p = begin + close + 2;
     }
+    // Room for the whole tree at once, so that it never grows (and is copied)
+    // while read: each node but the document starts at a '<' or ends at one.
+    if (!visit) {
+        entries_.reserve(s.size() / 24);
+        attributes_.reserve(s.size() / 96);
+    }
+    TreeBuilder tree(entries_);
+    // A child of the root that ended, once seen, is let go with all it
+    // held: its nodes, its attributes and its decoded texts.
+    const auto let_child_go = [&](std::uint32_t child) {
+        (*visit)(XmlNode(this, child));
+        tree.drop_innermost_children();
+        const Entry& root = entries_[tree.innermost()];
+        attributes_.resize(root.first_attribute + root.attribute_count);
+        decoded_.clear();
+    };
     bool root_done = false;
-    const std::size_t n = s.size();
-    // A guess at the size of the tree, so that it seldom grows while read.
-    entries_.reserve(n / 24);
-    attributes_.reserve(n / 96);
-    while (pos < n) {
+    while (p < end) {
         // White space up to the next tag, the usual text between elements,
         // is stepped over without a search.
-        std::size_t lt = pos;
-        while (lt < n && xml_space(s[lt])) ++lt;
-        if (lt < n && s[lt] != '<') {
-            lt = std::min(s.find('<', lt), n);
-            const std::string_view text = s.substr(pos, lt - pos);
+        const char* lt = skip_space(p, end);
+        if (lt < end && *lt != '<') {
+            lt = find_char(lt, end, '<');
             if (tree.depth() == 0) return refuse();
-            Entry entry{XmlKind::Text};
-            if (text.find('&') == std::string_view::npos) {
-                entry.value = text;
+            const std::string_view text = view(p, lt);
+            if (std::memchr(text.data(), '&', text.size()) == nullptr) {
+                tree.add(XmlKind::Text, text);
             } else {
                 auto decoded = decode_plain_references(text);
                 if (!decoded) return refuse();
-                entry.value = decoded_.emplace_back(std::move(*decoded));
+                tree.add(XmlKind::Text, decoded_.emplace_back(std::move(*decoded)));
             }
-            tree.add(entry);
         }
-        if (lt >= n) break;
-        pos = lt;
-        const std::string_view rest = s.substr(pos);
-        if (rest.size() > 1 && rest[1] == '!' && rest.starts_with("<!--")) {
-            const std::size_t end = s.find("-->", pos + 4);
-            if (end == std::string_view::npos) return refuse();
-            pos = end + 3;
-            continue;
+        if (lt >= end) break;
+        p = lt;
+        const char second = p + 1 < end ? p[1] : '\0';
+        if (second == '!') {
+            const std::string_view rest = view(p, end);
+            if (rest.starts_with("<!--")) {
+                const std::size_t close = rest.find("-->", 4);
+                if (close == std::string_view::npos) return refuse();
+                p += close + 3;
+                continue;
+            }
+            if (rest.starts_with("<![CDATA[")) {
+                const std::size_t close = rest.find("]]>", 9);
+                if (tree.depth() == 0 || close == std::string_view::npos || close == 9) return refuse();
+                tree.add(XmlKind::Data, rest.substr(9, close - 9));
+                p += close + 3;
+                continue;
+            }
+            return refuse();
         }
-        if (rest.size() > 1 && rest[1] == '!' && rest.starts_with("<![CDATA[")) {
-            const std::size_t end = s.find("]]>", pos + 9);
-            if (tree.depth() == 0 || end == std::string_view::npos || end == pos + 9) return refuse();
-            tree.add({XmlKind::Data, kNone, kNone, kNone, 0, 0, {}, s.substr(pos + 9, end - pos - 9)});
-            pos = end + 3;
-            continue;
-        }
-        if (rest.size() > 1 && rest[1] == '/') {
+        if (second == '/') {
             // The name is known: the one of the element it must close.
-            const std::string_view open = tree.depth() == 0 ? std::string_view() : tree.innermost_name();
-            const std::size_t end = rest.substr(2).starts_with(open) ? pos + 2 + open.size() : pos + 2;
-            if (end < n && is(s[end], kName)) return refuse();
-            std::size_t close = end;
-            while (close < n && xml_space(s[close])) ++close;
-            if (tree.depth() == 0 || end == pos + 2 || close >= n || s[close] != '>') return refuse();
+            if (tree.depth() == 0) return refuse();
+            const std::string_view name = tree.innermost_name();
+            const char* q = p + 2;
+            if (static_cast<std::size_t>(end - q) < name.size() || std::memcmp(q, name.data(), name.size()) != 0)
+                return refuse();
+            q += name.size();
+            if (q < end && is(*q, kName)) return refuse();
+            q = skip_space(q, end);
+            if (q >= end || *q != '>') return refuse();
+            const std::uint32_t closed = tree.innermost();
             tree.leave();
             if (tree.depth() == 0) root_done = true;
-            pos = close + 1;
+            else if (visit && tree.depth() == 1) let_child_go(closed);
+            p = q + 1;
             continue;
         }
-        const std::size_t end = name_end(s, pos + 1);
-        if (end == pos + 1 || (tree.depth() == 0 && root_done)) return refuse();
-        Entry element{XmlKind::Element};
-        element.name = s.substr(pos + 1, end - pos - 1);
-        element.first_attribute = static_cast<std::uint32_t>(attributes_.size());
-        std::size_t p = end;
+        const char* q = name_end(p + 1, end);
+        if (q == p + 1 || (tree.depth() == 0 && root_done)) return refuse();
+        const std::string_view name = view(p + 1, q);
+        const auto first_attribute = static_cast<std::uint32_t>(attributes_.size());
         bool closed = false;
         while (true) {
-            const std::size_t before = p;
-            while (p < n && xml_space(s[p])) ++p;
-            if (p >= n) return refuse();
-            if (s[p] == '>') {
-                ++p;
+            const char* const before = q;
+            q = skip_space(q, end);
+            if (q >= end) return refuse();
+            if (*q == '>') {
+                ++q;
                 break;
             }
-            if (s[p] == '/') {
-                if (p + 1 >= n || s[p + 1] != '>') return refuse();
-                p += 2;
+            if (*q == '/') {
+                if (q + 1 >= end || q[1] != '>') return refuse();
+                q += 2;
                 closed = true;
                 break;
             }
-            const std::size_t attribute_end = name_end(s, p);
-            if (p == before || attribute_end == p) return refuse();
-            const std::string_view name = s.substr(p, attribute_end - p);
-            p = attribute_end;
-            while (p < n && xml_space(s[p])) ++p;
-            if (p >= n || s[p] != '=') return refuse();
-            ++p;
-            while (p < n && xml_space(s[p])) ++p;
-            if (p >= n || (s[p] != '"' && s[p] != '\'')) return refuse();
-            const std::size_t value_end = s.find(s[p], p + 1);
-            if (value_end == std::string_view::npos) return refuse();
-            const std::string_view value = s.substr(p + 1, value_end - p - 1);
-            if (value.find_first_of("&<\t\n") != std::string_view::npos) return refuse();
-            attributes_.push_back({name, value});
-            p = value_end + 1;
-            if (p < n && !xml_space(s[p]) && s[p] != '/' && s[p] != '>') return refuse();
+            const char* const attribute_end = name_end(q, end);
+            if (q == before || attribute_end == q) return refuse();
+            const std::string_view attribute_name = view(q, attribute_end);
+            q = skip_space(attribute_end, end);
+            if (q >= end || *q != '=') return refuse();
+            q = skip_space(q + 1, end);
+            if (q >= end || (*q != '"' && *q != '\'')) return refuse();
+            const char* const value_start = q + 1;
+            const char* const value_end = find_char(value_start, end, *q);
+            if (value_end == end) return refuse();
+            for (const char* v = value_start; v < value_end; ++v)
+                if (is(*v, kValueStop)) return refuse();
+            attributes_.emplace_back(attribute_name, view(value_start, value_end));
+            q = value_end + 1;
+            if (q < end && !xml_space(*q) && *q != '/' && *q != '>') return refuse();
         }
-        element.attribute_count = static_cast<std::uint32_t>(attributes_.size()) - element.first_attribute;
-        const std::uint32_t index = tree.add(element);
+        const std::uint32_t index = tree.add(XmlKind::Element, name, first_attribute,
+                                             static_cast<std::uint32_t>(attributes_.size()) - first_attribute);
         if (!closed) tree.enter(index);
         else if (tree.depth() == 0) root_done = true;
-        pos = p;
+        else if (visit && tree.depth() == 1) let_child_go(index);
+        p = q;
     }
     if (tree.depth() != 0 || !root_done) return refuse();
     return true;
@@ -262,21 +320,19 @@ std::optional<std::string> XmlTree::read_with_pugixml(std::string_view text) {
     while (node) {
         const pugi::xml_node_type type = node.type();
         if (type == pugi::node_element) {
-            Entry element{XmlKind::Element};
-            element.name = node.name();
-            element.first_attribute = static_cast<std::uint32_t>(attributes_.size());
+            const auto first_attribute = static_cast<std::uint32_t>(attributes_.size());
             for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-                attributes_.push_back({a.name(), a.value()});
-            element.attribute_count = static_cast<std::uint32_t>(attributes_.size()) - element.first_attribute;
-            const std::uint32_t index = tree.add(element);
+                attributes_.emplace_back(a.name(), a.value());
+            const std::uint32_t index =
+                tree.add(XmlKind::Element, node.name(), first_attribute,
+                         static_cast<std::uint32_t>(attributes_.size()) - first_attribute);
             if (pugi::xml_node first = node.first_child()) {
                 tree.enter(index);
                 node = first;
                 continue;
             }
         } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-            tree.add({type == pugi::node_pcdata ? XmlKind::Text : XmlKind::Data, kNone, kNone, kNone, 0, 0, {},
-                      node.value()});
+            tree.add(type == pugi::node_pcdata ? XmlKind::Text : XmlKind::Data, node.value());
         }
         while (node && !node.next_sibling()) {
             node = node.parent();

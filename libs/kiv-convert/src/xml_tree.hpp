@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -54,11 +55,13 @@ class XmlTree {
 public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
+    // One node: an element's name or a text's value in `text`, as no node has
+    // both (a small node keeps the tree of a large file in the caches).
     struct Entry {
         XmlKind kind;
         std::uint32_t parent = kNone, first_child = kNone, next_sibling = kNone;
         std::uint32_t first_attribute = 0, attribute_count = 0;
-        std::string_view name{}, value{};
+        std::string_view text{};
     };
 
     XmlTree();
@@ -81,12 +84,23 @@ public:
     bool scan(std::string_view text);
     std::optional<std::string> read_with_pugixml(std::string_view text);
 
+    // The scan a child of the root at a time, for a reader that looks at
+    // each child alone: `visit` gets every element under the root as soon as
+    // it ends, while the tree holds the document, the root and that child's
+    // subtree; the tree then lets it go, so that it stays small however
+    // large the file. The tree keeps the document, the root and any text
+    // after the root's last child element. False, with
+    // the tree empty, for a file the scan refuses: what `visit` saw before
+    // then does not count, and the file is for `read`.
+    bool scan_by_child(std::string_view text, const std::function<void(XmlNode)>& visit);
+
     const std::vector<Entry>& entries() const { return entries_; }
     const std::vector<XmlAttribute>& attribute_list() const { return attributes_; }
 
 private:
     friend class XmlNode;
     void clear();
+    bool scan_into(std::string_view text, const std::function<void(XmlNode)>* visit);
 
     std::vector<Entry> entries_;
     std::vector<XmlAttribute> attributes_;
@@ -96,8 +110,16 @@ private:
 };
 
 inline XmlKind XmlNode::kind() const { return tree_ ? tree_->entries_[index_].kind : XmlKind::Document; }
-inline std::string_view XmlNode::name() const { return tree_ ? tree_->entries_[index_].name : std::string_view(); }
-inline std::string_view XmlNode::value() const { return tree_ ? tree_->entries_[index_].value : std::string_view(); }
+inline std::string_view XmlNode::name() const {
+    if (!tree_) return {};
+    const XmlTree::Entry& e = tree_->entries_[index_];
+    return e.kind == XmlKind::Element ? e.text : std::string_view();
+}
+inline std::string_view XmlNode::value() const {
+    if (!tree_) return {};
+    const XmlTree::Entry& e = tree_->entries_[index_];
+    return e.kind == XmlKind::Text || e.kind == XmlKind::Data ? e.text : std::string_view();
+}
 inline std::span<const XmlAttribute> XmlNode::attributes() const {
     if (!tree_) return {};
     const XmlTree::Entry& e = tree_->entries_[index_];

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "kiv/convert/import.hpp"
+#include "kiv/format/writer.hpp"
 #include "readers.hpp"
 #include "support.hpp"
+#include "util.hpp"
 
 namespace kiv::convert {
 namespace {
@@ -385,6 +387,40 @@ TEST(MoodleReader, PrefixedNamesAreReadByTheirLocalPart) {
         EXPECT_EQ(q.id, "p") << head;
         EXPECT_EQ(first_text(q), "Stem") << head;
         EXPECT_EQ(marks(q), "x.") << head;
+    }
+}
+
+// An ordinary file is read a question at a time; any other goes whole to
+// pugixml. The two roads give one result, also for a file refused by the
+// first part way through, whose questions read so far must not count twice.
+TEST(MoodleReader, ReadingByQuestionMatchesTheWholeTree) {
+    const auto crlf = [](std::string_view bank) { return detail::replace_all(bank, "\n", "\r\n"); };
+    const std::string bank = category("$course$/top/Course/Chapter 1", "<p>About <b>it</b></p>", "ch1") +
+                             multichoice("One", answer("100", "a", "<p>Yes, <strong>a</strong>.</p>") + answer("0", "b")) +
+                             "<!-- between -->\n" + category("$course$/top/Course/Chapter 2") +
+                             truefalse("Two", answer("100", "true") + answer("0", "false")) +
+                             "<question type=\"essay\"><name><text>Three</text></name></question>\n" +
+                             multichoice("Four", answer("50", "c &amp; d") + answer("50", "e") + answer("0", "f"),
+                                         "<single>false</single><generalfeedback format=\"html\"><text>Rule</text>"
+                                         "</generalfeedback>");
+    const std::string late = multichoice("Late", answer("100", "x&nbsp;y") + answer("0", "z"));
+    struct Case {
+        std::string xml;
+        std::size_t questions;
+    };
+    const Case cases[] = {
+        {quiz(bank), 3},
+        {quiz(bank + late), 4},  // the short scan stops at the reference and the file is read again
+        {"<quiz>\n" + bank + "</quiz", 0},
+        {"<bank>\n" + bank + "</bank>\n", 0},
+        {quiz("text at the root\n" + bank), 3},
+    };
+    for (const Case& c : cases) {
+        const ImportResult scanned = read_moodle_xml(c.xml, kSource);
+        const ImportResult whole = read_moodle_xml(crlf(c.xml), kSource);
+        EXPECT_EQ(scanned.paper.questions.size(), c.questions) << c.xml;
+        EXPECT_EQ(format::serialize_paper(scanned.paper), format::serialize_paper(whole.paper)) << c.xml;
+        EXPECT_EQ(scanned.notes, whole.notes) << c.xml;
     }
 }
 

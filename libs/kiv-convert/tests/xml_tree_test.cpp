@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kiv/convert/export.hpp"
 #include "kiv/edit/draft.hpp"
@@ -146,6 +147,54 @@ TEST(XmlTree, OtherFilesGoToPugixml) {
         if (!error) {
             EXPECT_EQ(shape(tree), shape(parsed)) << c.xml;
         }
+    }
+}
+
+// Read a child of the root at a time, each child is the very subtree the
+// whole tree holds, and the tree keeps no more than the document, the root
+// and the texts after its last child.
+TEST(XmlTree, TheScanByChildSeesTheChildrenOfTheWholeTree) {
+    const std::string cases[] = {
+        "<?xml version=\"1.0\"?>\n<quiz a=\"1\">\n  <q n=\"1\"><t>x &amp; y</t></q>\n  <q/>\n"
+        "  <!-- c --><q n=\"3\"><t><![CDATA[<p>z</p>]]></t><u/></q>\n</quiz>\n",
+        "<quiz>loose text<q>1</q>more &lt; text<r><s><t>deep</t></s></r>tail</quiz>",
+        "<quiz/>",
+        "<quiz></quiz>",
+        "<m:quiz xmlns:m=\"u\"><m:q>a</m:q></m:quiz>",
+    };
+    for (const std::string& xml : cases) {
+        XmlTree whole;
+        ASSERT_TRUE(whole.scan(xml)) << xml;
+        std::vector<std::string> expected;
+        for (XmlNode c = whole.document_element().first_child(); c; c = c.next_sibling()) {
+            if (!c.is_element()) continue;
+            std::string piece;
+            shape_of(c, piece);
+            expected.push_back(std::string(c.name()) + piece);
+        }
+        XmlTree tree;
+        std::vector<std::string> seen;
+        ASSERT_TRUE(tree.scan_by_child(xml, [&](XmlNode child) {
+            EXPECT_TRUE(child.parent() == tree.document_element()) << xml;
+            std::string piece;
+            shape_of(child, piece);
+            seen.push_back(std::string(child.name()) + piece);
+        })) << xml;
+        EXPECT_EQ(seen, expected) << xml;
+        // Only texts after the last child stay beside the document and the root.
+        ASSERT_GE(tree.entries().size(), 2u) << xml;
+        for (std::size_t i = 2; i < tree.entries().size(); ++i)
+            EXPECT_EQ(tree.entries()[i].kind, XmlKind::Text) << xml;
+        EXPECT_EQ(tree.document_element().name(), whole.document_element().name()) << xml;
+        EXPECT_EQ(tree.document_element().attributes().size(), whole.document_element().attributes().size()) << xml;
+    }
+    // A file refused part way through leaves nothing behind.
+    for (const std::string xml : {"<quiz><q>1</q><q>&nbsp;</q></quiz>", "<quiz><q>1</q><q>2</q>", "<quiz><q/></quiz><x/>"}) {
+        XmlTree tree;
+        int seen = 0;
+        EXPECT_FALSE(tree.scan_by_child(xml, [&](XmlNode) { ++seen; })) << xml;
+        EXPECT_GE(seen, 1) << xml;
+        EXPECT_TRUE(tree.entries().empty() && tree.attribute_list().empty()) << xml;
     }
 }
 

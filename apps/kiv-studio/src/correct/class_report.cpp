@@ -5,16 +5,13 @@
 
 #include <kiv/grade/grade.hpp>
 
+#include "correct/anomaly_list.hpp"
 #include "correct/class_analysis.hpp"
 #include "correct/marks_table.hpp"
 
 namespace kiv::studio {
 
 namespace {
-
-std::string str(std::string_view s) {
-    return std::string(s);
-}
 
 std::string duration_of(double seconds) {
     const double rounded = std::round(seconds);  // halves away from zero
@@ -169,9 +166,10 @@ std::string anomaly_line(const analysis::CopyAnomaly& anomaly, const Texts& text
         anomaly);
 }
 
-ui::Node class_report(const analysis::ClassAnalysis& analysis, const format::Paper& paper, const Texts& texts,
-                      const ReportCallback& on_action) {
+ui::Node class_report(const SharedAnalysis& analysed, const Texts& texts, const ReportCallback& on_action) {
     ++correction_work_counts().reports;
+    const analysis::ClassAnalysis& analysis = analysed->analysis;
+    const format::Paper& paper = analysed->paper;
     const CorrectTexts& t = texts.correct();
     const math::FormulaMap formulas = option_formula_map(paper);
     ui::Children out{head(analysis, texts)};
@@ -197,13 +195,10 @@ ui::Node class_report(const analysis::ClassAnalysis& analysis, const format::Pap
     out.push_back(group(std::move(review)));
 
     if (!analysis.anomalies.empty()) {
-        std::vector<std::string> lines;
-        for (const auto& anomaly : analysis.anomalies) lines.push_back(anomaly_line(anomaly, texts));
         out.push_back(group({ui::h2({}, {ui::text(t[52])}), ui::p({ui::class_("muted")}, {ui::text(t[53])}),
-                             ui::ul({}, anomaly_items(lines))}));
+                             ui::component(&AnomalyList, AnomalyListProps{analysed, &texts})}));
     }
     out.push_back(marks_section(analysis, texts, on_action));
-    (void)str;
     return ui::fragment(std::move(out));
 }
 

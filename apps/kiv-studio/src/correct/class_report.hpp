@@ -11,6 +11,7 @@
 #include <kiv/format/paper.hpp>
 #include <kiv/ui/node.hpp>
 
+#include "correct/class_analysis.hpp"
 #include "correct/report_rows.hpp"
 #include "texts/texts.hpp"
 
@@ -34,7 +35,8 @@ std::vector<DecisionItem> decision_lines(const analysis::ClassAnalysis& analysis
 // The text of one anomaly.
 std::string anomaly_line(const analysis::CopyAnomaly& anomaly, const Texts& texts);
 
-ui::Node class_report(const analysis::ClassAnalysis& analysis, const format::Paper& paper, const Texts& texts,
-                      const ReportCallback& on_action);
+// The report of `analysed` (not empty) against its package's paper as
+// published.
+ui::Node class_report(const SharedAnalysis& analysed, const Texts& texts, const ReportCallback& on_action);
 
 }  // namespace kiv::studio

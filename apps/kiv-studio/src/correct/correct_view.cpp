@@ -104,8 +104,8 @@ ui::Node report_area(const CorrectionSet& set, const SharedAnalysis& analysed, c
                  timeline_view(timeline->name, timeline->timeline, set.package->paper, texts)});
         }
     }
-    return ui::fragment({ui::div({ui::class_("actions")}, {export_menu(a, set.package->paper, texts)}),
-                         class_report(a, set.package->paper, texts, on_action)});
+    return ui::fragment({ui::div({ui::class_("actions")}, {export_menu(analysed, texts)}),
+                         class_report(analysed, texts, on_action)});
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 
 #include <kiv/ui/node.hpp>
 
+#include "correct/pager.hpp"
 #include "correct/report_rows.hpp"
 #include "texts/texts.hpp"
 
 namespace kiv::studio {
 
-inline constexpr std::size_t MARKS_PAGE_ROWS = 100;
+inline constexpr std::size_t MARKS_PAGE_ROWS = REPORT_PAGE_ITEMS;
 
 struct MarksTableProps {
     std::vector<MarksRow> rows;  // every candidate, in the report's order

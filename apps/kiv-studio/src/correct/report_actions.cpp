@@ -46,17 +46,17 @@ void run_report_action(const ReportAction& action, const OpenKeys& keys,
     correction.update([&](CorrectionSet& set) { apply_report_action(set.decisions, action); });
 }
 
-ui::Node export_menu(const analysis::ClassAnalysis& analysis, const format::Paper& paper,
-                     const Texts& texts) {
+ui::Node export_menu(const SharedAnalysis& analysed, const Texts& texts) {
     const CorrectTexts& t = texts.correct();
-    // One copy for the three items, taken at this drawing: an export writes
-    // the report as it is on screen.
-    auto held = std::make_shared<const std::pair<analysis::ClassAnalysis, format::Paper>>(analysis, paper);
+    // The result shown, shared rather than copied (a class of copies all
+    // alike holds millions of pairs): an export writes the report as it is on
+    // screen.
+    const SharedAnalysis held = analysed;
     const analysis::CsvLabels* labels = texts.french() ? &analysis::CSV_LABELS_FR : &analysis::CSV_LABELS_EN;
     auto item = [&](std::size_t text, const char* name, auto make) {
         return ui::button({ui::key(name), ui::type("button"), ui::on_click([held, labels, name, make] {
                                ui::spawn(&save_export, std::string(name),
-                                         make(held->first, held->second, *labels));
+                                         make(held->analysis, held->paper, *labels));
                            })},
                           {ui::text(t[text])});
     };

@@ -10,6 +10,7 @@
 #include <kiv/ui/node.hpp>
 #include <kiv/ui/signal.hpp>
 
+#include "correct/class_analysis.hpp"
 #include "correct/intake.hpp"
 #include "correct/report_rows.hpp"
 
@@ -30,7 +31,8 @@ void run_report_action(const ReportAction& action, const OpenKeys& keys,
                        ui::Signal<CorrectionSet> correction);
 
 // The Export menu: notes.csv, themes.csv and questions.csv of the analysis
-// and paper shown, in the words of the interface language.
-ui::Node export_menu(const analysis::ClassAnalysis& analysis, const format::Paper& paper, const Texts& texts);
+// and paper shown, in the words of the interface language. `analysed` must
+// not be empty.
+ui::Node export_menu(const SharedAnalysis& analysed, const Texts& texts);
 
 }  // namespace kiv::studio

@@ -150,6 +150,9 @@ constexpr CorrectTexts correct_en{{{
     /* 117 */ "Candidates {from} to {to} of {n}",
     /* 118 */ "Previous candidates",
     /* 119 */ "Next candidates",
+    /* 120 */ "Anomalies {from} to {to} of {n}",
+    /* 121 */ "Previous anomalies",
+    /* 122 */ "Next anomalies",
 }}};
 
 constexpr TourTexts tour_en{{{
@@ -661,6 +664,9 @@ constexpr CorrectTexts correct_fr{{{
     /* 117 */ "Candidats {from} à {to} sur {n}",
     /* 118 */ "Candidats précédents",
     /* 119 */ "Candidats suivants",
+    /* 120 */ "Anomalies {from} à {to} sur {n}",
+    /* 121 */ "Anomalies précédentes",
+    /* 122 */ "Anomalies suivantes",
 }}};
 
 constexpr TourTexts tour_fr{{{

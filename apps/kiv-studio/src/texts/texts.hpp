@@ -39,7 +39,7 @@ inline constexpr std::size_t TEXT_STATUS_LINE = 264;
 inline constexpr std::size_t TEXT_RESTORING_DRAFT = 265;
 inline constexpr std::size_t TEXT_ADDING_MEDIA = 266;
 inline constexpr std::size_t TEXT_COUNT = 267;
-inline constexpr std::size_t CORRECT_TEXT_COUNT = 120;
+inline constexpr std::size_t CORRECT_TEXT_COUNT = 123;
 
 // Correction entries the studio adds after the tables' own 0 to 113.
 inline constexpr std::size_t CORRECT_OPENING_COPIES = 114;   // progress of a drop or a pick
@@ -48,6 +48,9 @@ inline constexpr std::size_t CORRECT_KEPT_FOR_TOUR = 116;    // files given whil
 inline constexpr std::size_t CORRECT_MARKS_PAGE = 117;       // which rows of the marks table are shown
 inline constexpr std::size_t CORRECT_MARKS_PREVIOUS = 118;
 inline constexpr std::size_t CORRECT_MARKS_NEXT = 119;
+inline constexpr std::size_t CORRECT_ANOMALIES_PAGE = 120;  // which lines of the anomaly list are shown
+inline constexpr std::size_t CORRECT_ANOMALIES_PREVIOUS = 121;
+inline constexpr std::size_t CORRECT_ANOMALIES_NEXT = 122;
 inline constexpr std::size_t TOUR_TEXT_COUNT = 27;
 
 // Runs of entries read as arrays, by their first entry.

@@ -161,7 +161,10 @@ TEST(ReportTest, ExtraTimeWordsAndSectionsPresent) {
 
     // No finding, no anomaly: the three all-clear notes and no fourth section.
     const std::string html =
-        testing::drawn_html([] { return class_report({}, review_paper(), texts_for(Lang::En), {}); });
+        testing::drawn_html([] {
+        return class_report(std::make_shared<const AnalysedClass>(AnalysedClass{{}, review_paper()}),
+                            texts_for(Lang::En), {});
+    });
     EXPECT_NE(html.find(std::string(en.correct()[29])), std::string::npos);
     EXPECT_NE(html.find(std::string(en.correct()[33])), std::string::npos);
     EXPECT_NE(html.find(std::string(en.correct()[44])), std::string::npos);

@@ -3,11 +3,13 @@
 // class analysis and one report drawing whatever the number of files, the
 // files opened off the window's thread and kept in arrival order, the status
 // line counting them meanwhile. Also: files waiting for the identity, files
-// dropped during the tour, the copies line and the marks table's pages.
+// dropped during the tour, the copies line, and the pages of the marks
+// table and of the anomaly list.
 #include <gtest/gtest.h>
 
 #include <glib.h>
 
+#include <cctype>
 #include <optional>
 #include <regex>
 #include <string>
@@ -373,80 +375,160 @@ analysis::ClassAnalysis class_with(std::size_t candidates) {
     return a;
 }
 
+// An analysis with this many anomalies and no candidate row, the first
+// names of the anomalies in the same order as those of the candidates above.
+analysis::ClassAnalysis anomalies_with(std::size_t anomalies) {
+    analysis::ClassAnalysis a;
+    for (std::size_t i = 0; i < anomalies; ++i)
+        a.anomalies.push_back(analysis::IdenticalAnswers{"N" + std::to_string(1000 + i), "P", 4, "r", "s"});
+    return a;
+}
+
+// The anomalies of k copies all alike: one pair for every two of them.
+analysis::ClassAnalysis identical_copies(std::size_t k) {
+    analysis::ClassAnalysis a = class_with(k);
+    for (std::size_t i = 0; i < k; ++i)
+        for (std::size_t j = i + 1; j < k; ++j)
+            a.anomalies.push_back(analysis::IdenticalAnswers{a.rows[i].name, a.rows[j].name, 5, a.rows[i].receipt,
+                                                             a.rows[j].receipt});
+    return a;
+}
+
 std::size_t count_of(const std::string& html, const std::string& what) {
     std::size_t n = 0;
     for (auto at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
     return n;
 }
 
-analysis::ClassAnalysis paged_class;
-ui::Node paged_report() {
-    return class_report(paged_class, testing::small_paper(), texts_for(Lang::En), {});
+// Every element of the page (text is escaped, so each "<" and a letter opens one).
+std::size_t elements_of(const std::string& html) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 1 < html.size(); ++i)
+        if (html[i] == '<' && std::isalpha(static_cast<unsigned char>(html[i + 1]))) ++n;
+    return n;
 }
 
-TEST(MarksTable, AClassIsDrawnAPageOfRowsAtATime) {
+SharedAnalysis analysed_as(analysis::ClassAnalysis a) {
+    return std::make_shared<const AnalysedClass>(AnalysedClass{std::move(a), testing::small_paper()});
+}
+
+SharedAnalysis paged_class;
+ui::Node paged_report() {
+    return class_report(paged_class, texts_for(Lang::En), {});
+}
+
+// The report's two long lists, drawn and walked alike.
+struct PagedList {
+    const char* items;                         // the range's first word
+    analysis::ClassAnalysis (*make)(std::size_t);
+    const char* item;                          // how one of its items begins in the page
+    const char* nav;                           // the class of its pager
+};
+const PagedList marks_list{"Candidates", &class_with, "<th scope=\"row\">", "marks-pages"};
+const PagedList anomaly_list{"Anomalies", &anomalies_with, "<li>", "anomaly-pages"};
+
+std::string range_of(const PagedList& list, std::size_t from, std::size_t to, std::size_t n) {
+    return std::string(list.items) + " " + std::to_string(from) + " to " + std::to_string(to) + " of " +
+           std::to_string(n);
+}
+
+TEST(ReportPages, ALongListIsDrawnAPageAtATime) {
     struct Case {
-        std::size_t candidates;
-        std::size_t rows_first;  // rows drawn at first
-        const char* range;       // the range line, none for a single page
+        const PagedList* list;
+        std::size_t items;
+        std::size_t first;  // items drawn at first
+        bool paged;         // a range line and buttons after the list
     };
     const Case cases[] = {
-        {1, 1, nullptr},
-        {MARKS_PAGE_ROWS, MARKS_PAGE_ROWS, nullptr},
-        {MARKS_PAGE_ROWS + 1, MARKS_PAGE_ROWS, "Candidates 1 to 100 of 101"},
-        {2000, MARKS_PAGE_ROWS, "Candidates 1 to 100 of 2000"},
+        {&marks_list, 1, 1, false},
+        {&marks_list, MARKS_PAGE_ROWS, MARKS_PAGE_ROWS, false},
+        {&marks_list, MARKS_PAGE_ROWS + 1, MARKS_PAGE_ROWS, true},
+        {&marks_list, 2000, MARKS_PAGE_ROWS, true},
+        {&anomaly_list, 1, 1, false},
+        {&anomaly_list, REPORT_PAGE_ITEMS, REPORT_PAGE_ITEMS, false},
+        {&anomaly_list, REPORT_PAGE_ITEMS + 1, REPORT_PAGE_ITEMS, true},
+        {&anomaly_list, 5000, REPORT_PAGE_ITEMS, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.candidates);
-        paged_class = class_with(c.candidates);
+        SCOPED_TRACE(std::string(c.list->items) + " " + std::to_string(c.items));
+        paged_class = analysed_as(c.list->make(c.items));
         ui::testing::PageModel page;
         ui::Runtime rt{&paged_report};
         rt.attach(&page);
         rt.page_ready();
         const std::string html = page.html();
-        EXPECT_EQ(count_of(html, "<th scope=\"row\">"), c.rows_first);
+        EXPECT_EQ(count_of(html, c.list->item), c.first);
         EXPECT_EQ(count_of(html, "<table"), 1u);
-        if (c.range == nullptr) {
+        if (!c.paged) {
             EXPECT_EQ(page.find("class", "small page-next"), 0u);
             continue;
         }
-        EXPECT_NE(html.find(c.range), std::string::npos);
-        EXPECT_NE(html.find("aria-label=\"" + std::string(c.range) + "\""), std::string::npos);
+        const std::string range = range_of(*c.list, 1, c.first, c.items);
+        EXPECT_NE(html.find(range), std::string::npos);
+        EXPECT_NE(html.find("aria-label=\"" + range + "\""), std::string::npos);
+        EXPECT_NE(page.find("class", std::string("actions report-pages ") + c.list->nav), 0u);
     }
 }
 
-TEST(MarksTable, NextAndPreviousWalkThePagesKeyedByCopy) {
-    paged_class = class_with(250);
-    ui::testing::PageModel page;
-    ui::Runtime rt{&paged_report};
-    rt.attach(&page);
-    rt.page_ready();
-    auto click = [&](const char* which) {
-        const auto id = page.find("class", which);
-        ASSERT_NE(id, 0u) << which;
-        rt.page_message(page.event(id, "click"));
-        rt.flush();
-    };
-    // On the first page Previous says it does nothing, and does nothing.
-    EXPECT_NE(page.html_of_id(page.find("class", "small page-previous")).find("aria-disabled=\"true\""),
-              std::string::npos);
-    click("small page-previous");
-    EXPECT_NE(page.html().find("Candidates 1 to 100 of 250"), std::string::npos);
-    click("small page-next");
-    std::string html = page.html();
-    EXPECT_NE(html.find("Candidates 101 to 200 of 250"), std::string::npos);
-    EXPECT_NE(html.find("N1100"), std::string::npos);
-    EXPECT_EQ(html.find("N1099"), std::string::npos);
-    click("small page-next");
-    html = page.html();
-    EXPECT_NE(html.find("Candidates 201 to 250 of 250"), std::string::npos);
-    EXPECT_EQ(count_of(html, "<th scope=\"row\">"), 50u);
-    EXPECT_NE(page.html_of_id(page.find("class", "small page-next")).find("aria-disabled=\"true\""),
-              std::string::npos);
-    click("small page-next");
-    EXPECT_NE(page.html().find("Candidates 201 to 250 of 250"), std::string::npos);
-    click("small page-previous");
-    EXPECT_NE(page.html().find("Candidates 101 to 200 of 250"), std::string::npos);
+// Copies all alike make a pair of every two: the page holds as many
+// elements for 808 such copies (325,828 pairs) as for 101 (5,050).
+TEST(ReportPages, CopiesAllAlikePutABoundedListInThePage) {
+    std::size_t elements[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t k = i == 0 ? 101 : 808;
+        paged_class = analysed_as(identical_copies(k));
+        ui::testing::PageModel page;
+        ui::Runtime rt{&paged_report};
+        rt.attach(&page);
+        rt.page_ready();
+        const std::string html = page.html();
+        EXPECT_EQ(count_of(html, "<li>"), REPORT_PAGE_ITEMS);
+        EXPECT_NE(html.find("Anomalies 1 to 100 of " + std::to_string(k * (k - 1) / 2)), std::string::npos);
+        EXPECT_NE(html.find("N1000 and N1001: the same answers, 5 identical mistakes among them"),
+                  std::string::npos);
+        elements[i] = elements_of(html);
+    }
+    EXPECT_EQ(elements[0], elements[1]);
+}
+
+TEST(ReportPages, NextAndPreviousWalkThePages) {
+    for (const PagedList* list : {&marks_list, &anomaly_list}) {
+        SCOPED_TRACE(list->items);
+        paged_class = analysed_as(list->make(250));
+        ui::testing::PageModel page;
+        ui::Runtime rt{&paged_report};
+        rt.attach(&page);
+        rt.page_ready();
+        auto click = [&](const char* which) {
+            const auto id = page.find("class", which);
+            ASSERT_NE(id, 0u) << which;
+            rt.page_message(page.event(id, "click"));
+            rt.flush();
+        };
+        const auto shows = [&](std::size_t from, std::size_t to) {
+            return page.html().find(range_of(*list, from, to, 250)) != std::string::npos;
+        };
+        // On the first page Previous says it does nothing, and does nothing.
+        EXPECT_NE(page.html_of_id(page.find("class", "small page-previous")).find("aria-disabled=\"true\""),
+                  std::string::npos);
+        click("small page-previous");
+        EXPECT_TRUE(shows(1, 100));
+        click("small page-next");
+        std::string html = page.html();
+        EXPECT_TRUE(shows(101, 200));
+        EXPECT_NE(html.find("N1100"), std::string::npos);
+        EXPECT_EQ(html.find("N1099"), std::string::npos);
+        click("small page-next");
+        html = page.html();
+        EXPECT_TRUE(shows(201, 250));
+        EXPECT_EQ(count_of(html, list->item), 50u);
+        EXPECT_NE(page.html_of_id(page.find("class", "small page-next")).find("aria-disabled=\"true\""),
+                  std::string::npos);
+        click("small page-next");
+        EXPECT_TRUE(shows(201, 250));
+        click("small page-previous");
+        EXPECT_TRUE(shows(101, 200));
+    }
 }
 
 }  // namespace
