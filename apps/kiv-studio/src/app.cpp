@@ -92,7 +92,7 @@ Node StudioApp() {
         Children in_main;
         if (tour.get())
             in_main.push_back(keyed_component(
-                "tour", &demo::Tour, demo::TourProps{tour_signals, unlocked_identity, &texts, texts.lang}));
+                "tour", &demo::Tour, demo::TourProps{tour_signals, &texts, texts.lang}));
         if (welcome.get() && w.view == View::Write && !kiv::demo::has_content(w.draft))
             in_main.push_back(keyed_component("welcome", &Welcome,
                                               WelcomeProps{tour_signals, welcome, &texts, texts.lang}));

@@ -5,11 +5,14 @@
 // the marks table is drawn a hundred rows at a time and walked with its
 // buttons (which keep the focus); the all-clear line of shared confusions
 // agrees with a class where a wrong option drew a quarter of the answers by
-// chance; axe finds nothing serious on the view.
+// chance; axe finds nothing serious on the view. A class of copies all
+// alike dropped before the identity is unlocked: the unlock opens it as a
+// drop (counted on the status line), and its pairs of identical copies are
+// listed a hundred at a time.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgram, expectAccessible, textIs } from '../lib/host.mjs';
-import { REPORT_PAPER, makeFixtures, showView, studio, unlockWith } from './correct-helpers.mjs';
+import { REPORT_PAPER, TEXTS as VIEW_TEXTS, makeFixtures, showView, studio, unlockWith } from './correct-helpers.mjs';
 import { dropFiles } from './studio.mjs';
 
 const TEXTS = {
@@ -20,6 +23,10 @@ const TEXTS = {
     previous: 'Previous candidates',
     next: 'Next candidates',
     noConfusion: 'No wrong option drew a quarter of the answers or more, well beyond what chance would give it.',
+    anomalies: (from, to, n) => `Anomalies ${from} to ${to} of ${n}`,
+    nextAnomalies: 'Next anomalies',
+    previousAnomalies: 'Previous anomalies',
+    identical: (a, b) => `${a} and ${b}: the same answers, 4 identical mistakes among them`,
   },
   fr: {
     opening: /^Ouverture des copies : (\d+) sur (\d+)$/,
@@ -29,6 +36,10 @@ const TEXTS = {
     next: 'Candidats suivants',
     noConfusion:
       "Aucune mauvaise réponse n'a attiré le quart des réponses ou plus, bien au-delà de ce que le hasard lui donnerait.",
+    anomalies: (from, to, n) => `Anomalies ${from} à ${to} sur ${n}`,
+    nextAnomalies: 'Anomalies suivantes',
+    previousAnomalies: 'Anomalies précédentes',
+    identical: (a, b) => `${a} et ${b} : mêmes réponses, dont 4 erreurs identiques`,
   },
 };
 
@@ -48,6 +59,44 @@ function classCopies() {
   return copies;
 }
 
+// Copies all alike, four wrong answers each: every two make a pair.
+function alikeCopies(n) {
+  const copies = [];
+  for (let i = 0; i < n; i += 1) {
+    const answers = ['q1', 'q2', 'q3', 'q4'].map((q) => ({ q, o: [`${q}-o2`], s: 20 }));
+    answers.push({ q: 'q5', o: ['q5-o1'], s: 20 });
+    copies.push({ file: `a${i}.kivres`, name: `Alike ${String(i).padStart(2, '0')}`, elapsed: 600, answers });
+  }
+  return copies;
+}
+
+// Every text the status line shows from now on.
+async function watchStatus(page) {
+  await page.evaluate(() => {
+    window.__status = [];
+    const line = document.querySelector('.status-line [role="status"]');
+    new MutationObserver(() => {
+      const s = line.querySelector(':scope > span');
+      if (s && window.__status[window.__status.length - 1] !== s.textContent) window.__status.push(s.textContent);
+    }).observe(line, { subtree: true, childList: true, characterData: true });
+  });
+}
+
+// The status line counted the opening up to its total, and is clear again.
+async function countedUp(page, t, total) {
+  await page.waitForFunction(() => !document.querySelector('.status-line [role="status"] > span'));
+  const seen = await page.evaluate(() => window.__status);
+  assert.ok(seen.length >= 1, 'the status line counted the opening');
+  let last = 0;
+  for (const s of seen) {
+    const m = t.opening.exec(s);
+    assert.ok(m, `status line: ${s}`);
+    assert.equal(Number(m[2]), total);
+    assert.ok(Number(m[1]) >= last, `counts up: ${seen.join(' | ')}`);
+    last = Number(m[1]);
+  }
+}
+
 const rowNames = (page) => page.$$eval('table.marks tbody tr th', (th) => th.map((h) => h.textContent));
 
 for (const lang of ['en', 'fr']) {
@@ -60,30 +109,11 @@ for (const lang of ['en', 'fr']) {
       await unlockWith(page, f['teacher.kivid']);
       await page.waitForSelector('.identity form.unlock', { state: 'detached' });
 
-      // Every text the status line shows while the drop is read and opened.
-      await page.evaluate(() => {
-        window.__status = [];
-        const line = document.querySelector('.status-line [role="status"]');
-        new MutationObserver(() => {
-          const s = line.querySelector(':scope > span');
-          if (s && window.__status[window.__status.length - 1] !== s.textContent) window.__status.push(s.textContent);
-        }).observe(line, { subtree: true, childList: true, characterData: true });
-      });
+      await watchStatus(page);
       const names = ['paper.kivpack', ...classCopies().map((c) => c.file)];
       await dropFiles(page, names.map((name) => ({ name, bytes: f[name] })));
       await textIs(page, '.intake .copies-line', t.leftOut(COPIES + 1, 1));
-      await page.waitForFunction(() => !document.querySelector('.status-line [role="status"] > span'));
-
-      const seen = await page.evaluate(() => window.__status);
-      assert.ok(seen.length >= 1, 'the status line counted the opening');
-      let last = 0;
-      for (const s of seen) {
-        const m = t.opening.exec(s);
-        assert.ok(m, `status line: ${s}`);
-        assert.equal(Number(m[2]), names.length);
-        assert.ok(Number(m[1]) >= last, `counts up: ${seen.join(' | ')}`);
-        last = Number(m[1]);
-      }
+      await countedUp(page, t, names.length);
 
       // The report: one table, a hundred rows, the range and the buttons after it.
       assert.equal(await page.locator('table.marks').count(), 1);
@@ -109,6 +139,48 @@ for (const lang of ['en', 'fr']) {
       await page.locator('.marks-pages button', { hasText: t.previous }).click();
       await textIs(page, '.marks-pages [role="status"]', t.range(1, 100, COPIES));
       await expectAccessible(page, `marks table back on its first page (${lang})`);
+    }, { query: { lang } });
+  });
+
+  test(`copies all alike, given before the unlock, and their pairs listed a page at a time (${lang})`, async () => {
+    const ALIKE = 16;
+    const pairs = (ALIKE * (ALIKE - 1)) / 2;
+    const f = makeFixtures(REPORT_PAPER, alikeCopies(ALIKE));
+    const v = VIEW_TEXTS[lang];
+    await withProgram(studio(), `correct-alike-${lang}`, async ({ page }) => {
+      await showView(page, 'correct');
+      const names = ['paper.kivpack', ...alikeCopies(ALIKE).map((c) => c.file)];
+      await dropFiles(page, names.map((name) => ({ name, bytes: f[name] })));
+      await textIs(page, '.intake .notice.warn', v.waiting(names.length));
+
+      await watchStatus(page);
+      await unlockWith(page, f['teacher.kivid']);
+      await textIs(page, '.intake .copies-line', v.copies(ALIKE));
+      await countedUp(page, t, names.length);
+      assert.equal(await page.locator('.intake .notice.warn').count(), 0);
+
+      const lines = () => page.$$eval('.anomaly-pages', (nav) => [...nav[0].previousElementSibling.children].map((li) => li.textContent));
+      await textIs(page, '.anomaly-pages [role="status"]', t.anomalies(1, 100, pairs));
+      let shown = await lines();
+      assert.equal(shown.length, 100);
+      assert.equal(shown[0], t.identical('Alike 00', 'Alike 01'));
+      await expectAccessible(page, `report with a paged anomaly list (${lang})`);
+
+      const next = page.locator('.anomaly-pages button', { hasText: t.nextAnomalies });
+      await next.focus();
+      await page.keyboard.press('Enter');
+      await textIs(page, '.anomaly-pages [role="status"]', t.anomalies(101, pairs, pairs));
+      shown = await lines();
+      assert.equal(shown.length, pairs - 100);
+      assert.equal(shown[shown.length - 1], t.identical('Alike 14', 'Alike 15'));
+      assert.equal(await next.getAttribute('aria-disabled'), 'true');
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), t.nextAnomalies);
+      const previous = page.locator('.anomaly-pages button', { hasText: t.previousAnomalies });
+      await previous.click();
+      await textIs(page, '.anomaly-pages [role="status"]', t.anomalies(1, 100, pairs));
+      assert.equal(await previous.getAttribute('aria-disabled'), 'true');
+      assert.equal(await page.locator('.marks-pages').count(), 0, 'sixteen candidates fit on one page');
+      await expectAccessible(page, `anomaly list back on its first page (${lang})`);
     }, { query: { lang } });
   });
 }

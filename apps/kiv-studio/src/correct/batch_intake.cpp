@@ -4,6 +4,20 @@
 
 namespace kiv::studio {
 
+namespace {
+
+// While the waiting files are being opened: the Correct view's effect asks
+// again at every change of the set, and they must be opened once.
+bool opening_waiting = false;
+struct OpeningWaiting {
+    OpeningWaiting() { opening_waiting = true; }
+    ~OpeningWaiting() { opening_waiting = false; }
+    OpeningWaiting(const OpeningWaiting&) = delete;
+    OpeningWaiting& operator=(const OpeningWaiting&) = delete;
+};
+
+}  // namespace
+
 CorrectionIntake::CorrectionIntake(IntakeTargets targets, std::size_t expected)
     : t_(std::move(targets)), expected_(expected), to_kept_(t_.kept && t_.kept->peek()) {
     if (to_kept_) return;
@@ -47,7 +61,12 @@ ui::Task<void> finish_intake(CorrectionIntake& in) {
         FileOpening::AllOpened all = in.opening_->all_opened();
         co_await all;
         std::vector<OpenedFile> files = in.opening_->take();
-        in.t_.correction.update([&](CorrectionSet& set) { add_opened_files(set, std::move(files)); });
+        if (in.taken_.empty()) {
+            in.t_.correction.update([&](CorrectionSet& set) { add_opened_files(set, std::move(files)); });
+        } else if (waits_first(in.t_.correction.peek(), in.taken_)) {
+            in.t_.correction.update(
+                [&](CorrectionSet& set) { take_opened_waiting_files(set, in.taken_, std::move(files)); });
+        }
         // The count is done: the line goes unless something else took it.
         if (!in.progress_.empty() && in.t_.notice.peek() == in.progress_) in.t_.notice.set(std::nullopt);
         co_return;
@@ -63,6 +82,20 @@ ui::Task<void> finish_intake(CorrectionIntake& in) {
         co_return;
     }
     in.t_.correction.update(add_all);
+}
+
+ui::Task<void> open_waiting_files_task(IntakeTargets targets) {
+    const std::vector<WaitingFile>& waiting = targets.correction.peek().waiting;
+    if (opening_waiting || waiting.empty() || !targets.identity.peek()) co_return;
+    const OpeningWaiting mark;
+    targets.kept.reset();
+    CorrectionIntake intake(std::move(targets), waiting.size());
+    for (const WaitingFile& f : waiting) {
+        intake.taken_.push_back(WaitingMark{f.name, f.bytes.size()});
+        intake.add(f.name, f.bytes);
+    }
+    ui::Task<void> finish = finish_intake(intake);
+    co_await finish;
 }
 
 }  // namespace kiv::studio

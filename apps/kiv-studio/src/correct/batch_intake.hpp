@@ -9,6 +9,8 @@
 // open (`kept` holds the teacher's own correction) they wait unopened in the
 // teacher's own set, out of reach of the sample's screen, and a notice says
 // so; without an unlocked identity they wait in the set; else they are opened.
+// The files that waited for the identity are opened the same way once it is
+// unlocked, and leave the waiting list in the write that adds them.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,6 +52,7 @@ class CorrectionIntake {
     // Awaits the openings, then writes the set once (nothing when no file
     // was added). The intake's last use.
     friend ui::Task<void> finish_intake(CorrectionIntake& intake);
+    friend ui::Task<void> open_waiting_files_task(IntakeTargets targets);
 
   private:
     void show_progress(std::size_t opened);
@@ -59,10 +62,18 @@ class CorrectionIntake {
     bool to_kept_;
     std::optional<FileOpening> opening_;  // when the identity is unlocked
     std::vector<WaitingFile> unopened_;   // else
+    std::vector<WaitingMark> taken_;      // the set's waiting files being opened, if those are the files
     std::string progress_;                // the last progress line shown
     std::size_t shown_ = 0;               // the count it showed
 };
 
 ui::Task<void> finish_intake(CorrectionIntake& intake);
+
+// Opens the files waiting in `targets.correction`, with the identity now
+// unlocked, as one change; they stay on the waiting list until they join the
+// set. Nothing without an identity or a waiting file; one opening at a time
+// (a call while one runs returns at once). The files go back to the set they
+// waited in, whatever `targets.kept` says.
+ui::Task<void> open_waiting_files_task(IntakeTargets targets);
 
 }  // namespace kiv::studio

@@ -8,6 +8,7 @@
 #include <kiv/ui/runtime.hpp>
 #include <kiv/ui/task.hpp>
 
+#include "correct/batch_intake.hpp"
 #include "correct/class_report.hpp"
 #include "correct/copy_views.hpp"
 #include "correct/correct_tasks.hpp"
@@ -118,9 +119,9 @@ ui::Node CorrectSpace(const CorrectSpaceProps& props) {
     auto held = ui::use_signal(HeldRecord{});
     ui::use_task(&correction_start_task, s, props.last_published, held);
     ui::use_effect([s] {
-        const IdentityHandle& identity = s.identity.get();
-        if (!identity || s.correction.get().waiting.empty()) return;
-        s.correction.update([&](CorrectionSet& set) { take_waiting_files(set, *identity); });
+        if (!s.identity.get() || s.correction.get().waiting.empty()) return;
+        ui::spawn(&open_waiting_files_task,
+                  IntakeTargets{s.correction, s.identity, s.notice, std::nullopt, s.lang});
     });
     const ReportCallback on_action = ui::use_callback<const ReportAction&>(
         [keys, c = props.correction](const ReportAction& action) { run_report_action(action, keys, c); });

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -36,30 +35,6 @@ void queue_job(std::function<void()> job) {
 }
 
 }  // namespace
-
-std::vector<OpenedFile> open_files_now(std::vector<WaitingFile> files,
-                                       const crypto::TeacherIdentity& identity) {
-    std::vector<std::optional<OpenedFile>> results(files.size());
-    std::mutex mutex;
-    std::condition_variable all_done;
-    std::size_t left = files.size();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        // The caller waits below until every job has run, so the jobs may
-        // borrow its locals.
-        queue_job([&, i] {
-            OpenedFile file = open_correction_file(std::move(files[i].name), files[i].bytes, identity);
-            std::lock_guard lock(mutex);
-            results[i].emplace(std::move(file));
-            if (--left == 0) all_done.notify_one();
-        });
-    }
-    std::unique_lock lock(mutex);
-    all_done.wait(lock, [&] { return left == 0; });
-    std::vector<OpenedFile> out;
-    out.reserve(results.size());
-    for (auto& r : results) out.push_back(std::move(*r));
-    return out;
-}
 
 std::size_t opening_threads() {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());

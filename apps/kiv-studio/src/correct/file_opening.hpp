@@ -24,12 +24,6 @@ namespace kiv::studio {
 // How many files are opened at once: a few threads, fewer on a small machine.
 std::size_t opening_threads();
 
-// Opens the files on the same threads and returns once every one is opened,
-// in their order: for a caller that writes the set at once (the files that
-// waited for the identity, opened at its unlock).
-std::vector<OpenedFile> open_files_now(std::vector<WaitingFile> files,
-                                       const crypto::TeacherIdentity& identity);
-
 class FileOpening {
     struct State;
 

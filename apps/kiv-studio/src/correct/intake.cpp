@@ -6,8 +6,6 @@
 
 #include <kiv/crypto/package.hpp>
 
-#include "correct/file_opening.hpp"
-
 namespace kiv::studio {
 
 namespace {
@@ -139,10 +137,20 @@ void add_correction_file(CorrectionSet& set, std::string_view name, std::vector<
     set.waiting.push_back(WaitingFile{std::string(name), std::move(bytes)});
 }
 
-void take_waiting_files(CorrectionSet& set, const crypto::TeacherIdentity& identity) {
-    std::vector<WaitingFile> waiting = std::move(set.waiting);
-    set.waiting.clear();
-    add_opened_files(set, open_files_now(std::move(waiting), identity));
+bool waits_first(const CorrectionSet& set, std::span<const WaitingMark> taken) {
+    if (set.waiting.size() < taken.size()) return false;
+    return std::equal(taken.begin(), taken.end(), set.waiting.begin(),
+                      [](const WaitingMark& m, const WaitingFile& f) {
+                          return m.name == f.name && m.size == f.bytes.size();
+                      });
+}
+
+bool take_opened_waiting_files(CorrectionSet& set, std::span<const WaitingMark> taken,
+                               std::vector<OpenedFile> opened) {
+    if (!waits_first(set, taken)) return false;
+    set.waiting.erase(set.waiting.begin(), set.waiting.begin() + static_cast<std::ptrdiff_t>(taken.size()));
+    add_opened_files(set, std::move(opened));
+    return true;
 }
 
 void use_last_published(CorrectionSet& set, const PublishedRecord& record,

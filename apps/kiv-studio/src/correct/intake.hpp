@@ -91,10 +91,6 @@ void add_correction_file(CorrectionSet& set, std::string_view name, std::vector<
 void take_correction_file(CorrectionSet& set, std::string_view name, std::vector<std::uint8_t> bytes,
                           const crypto::TeacherIdentity& identity);
 
-// Opens every waiting file (a few at once on worker threads, returning once
-// all are) and adds them in arrival order; the waiting list is empty after.
-void take_waiting_files(CorrectionSet& set, const crypto::TeacherIdentity& identity);
-
 // A file classified and opened, not yet in a set: what take_correction_file
 // does in two halves, so that the files of one change can be opened on other
 // threads at once and then join the set in their arrival order in one write.
@@ -112,6 +108,24 @@ OpenedFile open_correction_file(std::string name, std::span<const std::uint8_t> 
 // receipt is already in (or earlier in `files`) is refused as AlreadyIn.
 // Work grows with the set plus the files, not with their product.
 void add_opened_files(CorrectionSet& set, std::vector<OpenedFile> files);
+
+// A file of the waiting list as its opening remembers it, to find it there
+// again once opened.
+struct WaitingMark {
+    std::string name;
+    std::size_t size = 0;
+};
+
+// Whether the set's waiting list begins with those files.
+bool waits_first(const CorrectionSet& set, std::span<const WaitingMark> taken);
+
+// In one write, takes the files that wait first in the set (`taken`, in
+// their order) off the waiting list and adds their openings (`opened`, in
+// the same order) as add_opened_files does. When the waiting list no longer
+// begins with those files (the set was replaced while they were opened),
+// nothing changes and false is returned.
+bool take_opened_waiting_files(CorrectionSet& set, std::span<const WaitingMark> taken,
+                               std::vector<OpenedFile> opened);
 
 // Offers the last publication unless a package is in, a package waits, or a
 // file of the record's name was refused.

@@ -61,9 +61,9 @@ void spawn_demo_task(TourSignals s, ui::Signal<bool> welcome, Lang lang);
 // Leaves the tour: asks first unless the editor holds a sample paper, gives
 // the set-aside draft back (deleting it from the store only once read) or a
 // new paper, and the teacher's own correction with the files dropped during
-// the tour still waiting (opened at once when an identity is unlocked). A
-// set-aside draft that cannot be read is offered as a file and stays in the
-// store until it was saved.
-ui::Task<void> leave_tour_task(TourSignals s, ui::Signal<IdentityHandle> identity, Lang lang);
+// the tour still waiting (the Correct view opens them when it shows the
+// class with an identity unlocked). A set-aside draft that cannot be read is
+// offered as a file and stays in the store until it was saved.
+ui::Task<void> leave_tour_task(TourSignals s, Lang lang);
 
 }  // namespace kiv::studio

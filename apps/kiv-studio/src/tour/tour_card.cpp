@@ -30,9 +30,8 @@ Node Tour(const TourProps& props) {
                             text(" "), span({}, {text(t[6 + 2 * i])})}));
     return el("details", {class_("card tour"), attr("open", "")},
               {el("summary", {}, {strong({}, {text(t[3])})}),
-               button({type("button"), class_("leave-tour"),
-                       on_click([s = props.signals, identity = props.identity, lang = props.lang] {
-                           spawn(&leave_tour_task, s, identity, lang);
+               button({type("button"), class_("leave-tour"), on_click([s = props.signals, lang = props.lang] {
+                           spawn(&leave_tour_task, s, lang);
                        })},
                       {text(t[24])}),
                p({class_("muted")}, {text(t[4])}), ol({class_("tour-steps")}, std::move(steps)),

@@ -18,8 +18,7 @@ inline constexpr std::array<std::optional<View>, 8> TOUR_STEP_VIEWS = {
 
 struct TourProps {
     TourSignals signals;
-    ui::Signal<IdentityHandle> identity;  // handed to the leave task
-    const Texts* texts = nullptr;         // static records: equal pointers, equal texts
+    const Texts* texts = nullptr;  // static records: equal pointers, equal texts
     Lang lang = Lang::En;
     bool operator==(const TourProps&) const = default;
 };

@@ -157,7 +157,7 @@ void spawn_demo_task(TourSignals s, ui::Signal<bool> welcome, Lang lang) {
     ui::spawn(&welcome_demo_task, s, welcome, lang);
 }
 
-ui::Task<void> leave_tour_task(TourSignals s, ui::Signal<IdentityHandle> identity, Lang lang) {
+ui::Task<void> leave_tour_task(TourSignals s, Lang lang) {
     const Texts& texts = texts_for(lang);
     const TourTexts& tour = texts.tour();
     if (leaving || !s.tour.peek()) co_return;
@@ -180,10 +180,10 @@ ui::Task<void> leave_tour_task(TourSignals s, ui::Signal<IdentityHandle> identit
     co_await drop_demo_key();
 
     CorrectionSet own = s.kept.peek().value_or(CorrectionSet{});
-    // Files dropped during the tour are in the kept correction already.
+    // Files dropped during the tour are in the kept correction already. Those
+    // still waiting open, as any file that waited for the identity, when the
+    // Correct view shows the class again.
     give_back_own_files(own, s.correction.peek());
-    if (const IdentityHandle unlocked = identity.peek(); unlocked && !own.waiting.empty())
-        take_waiting_files(own, *unlocked);
     s.correction.set(std::move(own));
     s.kept.set(std::nullopt);
     s.tour.set(false);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <kiv/analysis/decision.hpp>
 #include <kiv/edit/paper.hpp>
 #include <kiv/format/base64.hpp>
 #include <kiv/testing/growth.hpp>
@@ -134,6 +135,29 @@ Files class_of(const Bytes& package, std::size_t copies) {
     return files;
 }
 
+// The status line as the opening starts: a worker may already have opened
+// the first file.
+void expect_counting_from_the_start(std::size_t total) {
+    const Notice& first = root.notice->peek();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(*first == "Opening copies: 0 of " + std::to_string(total) ||
+                *first == "Opening copies: 1 of " + std::to_string(total))
+        << *first;
+}
+
+// Every line seen counts up towards the total.
+void expect_counting_up(const std::vector<std::string>& progress, std::size_t total) {
+    const std::regex line("Opening copies: ([0-9]+) of ([0-9]+)");
+    std::size_t last = 0;
+    for (const std::string& p : progress) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(p, m, line)) << p;
+        EXPECT_EQ(m[2], std::to_string(total));
+        EXPECT_GE(std::stoul(m[1]), last);
+        last = std::stoul(m[1]);
+    }
+}
+
 TEST(DropIntake, OneDropIsOneAnalysisAndOneReportAtEverySize) {
     const Bytes package = package_of(teacher());
     for (const std::size_t n : {6u, 48u}) {
@@ -143,13 +167,8 @@ TEST(DropIntake, OneDropIsOneAnalysisAndOneReportAtEverySize) {
         const CorrectionWorkCounts before = correction_work_counts();
         w.begin(files);
         w.file(files[0]);
-        // Counted from the first file, against the names the drop listed; a
-        // worker may already have opened that first file.
-        const Notice& first = root.notice->peek();
-        ASSERT_TRUE(first);
-        EXPECT_TRUE(*first == "Opening copies: 0 of " + std::to_string(n + 1) ||
-                    *first == "Opening copies: 1 of " + std::to_string(n + 1))
-            << *first;
+        // Counted from the first file, against the names the drop listed.
+        expect_counting_from_the_start(n + 1);
         for (std::size_t i = 1; i < files.size(); ++i) w.file(files[i]);
         w.end();
         const std::vector<std::string> progress = w.settle();
@@ -163,16 +182,7 @@ TEST(DropIntake, OneDropIsOneAnalysisAndOneReportAtEverySize) {
         EXPECT_EQ(correction_work_counts().reports - before.reports, 1u);
         EXPECT_FALSE(root.notice->peek());
 
-        // Every line seen counts up towards the drop's total.
-        const std::regex line("Opening copies: ([0-9]+) of ([0-9]+)");
-        std::size_t last = 0;
-        for (const std::string& p : progress) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(p, m, line)) << p;
-            EXPECT_EQ(m[2], std::to_string(n + 1));
-            EXPECT_GE(std::stoul(m[1]), last);
-            last = std::stoul(m[1]);
-        }
+        expect_counting_up(progress, n + 1);
         const std::string html = w.page.html();
         EXPECT_NE(html.find(std::to_string(n) + " copies opened."), std::string::npos);
     }
@@ -220,19 +230,45 @@ TEST(DropIntake, AFileOnItsOwnLeavesTheStatusLineAsItWas) {
     EXPECT_EQ(root.notice->peek(), "Paper imported.");
 }
 
-TEST(DropIntake, LockedFilesWaitAsOneChangeAndOpenAtTheUnlock) {
+// At the unlock the waiting files are opened as a drop is: the window's
+// thread goes on at once while the workers open them (still waiting, the
+// status line counting them), then they leave the waiting list and join the
+// set in one write, analysed and drawn once.
+TEST(DropIntake, LockedFilesWaitAsOneChangeAndOpenAtTheUnlockOffTheWindowsThread) {
     const Bytes package = package_of(teacher());
-    Window w(nullptr);
-    w.drop(class_of(package, 5));
-    EXPECT_EQ(root.correction->peek().waiting.size(), 6u);
-    EXPECT_FALSE(root.notice->peek());  // nothing is being opened
-    const CorrectionWorkCounts before = correction_work_counts();
-    root.identity->set(unlocked());
-    w.rt.flush();  // the Correct view's effect opens what waits
-    w.rt.flush();
-    EXPECT_TRUE(root.correction->peek().waiting.empty());
-    EXPECT_EQ(root.correction->peek().copies.size(), 5u);
-    EXPECT_EQ(correction_work_counts().analyses - before.analyses, 1u);
+    for (const std::size_t n : {5u, 40u}) {
+        SCOPED_TRACE(n);
+        Window w(nullptr);
+        w.drop(class_of(package, n));
+        EXPECT_EQ(root.correction->peek().waiting.size(), n + 1);
+        EXPECT_FALSE(root.notice->peek());  // nothing is being opened
+        const CorrectionWorkCounts before = correction_work_counts();
+        const std::uint64_t version = root.correction->version();
+        root.identity->set(unlocked());
+        w.rt.flush();  // the Correct view's effect starts the opening
+        EXPECT_EQ(root.correction->peek().waiting.size(), n + 1);
+        EXPECT_TRUE(root.correction->peek().copies.empty());
+        expect_counting_from_the_start(n + 1);
+        // A change of the set meanwhile asks again: the files still join once.
+        root.correction->update(
+            [](CorrectionSet& set) { set.decisions.push_back(analysis::neutralise_decision("q1")); });
+        w.rt.flush();
+        expect_counting_up(w.settle(), n + 1);
+
+        const CorrectionSet& set = root.correction->peek();
+        EXPECT_TRUE(set.waiting.empty());
+        EXPECT_TRUE(set.refused.empty());
+        ASSERT_TRUE(set.package);
+        ASSERT_EQ(set.copies.size(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_EQ(set.copies[i].record.name, "Student " + std::to_string(i));
+        EXPECT_EQ(set.decisions.size(), 1u);
+        EXPECT_EQ(root.correction->version() - version, 2u);  // the decision, then the files
+        EXPECT_EQ(correction_work_counts().analyses - before.analyses, 1u);
+        EXPECT_EQ(correction_work_counts().reports - before.reports, 1u);
+        EXPECT_FALSE(root.notice->peek());
+        EXPECT_EQ(w.page.html().find("waiting for your identity"), std::string::npos);
+    }
 }
 
 TEST(DropIntake, FilesDroppedDuringTheTourAreKeptForAfterItWithANotice) {

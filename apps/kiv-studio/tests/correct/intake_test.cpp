@@ -28,6 +28,20 @@ std::vector<std::string> copy_names(const CorrectionSet& set) {
     return out;
 }
 
+// The waiting files as their opening remembers them, and their openings in
+// the same order (what the worker threads give back).
+std::vector<studio::WaitingMark> marks_of(const CorrectionSet& set) {
+    std::vector<studio::WaitingMark> out;
+    for (const auto& f : set.waiting) out.push_back({f.name, f.bytes.size()});
+    return out;
+}
+
+std::vector<studio::OpenedFile> openings_of(const CorrectionSet& set) {
+    std::vector<studio::OpenedFile> out;
+    for (const auto& f : set.waiting) out.push_back(studio::open_correction_file(f.name, f.bytes, teacher()));
+    return out;
+}
+
 TEST(ReasonOf, EveryCryptoError) {
     using K = crypto::CryptoErrorKind;
     struct Case {
@@ -189,7 +203,15 @@ TEST(Intake, FilesWaitForTheIdentityThenOpenInArrivalOrder) {
     EXPECT_EQ(set.waiting[0].bytes, ana);
     EXPECT_TRUE(set.copies.empty());
 
-    studio::take_waiting_files(set, teacher());
+    // Replaced while they were opened: the set in its place keeps what it holds.
+    const std::vector<studio::WaitingMark> taken = marks_of(set);
+    CorrectionSet replaced;
+    replaced.waiting.push_back(set.waiting[1]);
+    const CorrectionSet before = replaced;
+    EXPECT_FALSE(studio::take_opened_waiting_files(replaced, taken, openings_of(set)));
+    EXPECT_EQ(replaced, before);
+
+    ASSERT_TRUE(studio::take_opened_waiting_files(set, taken, openings_of(set)));
     EXPECT_TRUE(set.waiting.empty());
     EXPECT_EQ(copy_names(set), (std::vector<std::string>{"Ana", "Bo"}));
     ASSERT_TRUE(set.package.has_value());
@@ -197,7 +219,7 @@ TEST(Intake, FilesWaitForTheIdentityThenOpenInArrivalOrder) {
     EXPECT_EQ(set.refused, refused({{"nope.txt", NotTakenReason::NotSealed},
                                     {"damaged.kivpack", NotTakenReason::Damaged},
                                     {"ana again.kivres", NotTakenReason::AlreadyIn}}));
-    studio::take_waiting_files(set, teacher());  // nothing left: nothing changes
+    EXPECT_FALSE(studio::take_opened_waiting_files(set, taken, {}));  // nothing left: nothing changes
     EXPECT_EQ(set.refused.size(), 3u);
 }
 
