@@ -51,7 +51,7 @@ namespace {
 
 // The wanted id when it is acceptable as it stands, else its slug.
 std::string clean_id(std::string_view wanted) {
-    const std::string_view id = format::trim(wanted);
+    const std::string_view id = trim_text(wanted);
     if (edit::check_id(id) == edit::IdCheck::Accepted) return std::string(id);
     return edit::slugify(id);
 }

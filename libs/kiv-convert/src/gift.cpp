@@ -52,26 +52,6 @@ struct GiftBlock {
     }
 };
 
-bool ascii_white_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool non_ascii(char c) {
-    return static_cast<unsigned char>(c) >= 0x80;
-}
-
-// format::trim and trim_end, the ASCII white space at either end cut here:
-// Unicode is only asked about an end that is not ASCII, which in a bank's
-// lines and answers is rare.
-std::string_view trim_end_text(std::string_view s) {
-    while (!s.empty() && ascii_white_space(s.back())) s.remove_suffix(1);
-    return !s.empty() && non_ascii(s.back()) ? format::trim_end(s) : s;
-}
-std::string_view trim_text(std::string_view s) {
-    while (!s.empty() && ascii_white_space(s.front())) s.remove_prefix(1);
-    if (!s.empty() && non_ascii(s.front())) return format::trim(s);
-    return trim_end_text(s);
-}
-
 // Braces are few in a line: one memchr per brace beats a test per byte.
 std::size_t count_of(std::string_view s, char c) {
     std::size_t n = 0;

@@ -176,7 +176,7 @@ void tokenize(std::string_view s, Sink& sink) {
         if (next == '/') {
             const std::size_t end = s.find('>', pos + 2);
             const std::size_t stop = end == std::string_view::npos ? n : end;
-            std::string name = lower_ascii(format::trim(s.substr(pos + 2, stop - pos - 2)));
+            std::string name = lower_ascii(trim_text(s.substr(pos + 2, stop - pos - 2)));
             const TagRole role = tag_role(name);
             sink.end(EndTag{std::move(name), role});
             pos = end == std::string_view::npos ? n : end + 1;
@@ -462,8 +462,8 @@ private:
     void finish_media() {
         OpenMedia media = std::move(*media_);
         media_.reset();
-        std::string alt(format::trim(media.alt));
-        if (alt.empty()) alt = std::string(format::trim(media.inner));
+        std::string alt(trim_text(media.alt));
+        if (alt.empty()) alt = std::string(trim_text(media.inner));
         std::optional<std::string> path = media.resolved ? std::move(media.resolved) : resolver_(media.source);
         if (!path) {
             const bool image = media.tag == "img";
@@ -553,7 +553,7 @@ private:
     void append_squashed(std::string_view squashed) {
         if (squashed.empty()) return;
         if (squashed.front() == ' ' && !line_.empty() && line_.back() != ' ') line_ += ' ';
-        const std::string_view t = format::trim(squashed);
+        const std::string_view t = trim_text(squashed);
         if (t.empty()) return;
         write_pending_marks();
         if (code_span_depth_ > 0) line_.append(t);
@@ -595,7 +595,7 @@ private:
             line_.append(marks_[i].mark);
             marks_[i].written = false;
         }
-        const std::string_view t = format::trim(line_);
+        const std::string_view t = trim_text(line_);
         if (!t.empty() && t != "-") {
             std::string& kept = kept_line_;
             kept.assign(t);
@@ -684,9 +684,10 @@ namespace {
 // line and adds nothing), or the field itself when it is not so wrapped.
 std::string_view paragraph_inner(std::string_view html) {
     constexpr std::string_view kOpen = "<p>", kClose = "</p>";
-    const std::size_t first = html.find_first_not_of(" \t\n\r\f\v");
-    if (first == std::string_view::npos) return html;
-    const std::string_view field = html.substr(first, html.find_last_not_of(" \t\n\r\f\v") + 1 - first);
+    std::string_view field = html;
+    while (!field.empty() && ascii_white_space(field.front())) field.remove_prefix(1);
+    if (field.empty()) return html;
+    while (ascii_white_space(field.back())) field.remove_suffix(1);
     if (field.size() < kOpen.size() + kClose.size() || !field.starts_with(kOpen) || !field.ends_with(kClose))
         return html;
     return field.substr(kOpen.size(), field.size() - kOpen.size() - kClose.size());
@@ -725,7 +726,7 @@ const SimpleMark* simple_mark_at(std::string_view html, std::size_t at) {
 // space squashed, and one space kept at an end that had any.
 void append_piece(std::string& line, std::string_view piece) {
     if (piece.empty()) return;
-    const std::string_view core = format::trim(piece);
+    const std::string_view core = trim_text(piece);
     if (core.empty()) {
         if (!line.empty() && line.back() != ' ') line += ' ';
         return;
@@ -756,7 +757,7 @@ std::optional<std::string> marked_field_line(std::string_view inner, bool auto_f
         const std::size_t end = inner.find('<', start);
         if (end == std::string_view::npos || !inner.substr(end).starts_with(mark->close)) return std::nullopt;
         const std::string_view words = inner.substr(start, end - start);
-        if (words.empty() || format::trim(words).size() != words.size()) return std::nullopt;
+        if (words.empty() || trim_text(words).size() != words.size()) return std::nullopt;
         line += mark->mark;
         std::string squashed;
         append_escaped_inline(line, already_squashed(words) ? words : std::string_view(squashed = squash_whitespace(words)));

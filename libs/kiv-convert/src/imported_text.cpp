@@ -127,7 +127,7 @@ void protect_plain_line(std::string& line, std::size_t text_start) {
 }
 
 std::string escape_line_syntax(std::string_view line) {
-    std::string out(format::trim(line));
+    std::string out(trim_text(line));
     protect_trimmed_line(out);
     return out;
 }
@@ -192,7 +192,7 @@ void append_escaped_inline(std::string& out, std::string_view s) {
             const std::size_t close = closers[k].find(s, span.close, pos + span.open.size());
             if (close == std::string_view::npos) break;
             const std::string_view inner =
-                format::trim(s.substr(pos + span.open.size(), close - pos - span.open.size()));
+                trim_text(s.substr(pos + span.open.size(), close - pos - span.open.size()));
             if (inner.empty()) break;
             out += span.display ? "$$" : "$";
             out.append(inner);
@@ -264,7 +264,7 @@ void append_escaped_inline(std::string& out, std::string_view s) {
 std::vector<Block> plain_text_blocks(std::string_view text) {
     std::vector<std::string> lines;
     for (std::string_view line : split_lines(text)) {
-        const std::string_view t = format::trim(line);
+        const std::string_view t = trim_text(line);
         if (t.empty()) continue;
         std::string protected_line = escape_inline_markdown(t);
         protect_plain_line(protected_line);
@@ -294,7 +294,7 @@ std::vector<Block> markdown_blocks(std::string_view text) {
     };
 
     for (std::string_view line : split_lines(text)) {
-        const std::string_view t = format::trim(line);
+        const std::string_view t = trim_text(line);
         if (fence_open) {
             if (t.starts_with("```")) {
                 flush_code();
@@ -386,7 +386,17 @@ bool already_squashed(std::string_view text) {
     if (text.empty()) return true;
     if (text.front() == ' ' || text.back() == ' ') return false;
     bool space = false;
-    for (char c : text) {
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        const std::uint64_t w = load_word(text.data() + at);
+        if (w & kHighBits) return false;
+        if (bytes_at_least(w, 0x09) & ~bytes_at_least(w, 0x0E)) return false;
+        const std::uint64_t spaces = bytes_equal(w, ' ');
+        // Two spaces side by side, within the word or across its start.
+        if ((spaces & (spaces >> 8)) || (space && (spaces & 0x80))) return false;
+        space = (spaces >> 63) != 0;
+    }
+    for (char c : text.substr(at)) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80 || (byte >= 0x09 && byte <= 0x0D)) return false;
         if (byte == ' ' && space) return false;

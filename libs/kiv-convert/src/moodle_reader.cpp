@@ -56,9 +56,10 @@ void for_each_descendant(const XmlNode& root, Visit visit) {
 // case, is compared as it stands; only a name that differs is looked at for a
 // prefix.
 bool local_name_is(std::string_view raw, std::string_view name) {
-    if (raw == name) return true;
+    if (same_text(raw, name)) return true;
+    if (raw.size() <= name.size()) return false;
     const std::size_t colon = raw.rfind(':');
-    return colon != std::string_view::npos && raw.substr(colon + 1) == name;
+    return colon != std::string_view::npos && same_text(raw.substr(colon + 1), name);
 }
 
 bool named(const XmlNode& node, std::string_view name) { return node.is_element() && local_name_is(node.name(), name); }
@@ -95,10 +96,10 @@ std::string_view text_of(XmlNode node, std::string_view path, std::string& scrat
         start = end + 1;
     }
     const XmlNode only = node.first_child();
-    if (only.is_text() && !only.next_sibling()) return format::trim(only.value());
+    if (only.is_text() && !only.next_sibling()) return trim_text(only.value());
     scratch.clear();
     gather_text(node, scratch);
-    return format::trim(scratch);
+    return trim_text(scratch);
 }
 
 std::string element_text(const XmlNode& node, std::string_view path) {
@@ -156,7 +157,7 @@ ImportedAnswer read_moodle_answer(const XmlNode& answer, std::string_view defaul
             result.feedback = take_blocks_text(std::move(converted.blocks));
         }
     }
-    result.weight = parse_f64(format::trim(attribute(answer, "fraction").value_or(""))).value_or(0.0);
+    result.weight = parse_f64(trim_text(attribute(answer, "fraction").value_or(""))).value_or(0.0);
     result.text = moodle_line(text, fmt, reasons);
     return result;
 }
@@ -315,8 +316,8 @@ void true_false_options(ImportBuilder& builder, ImportedQuestion& imported, cons
     const ImportedAnswer* t = nullptr;
     const ImportedAnswer* f = nullptr;
     for (const ImportedAnswer& a : answers) {
-        if (!t && iequals_ascii(format::trim(a.text), "true")) t = &a;
-        if (!f && iequals_ascii(format::trim(a.text), "false")) f = &a;
+        if (!t && iequals_ascii(trim_text(a.text), "true")) t = &a;
+        if (!f && iequals_ascii(trim_text(a.text), "false")) f = &a;
     }
     if (!t || !f) {
         t = answers.size() > 0 ? &answers[0] : nullptr;

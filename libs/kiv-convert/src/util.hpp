@@ -1,6 +1,8 @@
 #pragma once
 // Small text helpers shared by the bank readers and writers of this library.
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +14,56 @@
 namespace kiv::convert::detail {
 
 inline bool starts_with(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+
+// Eight bytes looked at as one word, the first byte in the low bits: the
+// long runs of plain ASCII that the readers step over go eight at a time.
+static_assert(std::endian::native == std::endian::little);
+inline constexpr std::uint64_t kEveryByte = 0x0101010101010101, kHighBits = 0x8080808080808080;
+inline std::uint64_t load_word(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+// For a word without bytes from 0x80 up: the high bit of each byte that is
+// `c`, or that is `c` or more (no byte carries into the next).
+inline std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) {
+    return ~((w ^ (kEveryByte * c)) + kEveryByte * 0x7F) & kHighBits;
+}
+inline std::uint64_t bytes_at_least(std::uint64_t w, unsigned char c) {
+    return (w + kEveryByte * (0x80 - c)) & kHighBits;
+}
+// The high bit of each byte of any word that is `c`.
+inline std::uint64_t bytes_of(std::uint64_t w, unsigned char c) {
+    const std::uint64_t x = w ^ (kEveryByte * c);
+    return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+// The index of the first byte flagged in a mask of high bits.
+inline std::size_t first_flagged(std::uint64_t flags) { return static_cast<std::size_t>(std::countr_zero(flags)) / 8; }
+
+inline bool ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// format::trim and trim_end, the ASCII white space at either end cut here:
+// Unicode is only asked about an end that is not ASCII, which in a bank's
+// lines and answers is rare.
+inline std::string_view trim_end_text(std::string_view s) {
+    while (!s.empty() && ascii_white_space(s.back())) s.remove_suffix(1);
+    return !s.empty() && non_ascii(s.back()) ? format::trim_end(s) : s;
+}
+inline std::string_view trim_text(std::string_view s) {
+    while (!s.empty() && ascii_white_space(s.front())) s.remove_prefix(1);
+    if (!s.empty() && non_ascii(s.front())) return format::trim(s);
+    return trim_end_text(s);
+}
+
+// Whether two texts are the same, byte by byte in place: the names and
+// formats compared here are a few bytes long, shorter than a call to memcmp.
+inline bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 inline std::string trimmed(std::string_view s) { return std::string(format::trim(s)); }
 

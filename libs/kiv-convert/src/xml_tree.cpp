@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include "util.hpp"
+
 namespace kiv::convert::detail {
 
 struct XmlTree::Pugi {
@@ -105,6 +107,8 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
 inline bool is(char c, CharClass what) { return (kClasses[static_cast<unsigned char>(c)] & what) != 0; }
 inline bool xml_space(char c) { return is(c, kSpace); }
 
+// White space and names go a byte at a time: their runs are short, and a
+// word of eight bytes at a time made the scan slower on them.
 inline const char* skip_space(const char* p, const char* end) {
     while (p < end && xml_space(*p)) ++p;
     return p;
@@ -118,9 +122,28 @@ inline const char* name_end(const char* p, const char* end) {
     return p;
 }
 
+// The first `c` from `p` on, or `end`. Most runs the scan looks through are a
+// few bytes long (a value, a word between tags): their first sixteen bytes
+// are looked at here, a word of eight at a time, and only a longer run is
+// left to memchr.
 inline const char* find_char(const char* p, const char* end, char c) {
+    for (int step = 0; step < 2 && end - p >= 8; ++step, p += 8)
+        if (const std::uint64_t found = bytes_of(load_word(p), static_cast<unsigned char>(c)))
+            return p + first_flagged(found);
     const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
     return found ? static_cast<const char*>(found) : end;
+}
+
+// Whether the `n` bytes at `a` and `b` are the same, where `b` comes before
+// `a` in the text and `end` closes it: a name is compared a word at a time,
+// its last few bytes masked in a word that may read on past it.
+inline bool same_bytes(const char* a, const char* b, std::size_t n, const char* end) {
+    for (; n >= 8; n -= 8, a += 8, b += 8)
+        if (load_word(a) != load_word(b)) return false;
+    if (n == 0) return true;
+    if (end - a < 8) return std::memcmp(a, b, n) == 0;
+    const std::uint64_t mask = (std::uint64_t{1} << (8 * n)) - 1;
+    return ((load_word(a) ^ load_word(b)) & mask) == 0;
 }
 
 // The text with the five references every XML reader knows decoded, or none
@@ -208,7 +231,7 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
             lt = find_char(lt, end, '<');
             if (tree.depth() == 0) return refuse();
             const std::string_view text = view(p, lt);
-            if (std::memchr(text.data(), '&', text.size()) == nullptr) {
+            if (find_char(p, lt, '&') == lt) {
                 tree.add(XmlKind::Text, text);
             } else {
                 auto decoded = decode_plain_references(text);
@@ -241,7 +264,7 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
             if (tree.depth() == 0) return refuse();
             const std::string_view name = tree.innermost_name();
             const char* q = p + 2;
-            if (static_cast<std::size_t>(end - q) < name.size() || std::memcmp(q, name.data(), name.size()) != 0)
+            if (static_cast<std::size_t>(end - q) < name.size() || !same_bytes(q, name.data(), name.size(), end))
                 return refuse();
             q += name.size();
             if (q < end && is(*q, kName)) return refuse();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "text_steps.hpp"
+
 namespace kiv::convert {
 namespace {
 
@@ -94,6 +98,38 @@ TEST(ImportedBlocksJoins, OneLineAndExplanationForms) {
     EXPECT_EQ(blocks_to_text({TextBlock{"a\n\nb"}, MediaBlock{"m.png", "Alt", format::MediaKind::Image}}),
               "a\n\nb\nAlt");
     EXPECT_EQ(squash_whitespace(" \u00A0a \t b\u2003 "), "a b");
+}
+
+}  // namespace
+}  // namespace kiv::convert
+
+namespace kiv::convert {
+namespace {
+
+// The squashed-form check looks at eight bytes at a time: every kind of byte
+// it must refuse, at every place against the edges of those eight, gives the
+// answer of its definition, told here a byte at a time: ASCII, no white space
+// but single spaces, none at either end.
+TEST(AlreadySquashed, AgreesWithSquashingAtEveryOffset) {
+    const std::string pieces[] = {" ", "  ", "\t", "\n", "\r", "\x0B", "\x0C", "\x08", "\x0E", "\x1F",
+                                  "\xC3\xA9", "\x7F", " x ", "x  y"};
+    int refused = 0;
+    for (const std::string& piece : pieces) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (std::size_t after = 0; after <= 9; ++after) {
+                const std::string text = std::string(before, 'a') + piece + std::string(after, 'b');
+                bool expected = text.front() != ' ' && text.back() != ' ';
+                for (std::size_t i = 0; i < text.size(); ++i) {
+                    const auto c = static_cast<unsigned char>(text[i]);
+                    if (c >= 0x80 || (c >= 0x09 && c <= 0x0D)) expected = false;
+                    if (c == ' ' && i > 0 && text[i - 1] == ' ') expected = false;
+                }
+                EXPECT_EQ(already_squashed(text), expected) << before << " " << after << " [" << piece << "]";
+                refused += expected ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(refused, 1000);  // the table does reach the refusals
 }
 
 }  // namespace

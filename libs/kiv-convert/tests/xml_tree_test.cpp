@@ -150,6 +150,40 @@ TEST(XmlTree, OtherFilesGoToPugixml) {
     }
 }
 
+// The scan reads names and texts a word of eight bytes at a time: names and
+// texts of every length around those words, closing tags that differ from
+// their opening at each byte, and files that end right after a close, are
+// read as pugixml reads them or refused as it refuses them.
+TEST(XmlTree, WordsOfEightBytesAtEveryLength) {
+    for (std::size_t length = 1; length <= 17; ++length) {
+        std::string name;
+        for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('a' + i % 26);
+        for (std::size_t words = 0; words <= 20; ++words) {
+            const std::string text = std::string(words, 'x') + (words % 3 == 1 ? " &amp; y" : "");
+            for (const std::string& xml : {"<r><" + name + ">" + text + "</" + name + "></r>",
+                                           "<" + name + ">" + text + "</" + name + ">"}) {
+                XmlTree scanned, parsed;
+                ASSERT_TRUE(scanned.scan(xml)) << xml;
+                ASSERT_FALSE(parsed.read_with_pugixml(xml)) << xml;
+                EXPECT_EQ(shape(scanned), shape(parsed)) << xml;
+            }
+        }
+        std::vector<std::string> wrong = {name.substr(0, length - 1), name + "z"};
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string other = name;
+            other[at] = '_';
+            wrong.push_back(other);
+        }
+        for (const std::string& close : wrong) {
+            for (const std::string& xml : {"<r><" + name + ">t</" + close + "></r>", "<" + name + ">t</" + close + ">"}) {
+                XmlTree scanned, parsed;
+                EXPECT_FALSE(scanned.scan(xml)) << xml;
+                EXPECT_TRUE(parsed.read_with_pugixml(xml).has_value()) << xml;
+            }
+        }
+    }
+}
+
 // Read a child of the root at a time, each child is the very subtree the
 // whole tree holds, and the tree keeps no more than the document, the root
 // and the texts after its last child.

@@ -25,27 +25,21 @@ constexpr std::string_view FILES_END{"\0end", 4};
 constexpr const char* listener_script = R"(
 // The files of one drop or paste reach the program in the order they were
 // dropped, whatever their sizes, between their list of names and an end;
-// one drop is sent whole before the next. A few are read ahead of the one
-// being sent (one read at a time left the program waiting on each), not all
-// (a drop of large media would be held in the page all at once).
+// one drop is sent whole before the next. The page hands them over a few
+// requests ahead of the one being sent, small ones many to a request, never
+// all at once (a drop of large media would be held in the page whole).
 // Each file is handed over to the program apart from the messages, which
 // name it by the id the program gave.
-const READ_AHEAD = 16;
 let queue = Promise.resolve();
-const read = async (f) => {
-  const id = await window.kivHandOver(f);
-  return id ? { upload: id } : null;
-};
 const sendAll = (files) => {
   const names = files.map((f) => f.name || 'pasted');
   queue = queue.then(async () => {
     kiv.send(['\u0000files', names]);
-    const reads = files.slice(0, READ_AHEAD).map(read);
+    const ids = window.kivHandOverEach(files);
     for (let i = 0; i < files.length; i += 1) {
-      if (i + READ_AHEAD < files.length) reads.push(read(files[i + READ_AHEAD]));
-      const data = await reads[i];
-      reads[i] = null;
-      if (data !== null) kiv.send([names[i], data]);
+      const id = await ids[i];
+      ids[i] = null;
+      if (id) kiv.send([names[i], { upload: id }]);
     }
     kiv.send(['\u0000end', '']);
   });
