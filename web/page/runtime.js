@@ -207,16 +207,19 @@ async function handOverBatch(files, sent) {
   }
 }
 
-// The files' ids (null: not read, or refused), one promise each in the
-// files' order; those of a batch settle together. The batches are put
-// together as they go: a file's size is a question to the web view's own
-// process, so asking all of them first would hold the first request back.
-function handOverEach(files) {
-  const settle = [];
-  const promises = files.map(() => new Promise((resolve) => settle.push(resolve)));
+// Hands the files over, and gives their ids (null: not read, or refused) to
+// `deliver(from, ids)` batch by batch in the files' order, `from` the place
+// of the batch's first file; settles once every batch is delivered. The
+// batches are put together as they go: a file's size is a question to the
+// web view's own process, so asking all of them first would hold the first
+// request back.
+function handOverInOrder(files, deliver) {
   let next = 0;
   let limit = FIRST_BATCH;
   let out = 0;
+  let delivered = Promise.resolve();
+  let finish;
+  const all = new Promise((resolve) => { finish = resolve; });
   const group = () => {
     const from = next;
     if (files[next].size > SMALL) {
@@ -243,21 +246,24 @@ function handOverEach(files) {
       room = true;
       more();
     };
-    const ids = g.alone ? handOver(g.files[0]).then((id) => [id]) : handOverBatch(g.files, sent);
-    if (g.alone) sent();
-    ids.then((list) => {
-      g.files.forEach((_, i) => settle[g.from + i](list[i]));
+    const ids = (g.alone ? handOver(g.files[0]).then((id) => [id]) : handOverBatch(g.files, sent)).then((list) => {
       out -= 1;
       more();
+      return list;
     });
+    if (g.alone) sent();
+    delivered = delivered.then(() => ids).then((list) => deliver(g.from, list));
+    if (next >= files.length) finish(delivered);
   };
+  if (!files.length) finish();
   more();
-  return promises;
+  return all;
 }
-window.kivHandOverEach = handOverEach;
+window.kivHandOverInOrder = handOverInOrder;
 
 async function readFiles(files) {
-  const ids = await Promise.all(handOverEach(files));
+  const ids = [];
+  await handOverInOrder(files, (from, list) => { list.forEach((id, i) => { ids[from + i] = id; }); });
   return files.map((file, i) => (ids[i] ? { name: file.name, type: file.type, upload: ids[i] }
     : { name: file.name, type: file.type }));
 }
