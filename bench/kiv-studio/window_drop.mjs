@@ -8,7 +8,10 @@
 //
 //   KIV_STUDIO_TEST=build/default/apps/kiv-studio/kiv-studio-test \
 //   KIV_CORRECT_FIXTURES=build/default/tests/e2e/studio/kiv-correct-fixtures \
-//   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-studio/window_drop.mjs
+//   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-studio/window_drop.mjs [runs]
+//
+// With a number of runs, each size is dropped that many times (each in a
+// program of its own) and the median is printed after them.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir, loadavg } from 'node:os';
 import { join } from 'node:path';
@@ -18,6 +21,7 @@ import { PHRASE, makeFixtures, studio } from '../../tests/e2e/studio/correct-hel
 
 const QUESTIONS = 100;
 const SIZES = [300, 2000];
+const RUNS = Math.max(1, Number(process.argv[2]) || 1);
 
 function paper() {
   let text = '---\ntitle: A hundred questions\nlang: en\n---\n';
@@ -86,29 +90,39 @@ async function main() {
     for (const n of SIZES) {
       const f = makeFixtures(paper(), copies(n));
       writeFileSync(join(dir, 'teacher.kivid'), f['teacher.kivid']);
-      if (driver) driver.stop();
-      driver = await startDriver({ ...env, ...folders(n) });
-      session = await Session.create(driver.base, studio(), ['--desktop', '--automation']);
-      await session.waitFor("return !!document.querySelector('.studio-main')", 'the studio window', 30000);
-      await session.execute("document.querySelectorAll('.spaces button')[3].click();");
-      await session.waitFor("return !!document.querySelector('.correct')", 'the Correct view');
-      await session.type('.identity input[accept=".kivid"]', join(dir, 'teacher.kivid'));
-      await session.waitFor("return !!document.querySelector('#id-pass')", 'the pass phrase field');
-      await session.type('#id-pass', PHRASE);
-      await session.execute("document.querySelector('form.unlock button[type=submit]').click();");
-      await session.waitFor("return !document.querySelector('.identity form.unlock')", 'the unlocked identity');
-      const names = ['paper.kivpack', ...Array.from({ length: n }, (_, i) => `s${i}.kivres`)];
-      const files = names.map((name) => ({ name, b64: f[name].toString('base64') }));
-      const load = loadavg()[0].toFixed(1);
-      const r = await session.execute(dropScript, [files, `${n} copies opened.`]);
-      const mem = memoryOf(driver.pid, 'kiv-studio-test');
-      if (!(mem.program > 0 && mem.web > 0)) throw new Error('the program or its web process was not found');
-      console.log(`drop of ${n} copies x ${QUESTIONS} questions: ${r.ms.toFixed(0)} ms from the drop to the report patched, `
-        + `(status line counting from ${r.firstCount.toFixed(0)} to ${r.lastCount.toFixed(0)} ms), `
-        + `${r.elements} elements in the page, peak memory program ${mem.program.toFixed(0)} MB + web process `
-        + `${mem.web.toFixed(0)} MB, load ${load}`);
-      await session.close().catch(() => {});
-      session = undefined;
+      const times = [];
+      for (let run = 0; run < RUNS; run += 1) {
+        rmSync(join(dir, `data-${n}`), { recursive: true, force: true });
+        if (driver) driver.stop();
+        driver = await startDriver({ ...env, ...folders(n) });
+        session = await Session.create(driver.base, studio(), ['--desktop', '--automation']);
+        await session.waitFor("return !!document.querySelector('.studio-main')", 'the studio window', 30000);
+        await session.execute("document.querySelectorAll('.spaces button')[3].click();");
+        await session.waitFor("return !!document.querySelector('.correct')", 'the Correct view');
+        await session.type('.identity input[accept=".kivid"]', join(dir, 'teacher.kivid'));
+        await session.waitFor("return !!document.querySelector('#id-pass')", 'the pass phrase field');
+        await session.type('#id-pass', PHRASE);
+        await session.execute("document.querySelector('form.unlock button[type=submit]').click();");
+        await session.waitFor("return !document.querySelector('.identity form.unlock')", 'the unlocked identity');
+        const names = ['paper.kivpack', ...Array.from({ length: n }, (_, i) => `s${i}.kivres`)];
+        const files = names.map((name) => ({ name, b64: f[name].toString('base64') }));
+        const load = loadavg()[0].toFixed(1);
+        const r = await session.execute(dropScript, [files, `${n} copies opened.`]);
+        const mem = memoryOf(driver.pid, 'kiv-studio-test');
+        if (!(mem.program > 0 && mem.web > 0)) throw new Error('the program or its web process was not found');
+        console.log(`drop of ${n} copies x ${QUESTIONS} questions: ${r.ms.toFixed(0)} ms from the drop to the report patched, `
+          + `(status line counting from ${r.firstCount.toFixed(0)} to ${r.lastCount.toFixed(0)} ms), `
+          + `${r.elements} elements in the page, peak memory program ${mem.program.toFixed(0)} MB + web process `
+          + `${mem.web.toFixed(0)} MB, load ${load}`);
+        await session.close().catch(() => {});
+        session = undefined;
+        times.push(r.ms);
+      }
+      if (RUNS > 1) {
+        const sorted = [...times].sort((a, b) => a - b);
+        console.log(`drop of ${n} copies: median ${sorted[Math.floor(RUNS / 2)].toFixed(0)} ms of ${RUNS} runs `
+          + `(${times.map((t) => t.toFixed(0)).join(', ')})`);
+      }
     }
   } catch (e) {
     console.error(String(e));

@@ -28,6 +28,16 @@ test('malformed and stale messages are dropped; the program and its listeners go
       for (let id = 1; id <= 20; id++) window.__kivSendRaw(`{"t":"msg","id":${id},"value":${deep}}`);
     });
     for (const m of bad) await page.evaluate((t) => window.__kivSendRaw(t), m);
+    // Hand-over requests of many files whose bodies do not say what they
+    // carry are refused whole; the program goes on.
+    const refused = await page.evaluate(async () => {
+      const t = new URLSearchParams(location.search).get('t');
+      const bodies = [['2', '3\nabcd'], ['1', '3\nab'], ['1', 'x\nabc'], ['0', ''], ['1', '-1\na'],
+        ['3', '1\n'], ['1', '99999999999999999999999\na'], ['nine', '1\na']];
+      return Promise.all(bodies.map(([n, body]) => fetch(`/hand-over?t=${t}&files=${n}`, { method: 'POST', body })
+        .then((r) => r.ok)));
+    });
+    assert.deepEqual(refused, refused.map(() => false));
     await textIs(page, '#stream', 'stream:1,2,3,4,5,6,7,8,9,10:end');
     // An event for a node that is gone: the child is removed, then clicked by id.
     await page.click('#show-child');

@@ -75,25 +75,39 @@ test('drag and drop of keyed items keeps their nodes', () => withApp('drag', asy
 }));
 
 test("a file input's bytes reach the program, handed over apart from the messages", () => withApp('file', async ({ page }) => {
-  // Every message the page sends, to see that none carries the bytes.
+  // Every message the page sends, to see that none carries the bytes, and
+  // every hand-over request, to see that small files share them.
   const sent = [];
   page.on('websocket', (ws) => ws.on('framesent', (f) => sent.push(String(f.payload))));
+  let requests = 0;
+  page.on('request', (r) => { if (new URL(r.url()).pathname === '/hand-over') requests += 1; });
   await page.reload();
   await page.waitForSelector('#file');
   const big = Buffer.alloc(3 << 20);
   for (let i = 0; i < big.length; i++) big[i] = (i * 7919) & 255;
+  // Many small files of sizes that differ (a newline and digits among their
+  // bytes, as a size line has), with an empty one and a large one among them.
+  const many = Array.from({ length: 60 }, (_, k) => ({
+    name: `copy-${k}.bin`, buffer: Buffer.from(Array.from({ length: (k * 37) % 500 }, (_, i) => (i % 3 ? 10 : 48 + (i + k) % 10))),
+  }));
+  many.splice(30, 0, { name: 'big-in-the-middle.bin', buffer: big });
   const cases = [
-    [{ name: 'data.bin', buffer: Buffer.from([0, 1, 2, 250, 255, 10, 13]) }],
-    [{ name: 'empty.bin', buffer: Buffer.alloc(0) }],
-    [{ name: 'big.bin', buffer: big }],
+    { files: [{ name: 'data.bin', buffer: Buffer.from([0, 1, 2, 250, 255, 10, 13]) }], most: 1 },
+    { files: [{ name: 'empty.bin', buffer: Buffer.alloc(0) }], most: 1 },
+    { files: [{ name: 'big.bin', buffer: big }], most: 1 },
+    // Sixty small files: a few requests (the first ones short), not sixty.
+    { files: many, most: 5 },
   ];
-  for (const files of cases) {
+  for (const { files, most } of cases) {
+    requests = 0;
     await page.setInputFiles('#file', files.map((f) => ({ ...f, mimeType: 'application/octet-stream' })));
     const want = files.map((f) => `${f.name}:${f.buffer.length}:${f.buffer.reduce((a, b) => a + b, 0)};`).join('');
     await textIs(page, '#file-info', want);
+    assert.ok(requests <= most, `${files.length} files took ${requests} requests`);
   }
-  const longest = Math.max(...sent.map((m) => m.length));
-  assert.ok(longest < 4096, `a message of ${longest} characters left the page`);
+  // A file named in a message takes its name and id, under a hundred characters.
+  const longest = Math.max(...sent.map((m) => m.length - 100 * (JSON.parse(m).files || []).length));
+  assert.ok(longest < 4096, `a message of ${longest} characters beside its files' names left the page`);
 }));
 
 test('markup: inline SVG, static style, custom properties, raw and escaped text', () => withApp('markup', async ({ page }) => {

@@ -277,7 +277,7 @@ Node events_section(const State& s) {
          span({id("color")}, {s.color.get()}),
          select({id("size"), on_change([s](const Event& e) { s.size.set(e.value); })}, std::move(sizes)),
          span({id("size-out")}, {s.size.get()}),
-         input({type("file"), id("file"),
+         input({type("file"), id("file"), attr("multiple", ""),
                 on_change([s](const Event& e) {
                     std::string info;
                     for (const auto& f : e.files)

@@ -173,9 +173,99 @@ async function handOver(file) {
 // For the program's own scripts that read dropped or pasted files.
 window.kivHandOver = handOver;
 
-async function readFile(file) {
-  const id = await handOver(file);
-  return id ? { name: file.name, type: file.type, upload: id } : { name: file.name, type: file.type };
+// Small files go many to a request: a drop of hundreds of copies is then a
+// few requests, not hundreds (each request costs the web view more than a
+// small file's bytes do). The body is each file's size, one a line, then
+// their bytes; the host answers their ids one a line, in the same order.
+// A batch is read from the files in one go, so it stays within a part's size.
+const SMALL = 1 << 20;
+const BATCH_FILES = 256;
+// The first batches are short so that the program starts opening files
+// while the later ones travel; at most this many requests are out at once,
+// so that a large drop is never held in the page whole.
+const FIRST_BATCH = 16;
+const IN_FLIGHT = 3;
+
+// `sent` is called once the request is out, so that the next batch is put
+// together while this one travels.
+async function handOverBatch(files, sent) {
+  try {
+    const head = files.map((f) => `${f.size}\n`).join('');
+    const body = await new Blob([head, ...files]).arrayBuffer();
+    const join = handOverAddress.includes('?') ? '&' : '?';
+    const answer = fetch(`${handOverAddress}${join}files=${files.length}`, { method: 'POST', body, cache: 'no-store' });
+    sent();
+    const r = await answer;
+    if (!r.ok) return files.map(() => null);
+    const ids = (await r.text()).split('\n');
+    return files.map((_, i) => ids[i] || null);
+  } catch {
+    sent();
+    // A file that cannot be read any more (moved away since the drop)
+    // fails the batch's read: each goes on its own, so the others arrive.
+    return Promise.all(files.map(handOver));
+  }
+}
+
+// Hands the files over, and gives their ids (null: not read, or refused) to
+// `deliver(from, ids)` batch by batch in the files' order, `from` the place
+// of the batch's first file; settles once every batch is delivered. The
+// batches are put together as they go: a file's size is a question to the
+// web view's own process, so asking all of them first would hold the first
+// request back.
+function handOverInOrder(files, deliver) {
+  let next = 0;
+  let limit = FIRST_BATCH;
+  let out = 0;
+  let delivered = Promise.resolve();
+  let finish;
+  const all = new Promise((resolve) => { finish = resolve; });
+  const group = () => {
+    const from = next;
+    if (files[next].size > SMALL) {
+      next += 1;
+      return { from, files: [files[from]], alone: true };
+    }
+    let bytes = 0;
+    while (next < files.length && next - from < limit && files[next].size <= SMALL
+      && bytes + files[next].size <= PART) {
+      bytes += files[next].size;
+      next += 1;
+    }
+    limit = Math.min(limit * 2, BATCH_FILES);
+    return { from, files: files.slice(from, next), alone: false };
+  };
+  // One more request goes out when there is room and files are left.
+  const more = () => {
+    if (out >= IN_FLIGHT || next >= files.length) return;
+    const g = group();
+    out += 1;
+    let room = false;
+    const sent = () => {
+      if (room) return;
+      room = true;
+      more();
+    };
+    const ids = (g.alone ? handOver(g.files[0]).then((id) => [id]) : handOverBatch(g.files, sent)).then((list) => {
+      out -= 1;
+      more();
+      return list;
+    });
+    if (g.alone) sent();
+    delivered = delivered.then(() => ids).then((list) => deliver(g.from, list));
+    if (next >= files.length) finish(delivered);
+  };
+  if (!files.length) finish();
+  more();
+  return all;
+}
+window.kivHandOverInOrder = handOverInOrder;
+
+async function readFiles(files) {
+  const ids = [];
+  await handOverInOrder(files, (from, list) => { list.forEach((id, i) => { ids[from + i] = id; }); });
+  return files.map((file, i) => (ids[i] ? { name: file.name, type: file.type, upload: ids[i] }
+    : { name: file.name, type: file.type }));
 }
 
 function controlData(el) {
@@ -211,7 +301,7 @@ function dispatch(type, e, extra) {
   }
   pending++;
   outbound = outbound.then(async () => {
-    if (files) msg.files = await Promise.all(files.map(readFile));
+    if (files) msg.files = await readFiles(files);
     post(msg);
     pending--;
   });

@@ -85,8 +85,9 @@ struct DesktopHost::Impl {
         return address;
     }
 
-    // A file the page hands over: read from the request's body as it comes,
-    // kept until the program claims it, answered with the id to claim it by.
+    // A file the page hands over, or many small ones: read from the
+    // request's body as it comes, kept until the program claims them,
+    // answered with the ids to claim them by.
     struct HandOver {
         WebKitURISchemeRequest* request;
         GInputStream* body;
@@ -125,21 +126,21 @@ struct DesktopHost::Impl {
             read_more(h.release());
             return;
         }
-        std::string id;
+        std::optional<std::string> id;
         if (n == 0) {
             h->bytes.resize(h->filled);
-            id = keep_handed_over_part(std::move(h->bytes), h->query);
+            id = answer_hand_over(std::move(h->bytes), h->query);
         }
         if (err) g_error_free(err);
-        if (id.empty()) {
+        if (!id) {
             GError* refused = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the file was not handed over");
             webkit_uri_scheme_request_finish_error(h->request, refused);
             g_error_free(refused);
             return;
         }
-        GBytes* answer = g_bytes_new(id.data(), id.size());
+        GBytes* answer = g_bytes_new(id->data(), id->size());
         GInputStream* stream = g_memory_input_stream_new_from_bytes(answer);
-        webkit_uri_scheme_request_finish(h->request, stream, static_cast<gint64>(id.size()), "text/plain");
+        webkit_uri_scheme_request_finish(h->request, stream, static_cast<gint64>(id->size()), "text/plain");
         g_object_unref(stream);
         g_bytes_unref(answer);
     }

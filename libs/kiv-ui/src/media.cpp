@@ -1,5 +1,6 @@
 #include "kiv/ui/media.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <mutex>
@@ -143,22 +144,100 @@ std::string keep_handed_over(std::vector<std::uint8_t> bytes, std::string_view t
     return id;
 }
 
-std::string keep_handed_over_part(std::vector<std::uint8_t> bytes, std::string_view query) {
+namespace {
+
+// What a hand-over request's address says: the file a part continues ("id"),
+// the whole file's size on its first part ("size"), or how many files a
+// batch carries ("files").
+struct HandOverQuery {
     std::string to;
     std::size_t whole = 0;
-    if (!query.empty()) {
-        const std::string q(query);
-        if (GHashTable* params = g_uri_parse_params(q.c_str(), -1, "&", G_URI_PARAMS_NONE, nullptr)) {
-            if (const auto* id = static_cast<const char*>(g_hash_table_lookup(params, "id"))) to = id;
-            if (const auto* size = static_cast<const char*>(g_hash_table_lookup(params, "size")))
-                whole = static_cast<std::size_t>(read_number(size).value_or(0));
-            g_hash_table_unref(params);
-        }
-    }
+    std::optional<std::string> files;
+};
+
+HandOverQuery read_hand_over_query(std::string_view query) {
+    HandOverQuery out;
+    if (query.empty()) return out;
+    const std::string q(query);
+    GHashTable* params = g_uri_parse_params(q.c_str(), -1, "&", G_URI_PARAMS_NONE, nullptr);
+    if (!params) return out;
+    if (const auto* id = static_cast<const char*>(g_hash_table_lookup(params, "id"))) out.to = id;
+    if (const auto* size = static_cast<const char*>(g_hash_table_lookup(params, "size")))
+        out.whole = static_cast<std::size_t>(read_number(size).value_or(0));
+    if (const auto* files = static_cast<const char*>(g_hash_table_lookup(params, "files"))) out.files = files;
+    g_hash_table_unref(params);
+    return out;
+}
+
+std::string keep_part(std::vector<std::uint8_t> bytes, const HandOverQuery& q) {
     // A part naming no file it continues starts one; one naming a file gone
     // or claimed is refused.
-    if (!to.empty() && to.find_first_not_of("0123456789abcdef") != std::string::npos) return {};
-    return keep_handed_over(std::move(bytes), to, whole);
+    if (!q.to.empty() && q.to.find_first_not_of("0123456789abcdef") != std::string::npos) return {};
+    return keep_handed_over(std::move(bytes), q.to, q.whole);
+}
+
+// The longest size line: more digits than any size held in memory has.
+constexpr std::size_t max_size_digits = 20;
+
+}  // namespace
+
+std::string keep_handed_over_part(std::vector<std::uint8_t> bytes, std::string_view query) {
+    return keep_part(std::move(bytes), read_hand_over_query(query));
+}
+
+std::optional<std::vector<std::span<const std::uint8_t>>> split_hand_over_batch(std::span<const std::uint8_t> body,
+                                                                               std::size_t count) {
+    // Each size line takes two bytes at least: a count past that cannot be
+    // the body's, and is refused before anything is reserved for it.
+    if (count == 0 || count > body.size() / 2) return std::nullopt;
+    std::vector<std::size_t> sizes;
+    sizes.reserve(count);
+    std::size_t at = 0;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::span<const std::uint8_t> rest = body.subspan(at);
+        const std::size_t line = std::min(rest.size(), max_size_digits + 1);
+        const auto* begin = reinterpret_cast<const char*>(rest.data());
+        const std::string_view window(begin, line);
+        const std::size_t end = window.find('\n');
+        if (end == std::string_view::npos || end == 0) return std::nullopt;
+        const auto size = read_number(window.substr(0, end));
+        if (!size || *size > body.size()) return std::nullopt;
+        total += static_cast<std::size_t>(*size);
+        if (total > body.size()) return std::nullopt;
+        sizes.push_back(static_cast<std::size_t>(*size));
+        at += end + 1;
+    }
+    if (body.size() - at != total) return std::nullopt;
+    std::vector<std::span<const std::uint8_t>> files;
+    files.reserve(count);
+    for (const std::size_t size : sizes) {
+        files.push_back(body.subspan(at, size));
+        at += size;
+    }
+    return files;
+}
+
+std::optional<std::string> answer_hand_over(std::vector<std::uint8_t> body, std::string_view query) {
+    const HandOverQuery q = read_hand_over_query(query);
+    if (!q.files) {
+        std::string id = keep_part(std::move(body), q);
+        if (id.empty()) return std::nullopt;
+        return id;
+    }
+    // A batch starts files of its own: it continues none.
+    const auto count = read_number(*q.files);
+    if (!count || !q.to.empty()) return std::nullopt;
+    const auto files = split_hand_over_batch(body, static_cast<std::size_t>(*count));
+    if (!files) return std::nullopt;
+    std::string answer;
+    answer.reserve(files->size() * 33);
+    for (std::size_t i = 0; i < files->size(); ++i) {
+        if (i > 0) answer += '\n';
+        const std::span<const std::uint8_t> f = (*files)[i];
+        answer += keep_handed_over(std::vector<std::uint8_t>(f.begin(), f.end()));
+    }
+    return answer;
 }
 
 std::optional<std::vector<std::uint8_t>> take_handed_over(std::string_view id) {

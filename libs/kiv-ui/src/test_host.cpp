@@ -124,8 +124,8 @@ struct TestHost::Impl {
         soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
     }
 
-    // A file the page hands over: its bytes, kept until the program claims
-    // them; the answer is the id to claim them by.
+    // A file the page hands over, or many small ones: their bytes, kept
+    // until the program claims them; the answer is the ids to claim them by.
     static void on_hand_over(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         if (soup_server_message_get_method(msg) != std::string_view("POST") || !self->token_ok(msg)) {
@@ -137,15 +137,16 @@ struct TestHost::Impl {
         const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(body, &size));
         GUri* uri = soup_server_message_get_uri(msg);
         const char* query = uri ? g_uri_get_query(uri) : nullptr;
-        std::string id = keep_handed_over_part(std::vector<std::uint8_t>(bytes, bytes + size), query ? query : "");
+        const std::optional<std::string> id =
+            answer_hand_over(std::vector<std::uint8_t>(bytes, bytes + size), query ? query : "");
         g_bytes_unref(body);
-        if (id.empty()) {
+        if (!id) {
             soup_server_message_set_status(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, nullptr);
             return;
         }
         soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
         soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
-        soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_COPY, id.data(), id.size());
+        soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_COPY, id->data(), id->size());
     }
 
     // For tests: how many media files are registered, as a JSON number.

@@ -199,3 +199,91 @@ TEST(HandedOverFiles, WhatThePageNeverClaimedGoesWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kiv::ui;
+
+std::vector<std::uint8_t> text_bytes(std::string_view s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+
+std::vector<std::string> lines_of(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = s.find('\n', at);
+        out.push_back(s.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) return out;
+        at = end + 1;
+    }
+}
+
+TEST(HandedOverFiles, ABatchBodySplitsIntoItsFilesOrIsRefusedWhole) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::size_t count;
+        std::vector<std::string> files;  // empty: refused
+    };
+    const std::string nul("\0z", 2);
+    const std::vector<Case> cases = {
+        {"three files", "3\n0\n2\nabcxy", 3, {"abc", "", "xy"}},
+        {"one file", "4\nwxyz", 1, {"wxyz"}},
+        {"bytes that look like sizes", "2\n2\n1\n\n2", 2, {"1\n", "\n2"}},
+        {"a NUL among the bytes", "2\n" + nul, 1, {nul}},
+        {"empty files only", "0\n0\n", 2, {"", ""}},
+        {"leading zeros", "003\nabc", 1, {"abc"}},
+        {"bytes short", "3\n2\nabcx", 2, {}},
+        {"bytes left over", "1\nab", 1, {}},
+        {"a size line missing", "3\nabc", 2, {}},
+        {"fewer lines than files", "1\n", 3, {}},
+        {"no file at all", "", 0, {}},
+        {"an empty size line", "\n3\nabc", 2, {}},
+        {"a sign", "+1\na", 1, {}},
+        {"a minus", "-1\na", 1, {}},
+        {"a space", " 1\na", 1, {}},
+        {"hexadecimal", "0x1\na", 1, {}},
+        {"carriage return", "1\r\na", 1, {}},
+        {"a size past the body", "99\nab", 1, {}},
+        {"a size past any memory", "99999999999999999999\na", 1, {}},
+        {"more digits than a size has", "0000000000000000000001\na", 1, {}},
+        {"sizes that wrap around when added", "18446744073709551615\n18446744073709551615\n2\nab", 3, {}},
+        {"a count past what the body holds", "1\na", 1000000, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> body = text_bytes(c.body);
+        const auto split = split_hand_over_batch(body, c.count);
+        if (c.files.empty()) {
+            EXPECT_FALSE(split) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(split) << c.what;
+        ASSERT_EQ(split->size(), c.files.size()) << c.what;
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            EXPECT_EQ(std::string(split->at(i).begin(), split->at(i).end()), c.files[i]) << c.what << " #" << i;
+    }
+}
+
+TEST(HandedOverFiles, ABatchKeepsEachFileUnderAnIdOfItsOwn) {
+    drop_handed_over();
+    const auto answer = answer_hand_over(text_bytes("3\n0\n2\nabcxy"), "t=token&files=3");
+    ASSERT_TRUE(answer);
+    const std::vector<std::string> ids = lines_of(*answer);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 3u);
+    EXPECT_EQ(handed_over_count(), 3u);
+    EXPECT_EQ(take_handed_over(ids[0]), text_bytes("abc"));
+    EXPECT_EQ(take_handed_over(ids[1]), std::vector<std::uint8_t>{});
+    EXPECT_EQ(take_handed_over(ids[2]), text_bytes("xy"));
+    for (const std::string& id : ids) EXPECT_FALSE(take_handed_over(id)) << "claimed once";
+    // A batch continues no file, and a malformed one keeps nothing.
+    const std::string first = keep_handed_over_part(text_bytes("a"), "size=2");
+    for (const std::string& q : std::vector<std::string>{"files=2", "files=x", "files=", "files=0", "files=1&id=" + first})
+        EXPECT_FALSE(answer_hand_over(text_bytes("1\na"), q)) << q;
+    EXPECT_EQ(handed_over_count(), 1u);
+    // The plain part keeps its form.
+    EXPECT_EQ(answer_hand_over(text_bytes("b"), "id=" + first), first);
+    EXPECT_EQ(take_handed_over(first), text_bytes("ab"));
+    EXPECT_FALSE(answer_hand_over(text_bytes("c"), "id=" + first));
+}
+
+}  // namespace

@@ -118,8 +118,9 @@ for (const lang of ['en', 'fr']) {
       // The report: one table, a hundred rows, the range and the buttons after it.
       assert.equal(await page.locator('table.marks').count(), 1);
       let rows = await rowNames(page);
-      assert.equal(rows.length, 100);
-      assert.equal(rows[0], 'Student 000');
+      // Every copy whole and in the order dropped, though handed over many to a request.
+      const named = (from, to) => Array.from({ length: to - from }, (_, i) => `Student ${String(from + i).padStart(3, '0')}`);
+      assert.deepEqual(rows, named(0, 100));
       await textIs(page, '.marks-pages [role="status"]', t.range(1, 100, COPIES));
       assert.ok((await page.textContent('.studio-main')).includes(t.noConfusion));
       await expectAccessible(page, `correct view with a paged class (${lang})`);
@@ -130,8 +131,7 @@ for (const lang of ['en', 'fr']) {
       await page.keyboard.press('Enter');
       await textIs(page, '.marks-pages [role="status"]', t.range(101, COPIES, COPIES));
       rows = await rowNames(page);
-      assert.equal(rows.length, COPIES - 100);
-      assert.equal(rows[0], 'Student 100');
+      assert.deepEqual(rows, named(100, COPIES));
       assert.equal(await next.getAttribute('aria-disabled'), 'true');
       await page.keyboard.press('Enter');  // at the end: nothing more
       await textIs(page, '.marks-pages [role="status"]', t.range(101, COPIES, COPIES));

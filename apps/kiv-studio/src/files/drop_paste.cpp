@@ -17,36 +17,33 @@ namespace kiv::studio {
 namespace {
 
 constexpr std::string_view PASTED_TEXT{"\0text", 5};
-// Around the files of one drop or paste: the names first, then the files one
-// message each, then the end, so that the sealed ones become one change.
+// Around the files of one drop or paste: the names first, then the files (a
+// message each, or one for those handed over together), then the end, so
+// that the sealed ones become one change.
 constexpr std::string_view FILES_START{"\0files", 6};
 constexpr std::string_view FILES_END{"\0end", 4};
+// Between them, the files handed over together: [[name, data], ...].
+constexpr std::string_view FILES_SOME{"\0some", 5};
 
 constexpr const char* listener_script = R"(
 // The files of one drop or paste reach the program in the order they were
 // dropped, whatever their sizes, between their list of names and an end;
-// one drop is sent whole before the next. A few are read ahead of the one
-// being sent (one read at a time left the program waiting on each), not all
-// (a drop of large media would be held in the page all at once).
+// one drop is sent whole before the next. The page hands them over a few
+// requests ahead of the one being sent, small ones many to a request, never
+// all at once (a drop of large media would be held in the page whole).
 // Each file is handed over to the program apart from the messages, which
-// name it by the id the program gave.
-const READ_AHEAD = 16;
+// name it by the id the program gave; the files handed over together are
+// named in one message.
 let queue = Promise.resolve();
-const read = async (f) => {
-  const id = await window.kivHandOver(f);
-  return id ? { upload: id } : null;
-};
 const sendAll = (files) => {
   const names = files.map((f) => f.name || 'pasted');
   queue = queue.then(async () => {
     kiv.send(['\u0000files', names]);
-    const reads = files.slice(0, READ_AHEAD).map(read);
-    for (let i = 0; i < files.length; i += 1) {
-      if (i + READ_AHEAD < files.length) reads.push(read(files[i + READ_AHEAD]));
-      const data = await reads[i];
-      reads[i] = null;
-      if (data !== null) kiv.send([names[i], data]);
-    }
+    await window.kivHandOverInOrder(files, (from, ids) => {
+      const some = [];
+      ids.forEach((id, i) => { if (id) some.push([names[from + i], { upload: id }]); });
+      if (some.length) kiv.send(['\u0000some', some]);
+    });
     kiv.send(['\u0000end', '']);
   });
 };
@@ -80,6 +77,18 @@ document.addEventListener('paste', (e) => {
 });
 await new Promise(() => {});
 )";
+
+// A file handed over by the page ({"upload": id}, claimed here), or its Base64.
+std::optional<std::vector<std::uint8_t>> file_bytes(const ui::Json& data) {
+    if (data.is_object()) {
+        const auto upload = data.find("upload");
+        if (upload != data.end() && upload->is_string())
+            return ui::take_handed_over(upload->get_ref<const std::string&>());
+        return std::nullopt;
+    }
+    if (data.is_string()) return format::base64_decode(data.get_ref<const std::string&>());
+    return std::nullopt;
+}
 
 std::size_t sealed_names(const ui::Json& names) {
     if (!names.is_array()) return 0;
@@ -128,34 +137,43 @@ ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> 
             sealed.reset();
             continue;
         }
-        std::string name = head;
-        if (name == PASTED_TEXT) {
+        if (head == PASTED_TEXT) {
             if (m[1].is_string()) co_await import_pasted_text(m[1].get<std::string>(), work, notice, language);
             continue;
         }
-        // A file handed over by the page ({"upload": id}), or its Base64.
-        std::optional<std::vector<std::uint8_t>> bytes;
-        if (m[1].is_object() && m[1].contains("upload") && m[1]["upload"].is_string())
-            bytes = ui::take_handed_over(m[1]["upload"].get_ref<const std::string&>());
-        else if (m[1].is_string())
-            bytes = format::base64_decode(m[1].get_ref<const std::string&>());
-        if (!bytes) continue;
-        if (is_importable_name(name)) {
-            co_await import_file(std::move(name), std::move(*bytes), work, notice, language);
-        } else if (is_sealed_file_name(name)) {
-            show_correction(work);
-            if (sealed) {
-                sealed->add(std::move(name), std::move(*bytes));
-                continue;
-            }
-            CorrectionIntake one(targets, 1);  // a file that came on its own
-            one.add(std::move(name), std::move(*bytes));
-            ui::Task<void> finish = finish_intake(one);
-            co_await finish;
-        } else if (const auto selected = work.peek().selected) {
-            add_media_file(work, notice, texts_for(language), *selected, name, std::move(*bytes));
+        // One file ([name, data]) or the files handed over together.
+        std::vector<std::pair<std::string, const ui::Json*>> files;
+        if (head == FILES_SOME) {
+            if (!m[1].is_array()) continue;
+            files.reserve(m[1].size());
+            for (const ui::Json& f : m[1])
+                if (f.is_array() && f.size() == 2 && f[0].is_string())
+                    files.emplace_back(f[0].get<std::string>(), &f[1]);
+                else if (f.is_array() && f.size() == 2)
+                    (void)file_bytes(f[1]);  // let go of a file it names, unnamed
         } else {
-            notice.set(std::string(texts_for(language)[50]));
+            files.emplace_back(head, &m[1]);
+        }
+        for (auto& [name, data] : files) {
+            std::optional<std::vector<std::uint8_t>> bytes = file_bytes(*data);
+            if (!bytes) continue;
+            if (is_importable_name(name)) {
+                co_await import_file(std::move(name), std::move(*bytes), work, notice, language);
+            } else if (is_sealed_file_name(name)) {
+                show_correction(work);
+                if (sealed) {
+                    sealed->add(std::move(name), std::move(*bytes));
+                    continue;
+                }
+                CorrectionIntake one(targets, 1);  // a file that came on its own
+                one.add(std::move(name), std::move(*bytes));
+                ui::Task<void> finish = finish_intake(one);
+                co_await finish;
+            } else if (const auto selected = work.peek().selected) {
+                add_media_file(work, notice, texts_for(language), *selected, name, std::move(*bytes));
+            } else {
+                notice.set(std::string(texts_for(language)[50]));
+            }
         }
     }
 }

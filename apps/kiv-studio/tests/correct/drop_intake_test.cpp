@@ -97,6 +97,13 @@ class Window {
     void file(const std::pair<std::string, Bytes>& f) {
         send(ui::Json::array({f.first, format::base64_encode(f.second)}));
     }
+    // Files handed over together, named in one message.
+    void some(const Files& files, std::size_t from, std::size_t to, ui::Json junk = ui::Json::array()) {
+        ui::Json list = std::move(junk);
+        for (std::size_t i = from; i < to; ++i)
+            list.push_back(ui::Json::array({files[i].first, format::base64_encode(files[i].second)}));
+        send(ui::Json::array({std::string("\0some", 5), list}));
+    }
     void end() { send(ui::Json::array({std::string("\0end", 4), ""})); }
     void drop(const Files& files) {
         begin(files);
@@ -160,8 +167,12 @@ void expect_counting_up(const std::vector<std::string>& progress, std::size_t to
 
 TEST(DropIntake, OneDropIsOneAnalysisAndOneReportAtEverySize) {
     const Bytes package = package_of(teacher());
-    for (const std::size_t n : {6u, 48u}) {
+    // Each file in a message of its own, or many named together (entries
+    // of another form among them are passed over).
+    const ui::Json junk = ui::Json::array({"not a pair", ui::Json::array({5, "x"}), ui::Json::array({"a.kivres"})});
+    for (const auto& [n, together] : {std::pair<std::size_t, std::size_t>{6, 1}, {48, 1}, {48, 16}}) {
         SCOPED_TRACE(n);
+        SCOPED_TRACE(together);
         Window w(unlocked());
         const Files files = class_of(package, n);
         const CorrectionWorkCounts before = correction_work_counts();
@@ -169,7 +180,10 @@ TEST(DropIntake, OneDropIsOneAnalysisAndOneReportAtEverySize) {
         w.file(files[0]);
         // Counted from the first file, against the names the drop listed.
         expect_counting_from_the_start(n + 1);
-        for (std::size_t i = 1; i < files.size(); ++i) w.file(files[i]);
+        for (std::size_t i = 1; i < files.size(); i += together) {
+            if (together == 1) w.file(files[i]);
+            else w.some(files, i, std::min(files.size(), i + together), junk);
+        }
         w.end();
         const std::vector<std::string> progress = w.settle();
 

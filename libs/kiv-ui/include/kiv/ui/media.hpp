@@ -83,6 +83,21 @@ std::string keep_handed_over(std::vector<std::uint8_t> bytes, std::string_view t
 // For hosts: one part as the page sends it, its address's query read for
 // "id" (the file it continues) and "size" (the whole file's, on the first).
 std::string keep_handed_over_part(std::vector<std::uint8_t> bytes, std::string_view query);
+// Small files travel many to a request (its address's query says
+// "files=<count>"), so that a drop of hundreds of copies is not hundreds of
+// requests: the body is each file's size in decimal digits, one a line
+// ("\n"), then the files' bytes one after the other, nothing after them.
+// The files' bytes in the body, in their order; nullopt for a body of
+// another form (a size that is not plain digits, a line missing, bytes
+// short or left over, no file at all), which is refused whole.
+std::optional<std::vector<std::span<const std::uint8_t>>> split_hand_over_batch(std::span<const std::uint8_t> body,
+                                                                               std::size_t count);
+// For hosts: one request to the hand-over path, its address's query and its
+// body as they came; the text to answer with: the id of the part, or for many
+// files their ids one a line in their order, an empty line for a file
+// refused (too much waiting). nullopt: refused whole (a malformed batch, a
+// part refused).
+std::optional<std::string> answer_hand_over(std::vector<std::uint8_t> body, std::string_view query);
 // The bytes under the id, once; nullopt for an unknown or claimed id.
 std::optional<std::vector<std::uint8_t>> take_handed_over(std::string_view id);
 // The page went: what it handed over and never claimed is dropped.
