@@ -55,7 +55,7 @@ public:
         const auto index = static_cast<std::uint32_t>(entries_.size());
         Open& parent = open_.back();
         entries_.emplace_back(kind, parent.index, XmlTree::kNone, XmlTree::kNone, first_attribute, attribute_count,
-                              text);
+                              text.data(), text.size());
         if (parent.last_child == XmlTree::kNone) entries_[parent.index].first_child = index;
         else entries_[parent.last_child].next_sibling = index;
         parent.last_child = index;
@@ -74,7 +74,7 @@ public:
     void leave() { open_.pop_back(); }
     // The number of elements open (the document is not counted).
     std::size_t depth() const { return open_.size() - 1; }
-    std::string_view innermost_name() const { return entries_[open_.back().index].text; }
+    std::string_view innermost_name() const { return entries_[open_.back().index].text(); }
     std::uint32_t innermost() const { return open_.back().index; }
 
 private:

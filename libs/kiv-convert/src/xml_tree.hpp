@@ -56,12 +56,17 @@ public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
     // One node: an element's name or a text's value in `text`, as no node has
-    // both (a small node keeps the tree of a large file in the caches).
+    // both (a small node keeps the tree of a large file in the caches). The
+    // text is kept as its two parts: a view handed in whole is put together
+    // on the stack and read back before it is stored, which stalls the
+    // processor on every node.
     struct Entry {
         XmlKind kind;
         std::uint32_t parent = kNone, first_child = kNone, next_sibling = kNone;
         std::uint32_t first_attribute = 0, attribute_count = 0;
-        std::string_view text{};
+        const char* text_data = nullptr;
+        std::size_t text_size = 0;
+        std::string_view text() const { return {text_data, text_size}; }
     };
 
     XmlTree();
@@ -113,12 +118,12 @@ inline XmlKind XmlNode::kind() const { return tree_ ? tree_->entries_[index_].ki
 inline std::string_view XmlNode::name() const {
     if (!tree_) return {};
     const XmlTree::Entry& e = tree_->entries_[index_];
-    return e.kind == XmlKind::Element ? e.text : std::string_view();
+    return e.kind == XmlKind::Element ? e.text() : std::string_view();
 }
 inline std::string_view XmlNode::value() const {
     if (!tree_) return {};
     const XmlTree::Entry& e = tree_->entries_[index_];
-    return e.kind == XmlKind::Text || e.kind == XmlKind::Data ? e.text : std::string_view();
+    return e.kind == XmlKind::Text || e.kind == XmlKind::Data ? e.text() : std::string_view();
 }
 inline std::span<const XmlAttribute> XmlNode::attributes() const {
     if (!tree_) return {};
