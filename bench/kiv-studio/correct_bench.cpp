@@ -4,7 +4,9 @@
 // drawn and its patch sent, through the real listener, intake, worker threads,
 // analysis and report. Beside it, open_copy of the same copies one after the
 // other plus one analyse_class: the work the drop cannot avoid. A 100-question
-// paper, 300 and 2,000 copies.
+// paper, 300 and 2,000 copies. Also the same class given while the identity
+// was locked, timed from the unlock to the report drawn, with the time the
+// window's thread spent in the unlock's own turn.
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
@@ -50,6 +52,12 @@ struct CountingHost : ui::Host {
 };
 
 std::optional<ui::Signal<CorrectionSet>> bench_correction;
+std::optional<ui::Signal<IdentityHandle>> bench_identity;
+std::optional<ui::Signal<WorkState>> bench_work;
+
+IdentityHandle demo_identity() {
+    return std::make_shared<const crypto::TeacherIdentity>(demo::public_demo_identity());
+}
 
 // The studio's root reduced to the correction: the page-wide listener, the
 // shared analysis, the Correct view.
@@ -58,14 +66,15 @@ ui::Node bench_root() {
     auto lang = ui::use_signal(false);
     auto work = ui::use_signal(new_work_state(edit::new_paper("", ""), {}));
     auto notice = ui::use_signal(Notice{});
-    auto identity = ui::use_signal(
-        IdentityHandle(std::make_shared<const crypto::TeacherIdentity>(demo::public_demo_identity())));
+    auto identity = ui::use_signal(demo_identity());
     auto correction = ui::use_signal(CorrectionSet{});
     auto kept = ui::use_signal(std::optional<CorrectionSet>{});
     auto published = ui::use_signal(PublicationHandle{});
     auto analysis = use_class_analysis(correction, work);
     ui::use_task(&listen_drops_and_pastes, ready, lang, work, notice, identity, correction, kept);
     bench_correction = correction;
+    bench_identity = identity;
+    bench_work = work;
     if (work.get().view != View::Correct) return ui::empty();
     return ui::component(&CorrectSpace, CorrectSpaceProps{correction, identity, published, analysis, notice,
                                                           &texts_for(Lang::En), Lang::En});
@@ -123,6 +132,45 @@ void BM_DropClassToReportDrawn(benchmark::State& state) {
 BENCHMARK(BM_DropClassToReportDrawn)
     ->Arg(bench::kClassCopies)
     ->Arg(bench::kLargeClassCopies)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_UnlockWithClassWaitingToReportDrawn(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const bench::SealedClass& c = bench::sealed_class(n);
+    CorrectionSet waiting;
+    waiting.waiting.push_back(WaitingFile{c.package_name, c.package});
+    for (const auto& [name, bytes] : c.copies) waiting.waiting.push_back(WaitingFile{name, bytes});
+    CountingHost host;
+    ui::Runtime rt(&bench_root);
+    rt.attach(&host);
+    rt.page_ready();
+    rt.flush();
+    bench_work->update([](WorkState& w) { w.view = View::Correct; });  // where the files wait
+    std::size_t analyses = 0;
+    std::size_t reports = 0;
+    double unlock_turn = 0;
+    for (auto _ : state) {
+        bench_identity->set(nullptr);
+        bench_correction->set(waiting);
+        rt.flush();
+        const CorrectionWorkCounts before = correction_work_counts();
+        const auto t0 = std::chrono::steady_clock::now();
+        bench_identity->set(demo_identity());
+        rt.flush();
+        unlock_turn = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        while (bench_correction->peek().copies.size() < n) g_main_context_iteration(nullptr, TRUE);
+        rt.flush();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        analyses = correction_work_counts().analyses - before.analyses;
+        reports = correction_work_counts().reports - before.reports;
+    }
+    state.counters["analyses"] = static_cast<double>(analyses);
+    state.counters["reports"] = static_cast<double>(reports);
+    state.counters["unlock_turn_ms"] = unlock_turn * 1000.0;
+}
+BENCHMARK(BM_UnlockWithClassWaitingToReportDrawn)
+    ->Arg(bench::kClassCopies)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
 
 #include "kiv/format/number.hpp"
 #include "kiv/format/text.hpp"
@@ -237,6 +242,48 @@ std::string anomaly_label(const CopyAnomaly& a, const CandidateRow& row, const C
     return std::visit(Visitor{row, l}, a);
 }
 
+// The anomalies that may concern each row, found once for the whole file: by
+// receipt, and by name (ASCII case aside) for a shared name. A row then reads
+// only its own, in the order of the list; copies all alike make a pair of
+// every two, so the list may be far longer than the class.
+class AnomaliesByRow {
+  public:
+    explicit AnomaliesByRow(const std::vector<CopyAnomaly>& anomalies) {
+        for (std::size_t i = 0; i < anomalies.size(); ++i) {
+            std::visit(
+                [&](const auto& x) {
+                    using T = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<T, SameName>) {
+                        by_name_[format::ascii_lower(x.name)].push_back(i);
+                    } else if constexpr (std::is_same_v<T, IdenticalAnswers>) {
+                        by_receipt_[x.first_receipt].push_back(i);
+                        if (x.second_receipt != x.first_receipt) by_receipt_[x.second_receipt].push_back(i);
+                    } else if constexpr (!std::is_same_v<T, AnotherPaper>) {
+                        by_receipt_[x.receipt].push_back(i);
+                    }
+                },
+                anomalies[i]);
+        }
+    }
+
+    // Ascending: the order of the anomaly list.
+    std::vector<std::size_t> of(const CandidateRow& row) const {
+        static const std::vector<std::size_t> none;
+        const auto receipt = by_receipt_.find(row.receipt);
+        const auto name = by_name_.find(format::ascii_lower(row.name));
+        const std::vector<std::size_t>& a = receipt == by_receipt_.end() ? none : receipt->second;
+        const std::vector<std::size_t>& b = name == by_name_.end() ? none : name->second;
+        std::vector<std::size_t> out;
+        out.reserve(a.size() + b.size());
+        std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+        return out;
+    }
+
+  private:
+    std::unordered_map<std::string_view, std::vector<std::size_t>> by_receipt_;
+    std::unordered_map<std::string, std::vector<std::size_t>> by_name_;
+};
+
 bool teach_again(const ThemeStats& t) {
     const std::uint64_t students = std::uint64_t{t.acquired} + t.fragile + t.to_relearn;
     if (t.counted_questions <= 2 || students == 0) return false;
@@ -280,6 +327,7 @@ Bytes export_notes_csv(const format::Paper& paper, const ClassAnalysis& analysis
     for (const format::Theme& t : paper.themes) head.push_back(csv_safe_text(t.title + " %"));
     write_csv_row(out, head);
 
+    const AnomaliesByRow concerning(analysis.anomalies);
     for (const CandidateRow& row : analysis.rows) {
         std::vector<std::string> cells;
         cells.push_back(csv_safe_text(row.name));
@@ -291,8 +339,8 @@ Bytes export_notes_csv(const format::Paper& paper, const ClassAnalysis& analysis
         cells.push_back(std::to_string(row.grade.overtime / 60));
         cells.push_back(std::to_string(row.window_departures));
         std::string anomalies;
-        for (const CopyAnomaly& a : analysis.anomalies) {
-            const std::string words = anomaly_label(a, row, labels);
+        for (const std::size_t i : concerning.of(row)) {
+            const std::string words = anomaly_label(analysis.anomalies[i], row, labels);
             if (words.empty()) continue;
             if (!anomalies.empty()) anomalies += ", ";
             anomalies += words;

@@ -245,14 +245,15 @@ Paper six_partial_questions() {
 // (name order), then of the second; a copy alike but with too few wrong
 // answers pairs with no one, and names alike make one group each.
 TEST(Anomalies, GroupsAndPairsInClassOrder) {
-    const std::vector<std::string> same = {"3", "3", "3", "1", "1,2", "1,2"};  // four wrong
-    const std::vector<std::string> other = {"3", "3", "4", "4", "4", "4"};  // six wrong
+    const std::vector<std::string> same = {"3", "3", "3", "1", "1,2", "1,2"};       // four wrong
+    const std::vector<std::string> other = {"3", "3", "4", "4", "4", "4"};          // six wrong
     const std::vector<std::string> right = {"1,2", "1,2", "1,2", "1,2", "3", "3"};  // two wrong only
-    const ClassAnalysis a = analyse(six_partial_questions(),
-                                    class_of({make_copy("Dan", answers_for(same)), make_copy("Bea", answers_for(other)),
-                                              make_copy("Cy", answers_for(same)), make_copy("Al", answers_for(same)),
-                                              make_copy("bea", answers_for(other)), make_copy("Eve", answers_for(right)),
-                                              make_copy("Fay", answers_for(right))}));
+    const ClassAnalysis a =
+        analyse(six_partial_questions(),
+                class_of({make_copy("Dan", answers_for(same)), make_copy("Bea", answers_for(other)),
+                          make_copy("Cy", answers_for(same)), make_copy("Al", answers_for(same)),
+                          make_copy("bea", answers_for(other)), make_copy("Eve", answers_for(right)),
+                          make_copy("Fay", answers_for(right))}));
     // Name order: Al, Bea, bea, Cy, Dan, Eve, Fay (receipts R3, R1, R4, R2, R0, R5, R6).
     EXPECT_EQ(a.anomalies, (std::vector<CopyAnomaly>{
                                SameName{"Bea", 2},
@@ -263,14 +264,64 @@ TEST(Anomalies, GroupsAndPairsInClassOrder) {
                            }));
 }
 
+// In notes.csv each candidate lists the anomalies that concern it, in the
+// order of the anomaly list: a shared name (ASCII case aside) and both sides
+// of every pair.
+TEST(Anomalies, NotesListEachCandidatesOwnInListOrder) {
+    const std::vector<std::string> same = {"3", "3", "3", "1", "1,2", "1,2"};
+    const std::vector<std::string> other = {"3", "3", "4", "4", "4", "4"};
+    const Paper p = six_partial_questions();
+    const ClassAnalysis a =
+        analyse(p, class_of({make_copy("Dan", answers_for(same)), make_copy("Bea", answers_for(other)),
+                             make_copy("Cy", answers_for(same)), make_copy("Al", answers_for(same)),
+                             make_copy("bea", answers_for(other)), make_copy("Eve", {})}));
+    const auto bytes = export_notes_csv(p, a, CSV_LABELS_EN);
+    const std::string csv(bytes.begin(), bytes.end());
+    const auto anomalies_of = [&](const std::string& name) {
+        const auto at = csv.find("\n" + name + ";");
+        if (at == std::string::npos) return std::string("(no row)");
+        const std::string line = csv.substr(at + 1, csv.find('\n', at + 1) - at - 1);
+        std::size_t cell = 0;
+        for (int i = 0; i < 8; ++i) cell = line.find(';', cell) + 1;
+        return line.substr(cell, line.find(';', cell) - cell);
+    };
+    const std::pair<const char*, const char*> rows[] = {
+        {"Al", "identical to Cy, identical to Dan"}, {"Bea", "same name, identical to bea"},
+        {"bea", "same name, identical to Bea"},      {"Cy", "identical to Al, identical to Dan"},
+        {"Dan", "identical to Al, identical to Cy"}, {"Eve", ""},
+    };
+    for (const auto& [name, words] : rows) EXPECT_EQ(anomalies_of(name), words) << name;
+}
+
+// Each candidate's anomalies are found once for the file, not by reading the
+// whole list again for every row: a class 64 times larger, each candidate with
+// an anomaly of its own, costs about 64 times more, far from its square.
+TEST(Anomalies, NotesGrowWithTheClassNotItsSquare) {
+    const Paper p = two_questions();
+    const auto make = [](std::size_t n) {
+        ClassAnalysis a;
+        for (std::size_t i = 0; i < n; ++i) {
+            CandidateRow row;
+            row.name = "S" + std::to_string(i);
+            row.receipt = "R" + std::to_string(i);
+            a.anomalies.push_back(Overtime{row.name, 60, row.receipt});
+            a.rows.push_back(std::move(row));
+        }
+        return a;
+    };
+    const auto run = [&p](const ClassAnalysis& a) { return export_notes_csv(p, a, CSV_LABELS_EN).size(); };
+    EXPECT_LT(kiv::testing::growth(make, run, 100, 6400), kiv::testing::linear_growth_bound(64));
+}
+
 // A choice is the set of ids picked, whatever their order: a blank and an
 // empty pick are one choice, and a pick holding an id the question lacks, or
 // one id twice, is a choice of its own. Numbers follow first appearances.
 TEST(Choices, NumberedByFirstAppearance) {
     Paper p;
     p.questions.push_back(make_question("q", "", "x.."));
-    const std::vector<std::vector<std::string>> picks = {
-        {"q-o1"}, {}, {"q-o2", "q-o1"}, {"q-o1", "q-o2"}, {"zz"}, {"q-o1", "q-o1"}, {"q-o1", "zz"}, {"zz"}, {"q-o1"}};
+    const std::vector<std::vector<std::string>> picks = {{"q-o1"},         {},     {"q-o2", "q-o1"},
+                                                         {"q-o1", "q-o2"}, {"zz"}, {"q-o1", "q-o1"},
+                                                         {"q-o1", "zz"},   {"zz"}, {"q-o1"}};
     std::vector<kiv::format::CopyAnswer> answers;
     for (const auto& ids : picks) answers.push_back(kiv::format::CopyAnswer{"q", ids, 0, false});
     std::vector<const kiv::format::CopyAnswer*> entries = {nullptr};
@@ -279,7 +330,8 @@ TEST(Choices, NumberedByFirstAppearance) {
     EXPECT_EQ(c.of, (std::vector<std::uint32_t>{0, 1, 0, 2, 2, 3, 4, 5, 3, 1}));
     EXPECT_EQ(c.distinct, (std::vector<std::uint32_t>{6}));
     // Per distinct choice, the options it picks.
-    EXPECT_EQ(c.picks_option, (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(c.picks_option,
+              (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0}));
 }
 
 // Looking for names and answers alike costs the size of the class, not its

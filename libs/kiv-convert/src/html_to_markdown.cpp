@@ -744,7 +744,7 @@ void append_piece(std::string& line, std::string_view piece) {
 // words with no white space at its ends), exactly as the walk makes it; none
 // for any other field.
 std::optional<std::string> marked_field_line(std::string_view inner, bool auto_format) {
-    if (contains_any(inner, auto_format ? "&\n" : "&")) return std::nullopt;
+    if (contains_any(inner, auto_format ? std::string_view("&\n") : std::string_view("&"))) return std::nullopt;
     std::string line;
     std::size_t pos = 0;
     while (pos < inner.size()) {
@@ -783,7 +783,7 @@ std::optional<ConvertedText> short_road(std::string_view html, bool auto_format)
 // text with no tag, no reference and (for auto-format) no line break, as most
 // bank texts are, or such a text as the one paragraph of the field.
 std::optional<std::string> html_short_line(std::string_view html, bool auto_format) {
-    const std::string_view markup = auto_format ? "<&\n" : "<&";
+    const std::string_view markup = auto_format ? std::string_view("<&\n") : std::string_view("<&");
     if (!contains_any(html, markup)) return plain_field_line(html);
     const std::string_view inner = paragraph_inner(html);
     if (inner.size() != html.size() && !contains_any(inner, markup)) return plain_field_line(inner);

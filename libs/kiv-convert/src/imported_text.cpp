@@ -142,8 +142,11 @@ void protect_trimmed_line(std::string& t) {
         t.insert(t.begin(), '\\');
         return;
     }
+    // Every keyword is in capitals: a line whose second character is not
+    // one starts none of them.
+    const bool capital_second = t.size() > 1 && t[1] >= 'A' && t[1] <= 'Z';
     for (std::string_view keyword : kKeywords) {
-        if (!t.starts_with(keyword)) continue;
+        if (!capital_second || !t.starts_with(keyword)) continue;
         t.insert(keyword.size() - 1, 1, '\\');
         return;
     }

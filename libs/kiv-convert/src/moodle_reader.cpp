@@ -89,8 +89,8 @@ void gather_text(const XmlNode& node, std::string& out) {
 std::string_view text_of(XmlNode node, std::string_view path, std::string& scratch) {
     std::size_t start = 0;
     while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
+        std::size_t end = start;
+        while (end < path.size() && path[end] != '/') ++end;
         node = child(node, path.substr(start, end - start));
         if (!node) return {};
         start = end + 1;
@@ -132,10 +132,22 @@ std::string moodle_line(std::string_view text, std::string_view format, std::vec
 ImportedAnswer read_moodle_answer(const XmlNode& answer, std::string_view default_format,
                                   std::vector<BilingualText>& reasons) {
     ImportedAnswer result;
-    const std::string_view fmt = attribute(answer, "format").value_or(default_format);
+    // The two attributes and the two children read, each the first of its
+    // name, found in one pass over each.
+    std::optional<std::string_view> format_attribute, fraction;
+    for (const XmlAttribute& a : answer.attributes()) {
+        if (!format_attribute && local_name_is(a.name, "format")) format_attribute = a.value;
+        else if (!fraction && local_name_is(a.name, "fraction")) fraction = a.value;
+    }
+    XmlNode text_element, feedback;
+    for (XmlNode c = answer.first_child(); c && !(text_element && feedback); c = c.next_sibling()) {
+        if (!text_element && named(c, "text")) text_element = c;
+        else if (!feedback && named(c, "feedback")) feedback = c;
+    }
+    const std::string_view fmt = format_attribute.value_or(default_format);
     std::string scratch;
-    const std::string_view text = text_of(answer, "text", scratch);
-    if (const XmlNode feedback = child(answer, "feedback")) {
+    const std::string_view text = text_element ? text_of(text_element, "", scratch) : std::string_view();
+    if (feedback) {
         const std::string_view feedback_format = attribute(feedback, "format").value_or(fmt);
         // Looked up only when the feedback refers to a medium, which is rare.
         const CarriedMedia carried = [&feedback](std::string_view reference) {
@@ -157,7 +169,7 @@ ImportedAnswer read_moodle_answer(const XmlNode& answer, std::string_view defaul
             result.feedback = take_blocks_text(std::move(converted.blocks));
         }
     }
-    result.weight = parse_f64(trim_text(attribute(answer, "fraction").value_or(""))).value_or(0.0);
+    result.weight = parse_f64(trim_text(fraction.value_or(""))).value_or(0.0);
     result.text = moodle_line(text, fmt, reasons);
     return result;
 }
@@ -370,9 +382,13 @@ XmlNode* child_slot(QuestionChildren& c, std::string_view name) {
 
 QuestionChildren children_of(const XmlNode& question) {
     QuestionChildren c;
+    c.answers.reserve(8);
     for (XmlNode n = question.first_child(); n; n = n.next_sibling()) {
         if (!n.is_element()) continue;
-        const std::string_view name = local_name(n.name());
+        // Most names have no prefix: one search for its colon, not a step
+        // back over each byte.
+        std::string_view name = n.name();
+        if (name.find(':') != std::string_view::npos) name = local_name(name);
         if (name == "answer") {
             c.answers.push_back(n);
             continue;
@@ -566,6 +582,7 @@ std::string flatten_moodle_text(ConvertedText converted, std::vector<BilingualTe
 
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
     std::vector<std::uint8_t> out;
+    if (text.empty()) return out;  // most questions have no picture: no room to make
     out.reserve(text.size() / 4 * 3 + 3);
     std::uint32_t bits = 0;
     int pending = 0;

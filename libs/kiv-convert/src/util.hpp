@@ -166,6 +166,14 @@ inline std::optional<double> parse_f64(std::string_view s) {
         if (!s.empty() && (s.front() == '-' || s.front() == '+')) return std::nullopt;
     }
     if (s.empty()) return std::nullopt;
+    // A whole number of a few digits, as most fractions and grades are, is
+    // exact in a double: no need to ask the general reading.
+    if (s.size() <= 15) {
+        std::uint64_t whole = 0;
+        std::size_t digits = 0;
+        while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') whole = whole * 10 + (s[digits++] - '0');
+        if (digits == s.size()) return static_cast<double>(whole);
+    }
     double value = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ptr != s.data() + s.size()) return std::nullopt;

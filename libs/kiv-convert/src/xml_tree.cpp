@@ -47,19 +47,15 @@ public:
         open_.emplace_back(0, XmlTree::kNone);
     }
 
-    // The node is made in its place, field by field: a node put together
-    // elsewhere and copied in would be read back before its parts are
-    // stored, which costs the processor more than all the rest of this.
+    // The node is made in its place: a node put together elsewhere and
+    // copied in would be read back before its parts are stored, which costs
+    // the processor more than all the rest of this.
     std::uint32_t add(XmlKind kind, std::string_view text, std::uint32_t first_attribute = 0,
                       std::uint32_t attribute_count = 0) {
         const auto index = static_cast<std::uint32_t>(entries_.size());
         Open& parent = open_.back();
-        XmlTree::Entry& entry = entries_.emplace_back();
-        entry.kind = kind;
-        entry.parent = parent.index;
-        entry.first_attribute = first_attribute;
-        entry.attribute_count = attribute_count;
-        entry.text = text;
+        entries_.emplace_back(kind, parent.index, XmlTree::kNone, XmlTree::kNone, first_attribute, attribute_count,
+                              text);
         if (parent.last_child == XmlTree::kNone) entries_[parent.index].first_child = index;
         else entries_[parent.last_child].next_sibling = index;
         parent.last_child = index;

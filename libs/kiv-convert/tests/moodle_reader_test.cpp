@@ -424,6 +424,24 @@ TEST(MoodleReader, ReadingByQuestionMatchesTheWholeTree) {
     }
 }
 
+// Fractions and grades: whole numbers take a short road, anything else the
+// general reading; both give the number the text means.
+TEST(MoodleReader, NumbersOfFractionsAndGrades) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"0", 0.0},          {"100", 100.0},       {"007", 7.0},
+        {"+5", 5.0},         {"-5", -5.0},         {"33.33333", 33.33333},
+        {"123456789012345", 123456789012345.0},    {"1234567890123456789", 1234567890123456789.0},
+        {"1e2", 100.0},      {"", std::nullopt},   {"+", std::nullopt},
+        {"++1", std::nullopt}, {"+-1", std::nullopt}, {"12a", std::nullopt},
+        {" 1", std::nullopt}, {"1 ", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(detail::parse_f64(c.text), c.value) << c.text;
+}
+
 TEST(MoodleReader, DocumentTypeEntitiesAreNeverExpanded) {
     const std::string bank =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [\n<!ENTITY secret SYSTEM \"file:///etc/hostname\">\n"
