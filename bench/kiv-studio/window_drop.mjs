@@ -3,8 +3,13 @@
 // 100-question paper in one drop, timed in the page from the drop event to
 // the patch that shows the report (the copies line counting every copy and
 // the marks table drawn), with the peak memory of the program and of its web
-// process. Prints its figures; exits non-zero when it cannot open a window or
-// a drop does not end with the report.
+// process. Then the same 300 copies dropped while the identity is locked and
+// opened at its unlock, timed from the identity unlocked to the report, with
+// the longest gap between two frames of the page meanwhile (how long the
+// window stood still); and 2,000 copies all alike (two million pairs of
+// identical copies), with the elements the page holds once the report is in.
+// Prints its figures; exits non-zero when it cannot open a window or a road
+// does not end with the report.
 //
 //   KIV_STUDIO_TEST=build/default/apps/kiv-studio/kiv-studio-test \
 //   KIV_CORRECT_FIXTURES=build/default/tests/e2e/studio/kiv-correct-fixtures \
@@ -35,14 +40,15 @@ function paper() {
   return text;
 }
 
-function copies(n) {
+// Alike: every copy gives the same answers (wrong on every fourth question).
+function copies(n, alike = false) {
   const out = [];
   for (let c = 0; c < n; c += 1) {
     const answers = [];
     // Right three times in four, else one of the wrong options: a pseudo-random
     // draw per candidate and question, so that no two copies agree by design.
     for (let i = 1; i <= QUESTIONS; i += 1) {
-      const draw = Math.imul(c * 131 + i * 7919 + 17, 2654435761) >>> 16;
+      const draw = alike ? i : Math.imul(c * 131 + i * 7919 + 17, 2654435761) >>> 16;
       answers.push({ q: `q${i}`, o: [`q${i}-o${draw % 4 === 0 ? 2 + (draw >> 2) % 3 : 1}`], s: 20 });
     }
     out.push({ file: `s${c}.kivres`, name: `Student ${10000 + c}`, elapsed: 1200 + c, answers });
@@ -50,10 +56,17 @@ function copies(n) {
   return out;
 }
 
-const dropScript = `
-const [files, want] = arguments;
+// The page's drop of the files given as the script's first argument.
+const makeDrop = `
 const dt = new DataTransfer();
-for (const f of files) dt.items.add(new File([Uint8Array.from(atob(f.b64), (c) => c.charCodeAt(0))], f.name));
+for (const f of arguments[0]) dt.items.add(new File([Uint8Array.from(atob(f.b64), (c) => c.charCodeAt(0))], f.name));`;
+const dispatchDrop = `
+  document.body.dispatchEvent(new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));`;
+
+const dropScript = `
+const want = arguments[1];
+${makeDrop}
 return new Promise((resolve) => {
   let t0 = 0;
   let firstCount = 0;
@@ -72,9 +85,36 @@ return new Promise((resolve) => {
     obs.disconnect();
     resolve({ ms: performance.now() - t0, firstCount, lastCount, elements: document.querySelectorAll('*').length });
   }).observe(document.body, { subtree: true, childList: true, characterData: true });
-  t0 = performance.now();
-  document.body.dispatchEvent(new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  t0 = performance.now();${dispatchDrop}
+});`;
+
+// A drop that returns at once.
+const lockedDropScript = `${makeDrop}${dispatchDrop}`;
+
+// From the identity unlocked (the form gone) to the report patched, with the
+// longest time between two animation frames meanwhile.
+const unlockScript = `
+const [want] = arguments;
+return new Promise((resolve) => {
+  let t0 = 0;
+  let last = 0;
+  let longest = 0;
+  let done = false;
+  const frame = (t) => {
+    if (t0 && last) longest = Math.max(longest, t - last);
+    last = t;
+    if (!done) requestAnimationFrame(frame);
+  };
+  new MutationObserver((_, obs) => {
+    if (!t0 && !document.querySelector('.identity form.unlock')) t0 = performance.now();
+    const line = document.querySelector('.intake .copies-line');
+    if (!t0 || !line || line.textContent !== want || !document.querySelector('table.marks tbody tr')) return;
+    obs.disconnect();
+    done = true;
+    resolve({ ms: performance.now() - t0, longestFrame: longest, elements: document.querySelectorAll('*').length });
+  }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  requestAnimationFrame(frame);
+  document.querySelector('form.unlock button[type=submit]').click();
 });`;
 
 async function main() {
@@ -86,36 +126,48 @@ async function main() {
   let driver;
   let session;
   let failed = false;
+  // The studio open on its Correct view, with the identity file given and its
+  // pass phrase typed; unlocked unless asked not to.
+  const open = async (n, unlock = true) => {
+    rmSync(join(dir, `data-${n}`), { recursive: true, force: true });
+    if (driver) driver.stop();
+    driver = await startDriver({ ...env, ...folders(n) });
+    session = await Session.create(driver.base, studio(), ['--desktop', '--automation']);
+    await session.waitFor("return !!document.querySelector('.studio-main')", 'the studio window', 30000);
+    await session.execute("document.querySelectorAll('.spaces button')[3].click();");
+    await session.waitFor("return !!document.querySelector('.correct')", 'the Correct view');
+    await session.type('.identity input[accept=".kivid"]', join(dir, 'teacher.kivid'));
+    await session.waitFor("return !!document.querySelector('#id-pass')", 'the pass phrase field');
+    await session.type('#id-pass', PHRASE);
+    if (!unlock) return;
+    await session.execute("document.querySelector('form.unlock button[type=submit]').click();");
+    await session.waitFor("return !document.querySelector('.identity form.unlock')", 'the unlocked identity');
+  };
+  const memory = () => {
+    const mem = memoryOf(driver.pid, 'kiv-studio-test');
+    if (!(mem.program > 0 && mem.web > 0)) throw new Error('the program or its web process was not found');
+    return `peak memory program ${mem.program.toFixed(0)} MB + web process ${mem.web.toFixed(0)} MB`;
+  };
+  const closeSession = async () => {
+    await session.close().catch(() => {});
+    session = undefined;
+  };
+  const filesOf = (f, n) => ['paper.kivpack', ...Array.from({ length: n }, (_, i) => `s${i}.kivres`)]
+    .map((name) => ({ name, b64: f[name].toString('base64') }));
   try {
     for (const n of SIZES) {
       const f = makeFixtures(paper(), copies(n));
       writeFileSync(join(dir, 'teacher.kivid'), f['teacher.kivid']);
       const times = [];
       for (let run = 0; run < RUNS; run += 1) {
-        rmSync(join(dir, `data-${n}`), { recursive: true, force: true });
-        if (driver) driver.stop();
-        driver = await startDriver({ ...env, ...folders(n) });
-        session = await Session.create(driver.base, studio(), ['--desktop', '--automation']);
-        await session.waitFor("return !!document.querySelector('.studio-main')", 'the studio window', 30000);
-        await session.execute("document.querySelectorAll('.spaces button')[3].click();");
-        await session.waitFor("return !!document.querySelector('.correct')", 'the Correct view');
-        await session.type('.identity input[accept=".kivid"]', join(dir, 'teacher.kivid'));
-        await session.waitFor("return !!document.querySelector('#id-pass')", 'the pass phrase field');
-        await session.type('#id-pass', PHRASE);
-        await session.execute("document.querySelector('form.unlock button[type=submit]').click();");
-        await session.waitFor("return !document.querySelector('.identity form.unlock')", 'the unlocked identity');
-        const names = ['paper.kivpack', ...Array.from({ length: n }, (_, i) => `s${i}.kivres`)];
-        const files = names.map((name) => ({ name, b64: f[name].toString('base64') }));
+        await open(n);
+        const files = filesOf(f, n);
         const load = loadavg()[0].toFixed(1);
         const r = await session.execute(dropScript, [files, `${n} copies opened.`]);
-        const mem = memoryOf(driver.pid, 'kiv-studio-test');
-        if (!(mem.program > 0 && mem.web > 0)) throw new Error('the program or its web process was not found');
         console.log(`drop of ${n} copies x ${QUESTIONS} questions: ${r.ms.toFixed(0)} ms from the drop to the report patched, `
           + `(status line counting from ${r.firstCount.toFixed(0)} to ${r.lastCount.toFixed(0)} ms), `
-          + `${r.elements} elements in the page, peak memory program ${mem.program.toFixed(0)} MB + web process `
-          + `${mem.web.toFixed(0)} MB, load ${load}`);
-        await session.close().catch(() => {});
-        session = undefined;
+          + `${r.elements} elements in the page, ${memory()}, load ${load}`);
+        await closeSession();
         times.push(r.ms);
       }
       if (RUNS > 1) {
@@ -123,7 +175,34 @@ async function main() {
         console.log(`drop of ${n} copies: median ${sorted[Math.floor(RUNS / 2)].toFixed(0)} ms of ${RUNS} runs `
           + `(${times.map((t) => t.toFixed(0)).join(', ')})`);
       }
+      if (n !== SIZES[0]) continue;
+      // The same class given while the identity is locked, opened at its unlock.
+      for (let run = 0; run < RUNS; run += 1) {
+        await open(n, false);
+        const names = filesOf(f, n);
+        await session.execute(lockedDropScript, [names]);
+        await session.waitFor(`return document.querySelector('.intake .notice.warn')?.textContent.startsWith('${n + 1} ')`,
+          'the files waiting for the identity', 60000);
+        const load = loadavg()[0].toFixed(1);
+        const r = await session.execute(unlockScript, [`${n} copies opened.`]);
+        console.log(`unlock with ${n} copies x ${QUESTIONS} questions waiting: ${r.ms.toFixed(0)} ms from the identity `
+          + `unlocked to the report patched, longest frame ${r.longestFrame.toFixed(0)} ms, ${memory()}, load ${load}`);
+        await closeSession();
+      }
     }
+    // Copies all alike: every two of them a pair.
+    const alike = SIZES[SIZES.length - 1];
+    const f = makeFixtures(paper(), copies(alike, true));
+    writeFileSync(join(dir, 'teacher.kivid'), f['teacher.kivid']);
+    await open(alike);
+    const load = loadavg()[0].toFixed(1);
+    const r = await session.execute(dropScript, [filesOf(f, alike), `${alike} copies opened.`]);
+    await session.waitFor("return !!document.querySelector('.anomaly-pages')", 'the anomaly list', 60000);
+    const lines = await session.execute(
+      "return [document.querySelector('.anomaly-pages [role=status]').textContent, document.querySelectorAll('*').length];");
+    console.log(`drop of ${alike} copies all alike: ${r.ms.toFixed(0)} ms from the drop to the report patched, `
+      + `${lines[1]} elements in the page (${lines[0]}), ${memory()}, load ${load}`);
+    await closeSession();
   } catch (e) {
     console.error(String(e));
     failed = true;

@@ -543,6 +543,7 @@ void detail::RuntimeImpl::handle_event(const Json& msg) {
         for (const Json& f : *files) {
             if (!f.is_object()) {
                 ++dropped;
+                let_go_of_files(msg);
                 return;
             }
             auto fname = read_text(f, "name");
@@ -555,6 +556,7 @@ void detail::RuntimeImpl::handle_event(const Json& msg) {
             const Json* fdata = field(f, "data");
             if (!fname || !ftype || (fid && !fid->is_string()) || (fdata && !fdata->is_string())) {
                 ++dropped;
+                let_go_of_files(msg);
                 return;
             }
             std::optional<std::vector<std::uint8_t>> bytes;
@@ -566,6 +568,7 @@ void detail::RuntimeImpl::handle_event(const Json& msg) {
                                             : std::string_view());
                 if (!bytes) {
                     ++dropped;
+                    let_go_of_files(msg);
                     return;
                 }
             }

@@ -1,6 +1,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -887,6 +888,29 @@ TEST(Events, HandedOverFilesAreClaimedOnceAndNeverLeftWaiting) {
     const std::string b = keep_handed_over({1});
     rt.page_message(page.event(input_id + 1000, "change", with(b)));
     EXPECT_EQ(handed_over_count(), 0u);
+    // So does an event dropped for a file entry of another form, whichever
+    // entry it is: the files named before it and after it are let go.
+    const auto file = [](std::string id) { return Json{{"name", "a.bin"}, {"type", ""}, {"upload", std::move(id)}}; };
+    const std::vector<std::function<Json(const std::string&, const std::string&)>> malformed = {
+        [&](const std::string& x, const std::string& y) { return Json::array({file(x), 5, file(y)}); },
+        [&](const std::string& x, const std::string& y) {
+            return Json::array({file(x), Json{{"name", 1}, {"type", ""}}, file(y)});
+        },
+        [&](const std::string& x, const std::string& y) {
+            return Json::array({file(x), Json{{"name", "b"}, {"type", ""}, {"data", "%%%"}}, file(y)});
+        },
+        [&](const std::string& x, const std::string& y) {
+            return Json::array({file(x), Json{{"name", "b"}, {"type", ""}, {"upload", 7}}, file(y)});
+        },
+    };
+    got->clear();
+    for (std::size_t i = 0; i < malformed.size(); ++i) {
+        const std::string x = keep_handed_over({3});
+        const std::string y = keep_handed_over({4});
+        rt.page_message(page.event(input_id, "change", Json{{"files", malformed[i](x, y)}}));
+        EXPECT_EQ(handed_over_count(), 0u) << "case " << i;
+        EXPECT_TRUE(got->empty()) << "case " << i;
+    }
     // A new page drops what the old one handed over and never named.
     (void)keep_handed_over({2});
     rt.page_ready();
