@@ -301,8 +301,7 @@ FeedbackParts read_general_feedback(const XmlNode& feedback, std::string_view qu
         const std::size_t close = t.find("</p>", inner_start);
         const std::size_t inner_end = close == std::string_view::npos ? t.size() : close;
         std::vector<BilingualText> dropped;
-        parts.review = flatten_moodle_text(
-            html_to_markdown(t.substr(inner_start, inner_end - inner_start), false, null_resolver), dropped);
+        parts.review = moodle_line(t.substr(inner_start, inner_end - inner_start), "html", dropped);
         rule_html = t.substr(0, open);
         if (close != std::string_view::npos && close + 4 < t.size()) {
             joined = std::string(rule_html);
