@@ -701,12 +701,22 @@ std::string finish_line(std::string line) {
     return line;
 }
 
+// A text squashed and escaped, appended to `line`: the usual word or phrase,
+// its own form, as it stands.
+void append_inline_form(std::string& line, std::string_view text) {
+    if (own_inline_form(text)) {
+        line.append(text);
+        return;
+    }
+    std::string squashed;
+    append_escaped_inline(line, already_squashed(text) ? text : std::string_view(squashed = squash_whitespace(text)));
+}
+
 // The one line of a plain field, exactly as the walk makes it.
 std::string plain_field_line(std::string_view plain) {
-    std::string squashed;
-    const std::string_view text =
-        already_squashed(plain) ? plain : std::string_view(squashed = squash_whitespace(plain));
-    return finish_line(escape_inline_markdown(text));  // squashed and escaped: nothing to trim
+    std::string line;
+    append_inline_form(line, plain);
+    return finish_line(std::move(line));  // squashed and escaped: nothing to trim
 }
 
 // Bold and italic elements as Moodle's editor writes them, and their marks.
@@ -734,8 +744,7 @@ void append_piece(std::string& line, std::string_view piece) {
     const bool space_before = core.data() != piece.data();
     const bool space_after = core.data() + core.size() != piece.data() + piece.size();
     if (space_before && !line.empty() && line.back() != ' ') line += ' ';
-    std::string squashed;
-    append_escaped_inline(line, already_squashed(core) ? core : std::string_view(squashed = squash_whitespace(core)));
+    append_inline_form(line, core);
     if (space_after) line += ' ';
 }
 
@@ -759,8 +768,7 @@ std::optional<std::string> marked_field_line(std::string_view inner, bool auto_f
         const std::string_view words = inner.substr(start, end - start);
         if (words.empty() || trim_text(words).size() != words.size()) return std::nullopt;
         line += mark->mark;
-        std::string squashed;
-        append_escaped_inline(line, already_squashed(words) ? words : std::string_view(squashed = squash_whitespace(words)));
+        append_inline_form(line, words);
         line += mark->mark;
         pos = end + mark->close.size();
     }

@@ -162,6 +162,23 @@ constexpr std::array<bool, 256> kSpecial = [] {
 
 bool is_special(char c) { return kSpecial[static_cast<unsigned char>(c)]; }
 
+bool own_inline_form(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.front() == ' ' || text.back() == ' ') return false;
+    bool space = false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == ' ') {
+            if (space) return false;
+            space = true;
+            continue;
+        }
+        space = false;
+        if (byte < 0x21 || byte > 0x7E || kSpecial[byte]) return false;
+    }
+    return true;
+}
+
 std::string escape_inline_markdown(std::string_view s) {
     std::string out;
     append_escaped_inline(out, s);

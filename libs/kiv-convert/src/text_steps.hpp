@@ -14,6 +14,11 @@ void append_escaped_inline(std::string& out, std::string_view text);
 // Whether `text` is ASCII already in the form squash_whitespace gives.
 bool already_squashed(std::string_view text);
 
+// Whether `text` is its own squashed and escaped form: visible ASCII that no
+// escaping rule looks at, words apart by single spaces. A false answer only
+// means the longer road is taken.
+bool own_inline_form(std::string_view text);
+
 // blocks_to_line and blocks_to_text of blocks the caller gives up: a single
 // text block that is already in the joined form is moved, not copied.
 std::string take_blocks_line(std::vector<format::Block>&& blocks);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "text_steps.hpp"
 
@@ -130,6 +131,38 @@ TEST(AlreadySquashed, AgreesWithSquashingAtEveryOffset) {
         }
     }
     EXPECT_GT(refused, 1000);  // the table does reach the refusals
+}
+
+}  // namespace
+}  // namespace kiv::convert
+
+namespace kiv::convert {
+namespace {
+
+// A text taken as its own inline form is appended as it stands: it must be
+// what squashing and escaping make of it, for every byte it may hold, and
+// the ordinary words and phrases of a bank must be taken so.
+TEST(OwnInlineForm, IsWhatSquashingAndEscapingMake) {
+    std::vector<std::string> texts = {"", "0", "Because", "Move the constant to the other side.", "a b", "C'est (1) 50% !",
+                                      "x = y + 2, z/3 ? #[tag]", "a  b", " a", "a ", "\tx", "\xC3\xA9t\xC3\xA9"};
+    for (int c = 1; c < 256; ++c) {
+        const std::string one(1, static_cast<char>(c));
+        texts.push_back(one);
+        texts.push_back("a" + one + "b");
+        texts.push_back("a " + one + " b");
+    }
+    int taken = 0;
+    for (const std::string& text : texts) {
+        if (!own_inline_form(text)) continue;
+        ++taken;
+        EXPECT_EQ(escape_inline_markdown(text), text) << text;
+        bool squashed = text.empty() || (text.front() != ' ' && text.back() != ' ' && text.find("  ") == std::string::npos);
+        for (char c : text) squashed = squashed && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+        EXPECT_TRUE(squashed) << text;
+    }
+    for (const char* ordinary : {"0", "Because", "Move the constant to the other side.", "C'est (1) 50% !"})
+        EXPECT_TRUE(own_inline_form(ordinary)) << ordinary;
+    EXPECT_GT(taken, 200);
 }
 
 }  // namespace
