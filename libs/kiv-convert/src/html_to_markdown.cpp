@@ -755,6 +755,9 @@ void append_piece(std::string& line, std::string_view piece) {
 std::optional<std::string> marked_field_line(std::string_view inner, bool auto_format) {
     if (contains_any(inner, auto_format ? std::string_view("&\n") : std::string_view("&"))) return std::nullopt;
     std::string line;
+    // Room at once for a line longer than a short string holds; a short
+    // field's line stays in the string itself.
+    if (inner.size() > 32) line.reserve(inner.size());
     std::size_t pos = 0;
     while (pos < inner.size()) {
         const std::size_t lt = inner.find('<', pos);

@@ -174,12 +174,13 @@ ImportedAnswer read_moodle_answer(const XmlNode& answer, std::string_view defaul
     return result;
 }
 
-std::vector<ImportedAnswer> read_moodle_answers(const std::vector<XmlNode>& elements,
-                                                std::string_view default_format,
+// The `count` answers of a question, from its first on among the children.
+std::vector<ImportedAnswer> read_moodle_answers(XmlNode first, std::size_t count, std::string_view default_format,
                                                 std::vector<BilingualText>& reasons) {
     std::vector<ImportedAnswer> answers;
-    answers.reserve(elements.size());
-    for (const XmlNode& answer : elements) answers.push_back(read_moodle_answer(answer, default_format, reasons));
+    answers.reserve(count);
+    for (XmlNode answer = first; answer && answers.size() < count; answer = answer.next_sibling())
+        if (named(answer, "answer")) answers.push_back(read_moodle_answer(answer, default_format, reasons));
     return answers;
 }
 
@@ -351,12 +352,13 @@ AnswerMode answer_mode(const XmlNode& single_element) {
 }
 
 // The children of a question that its reading looks up, each the first of its
-// name, and its answers in order, found in one pass instead of one search of
-// the children per name.
+// name, and where its answers start and how many there are, found in one
+// pass instead of one search of the children per name.
 struct QuestionChildren {
     XmlNode name, idnumber, questiontext, image, image_base64, generalfeedback, tags, defaultgrade, single,
         shuffleanswers;
-    std::vector<XmlNode> answers;
+    XmlNode first_answer;
+    std::size_t answers = 0;
 };
 
 // The slot of a child's local name in `c`, or none for a child not read.
@@ -381,7 +383,6 @@ XmlNode* child_slot(QuestionChildren& c, std::string_view name) {
 
 QuestionChildren children_of(const XmlNode& question) {
     QuestionChildren c;
-    c.answers.reserve(8);
     for (XmlNode n = question.first_child(); n; n = n.next_sibling()) {
         if (!n.is_element()) continue;
         // Most names have no prefix: one search for its colon, not a step
@@ -389,7 +390,7 @@ QuestionChildren children_of(const XmlNode& question) {
         std::string_view name = n.name();
         if (name.find(':') != std::string_view::npos) name = local_name(name);
         if (name == "answer") {
-            c.answers.push_back(n);
+            if (c.answers++ == 0) c.first_answer = n;
             continue;
         }
         XmlNode* slot = child_slot(c, name);
@@ -470,7 +471,7 @@ struct MoodleReader {
         if (auto reason = grade_reason(c.defaultgrade)) reasons.push_back(std::move(*reason));
         imported.wanted_id = !idnumber.empty() ? idnumber : edit::slugify(name);
 
-        std::vector<ImportedAnswer> answers = read_moodle_answers(c.answers, question_format, reasons);
+        std::vector<ImportedAnswer> answers = read_moodle_answers(c.first_answer, c.answers, question_format, reasons);
         if (type == "truefalse") {
             true_false_options(builder, imported, answers);
         } else {
