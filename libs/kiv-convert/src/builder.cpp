@@ -239,7 +239,8 @@ ImportResult finish_import(ImportBuilder builder) {
 }
 
 void push_import_option(ImportedQuestion& question, std::string text, bool correct, std::string explanation) {
-    question.question.options.push_back(format::AnswerOption{{}, std::move(text), std::move(explanation), correct});
+    // Made in its place: the two texts are moved once, not twice.
+    question.question.options.emplace_back(std::string(), std::move(text), std::move(explanation), correct);
 }
 
 void add_weighted_answers(ImportedQuestion& question, std::vector<ImportedAnswer> answers, AnswerMode mode,
