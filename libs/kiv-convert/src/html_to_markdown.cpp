@@ -794,6 +794,9 @@ std::optional<ConvertedText> short_road(std::string_view html, bool auto_format)
 // text with no tag, no reference and (for auto-format) no line break, as most
 // bank texts are, or such a text as the one paragraph of the field.
 std::optional<std::string> html_short_line(std::string_view html, bool auto_format) {
+    // A field that is its own inline form (most answers) holds no markup at
+    // all: its line is the field, without a search for each kind of markup.
+    if (own_inline_form(html)) return finish_line(std::string(html));
     const std::string_view markup = auto_format ? std::string_view("<&\n") : std::string_view("<&");
     if (!contains_any(html, markup)) return plain_field_line(html);
     const std::string_view inner = paragraph_inner(html);
