@@ -54,15 +54,17 @@ void for_each_descendant(const XmlNode& root, Visit visit) {
 
 // Whether `raw` has `name` as its local part. An unprefixed name, the usual
 // case, is compared as it stands; only a name that differs is looked at for a
-// prefix.
-bool local_name_is(std::string_view raw, std::string_view name) {
+// prefix. Asked for every child and attribute looked up, so made in place.
+[[gnu::always_inline]] inline bool local_name_is(std::string_view raw, std::string_view name) {
     if (same_text(raw, name)) return true;
     if (raw.size() <= name.size()) return false;
     const std::size_t colon = raw.rfind(':');
     return colon != std::string_view::npos && same_text(raw.substr(colon + 1), name);
 }
 
-bool named(const XmlNode& node, std::string_view name) { return node.is_element() && local_name_is(node.name(), name); }
+[[gnu::always_inline]] inline bool named(const XmlNode& node, std::string_view name) {
+    return node.is_element() && local_name_is(node.name(), name);
+}
 
 XmlNode child(const XmlNode& node, std::string_view name) {
     for (XmlNode c = node.first_child(); c; c = c.next_sibling())
