@@ -708,8 +708,11 @@ void append_inline_form(std::string& line, std::string_view text) {
         line.append(text);
         return;
     }
-    std::string squashed;
-    append_escaped_inline(line, already_squashed(text) ? text : std::string_view(squashed = squash_whitespace(text)));
+    if (already_squashed(text)) {
+        append_escaped_inline(line, text);
+        return;
+    }
+    append_escaped_inline(line, squash_whitespace(text));
 }
 
 // The one line of a plain field, exactly as the walk makes it.
@@ -753,7 +756,8 @@ void append_piece(std::string& line, std::string_view piece) {
 // words with no white space at its ends), exactly as the walk makes it; none
 // for any other field.
 std::optional<std::string> marked_field_line(std::string_view inner, bool auto_format) {
-    if (contains_any(inner, auto_format ? std::string_view("&\n") : std::string_view("&"))) return std::nullopt;
+    const std::string_view references = auto_format ? std::string_view("&\n") : std::string_view("&");
+    if (contains_any(inner, references)) return std::nullopt;
     std::string line;
     // Room at once for a line longer than a short string holds; a short
     // field's line stays in the string itself.

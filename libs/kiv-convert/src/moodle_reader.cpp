@@ -177,7 +177,8 @@ ImportedAnswer read_moodle_answer(const XmlNode& answer, std::string_view defaul
 }
 
 // The `count` answers of a question, from its first on among the children.
-std::vector<ImportedAnswer> read_moodle_answers(XmlNode first, std::size_t count, std::string_view default_format,
+std::vector<ImportedAnswer> read_moodle_answers(XmlNode first, std::size_t count,
+                                                std::string_view default_format,
                                                 std::vector<BilingualText>& reasons) {
     std::vector<ImportedAnswer> answers;
     answers.reserve(count);
@@ -473,7 +474,8 @@ struct MoodleReader {
         if (auto reason = grade_reason(c.defaultgrade)) reasons.push_back(std::move(*reason));
         imported.wanted_id = !idnumber.empty() ? idnumber : edit::slugify(name);
 
-        std::vector<ImportedAnswer> answers = read_moodle_answers(c.first_answer, c.answers, question_format, reasons);
+        std::vector<ImportedAnswer> answers =
+            read_moodle_answers(c.first_answer, c.answers, question_format, reasons);
         if (type == "truefalse") {
             true_false_options(builder, imported, answers);
         } else {
@@ -512,8 +514,8 @@ struct MoodleReader {
                          "`" + name + "` is " + std::string(words.en) +
                              ": only single, multiple and true or false questions come in.",
                          "`" + name + "` est " + std::string(words.fr) +
-                             " : seules les questions \u00E0 choix unique, \u00E0 choix multiples et vrai ou faux "
-                             "sont import\u00E9es.");
+                             " : seules les questions \u00E0 choix unique, \u00E0 choix multiples et vrai "
+                             "ou faux sont import\u00E9es.");
         }
     }
 

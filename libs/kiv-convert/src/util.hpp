@@ -38,7 +38,9 @@ inline std::uint64_t bytes_of(std::uint64_t w, unsigned char c) {
     return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
 }
 // The index of the first byte flagged in a mask of high bits.
-inline std::size_t first_flagged(std::uint64_t flags) { return static_cast<std::size_t>(std::countr_zero(flags)) / 8; }
+inline std::size_t first_flagged(std::uint64_t flags) {
+    return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+}
 
 inline bool ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
@@ -171,7 +173,8 @@ inline std::optional<double> parse_f64(std::string_view s) {
     if (s.size() <= 15) {
         std::uint64_t whole = 0;
         std::size_t digits = 0;
-        while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') whole = whole * 10 + (s[digits++] - '0');
+        for (; digits < s.size() && s[digits] >= '0' && s[digits] <= '9'; ++digits)
+            whole = whole * 10 + static_cast<std::uint64_t>(s[digits] - '0');
         if (digits == s.size()) return static_cast<double>(whole);
     }
     double value = 0;

@@ -54,8 +54,8 @@ public:
                       std::uint32_t attribute_count = 0) {
         const auto index = static_cast<std::uint32_t>(entries_.size());
         Open& parent = open_.back();
-        entries_.emplace_back(kind, parent.index, XmlTree::kNone, XmlTree::kNone, first_attribute, attribute_count,
-                              text.data(), text.size());
+        entries_.emplace_back(kind, parent.index, XmlTree::kNone, XmlTree::kNone, first_attribute,
+                              attribute_count, text.data(), text.size());
         if (parent.last_child == XmlTree::kNone) entries_[parent.index].first_child = index;
         else entries_[parent.last_child].next_sibling = index;
         parent.last_child = index;
@@ -260,7 +260,8 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
             if (tree.depth() == 0) return refuse();
             const std::string_view name = tree.innermost_name();
             const char* q = p + 2;
-            if (static_cast<std::size_t>(end - q) < name.size() || !same_bytes(q, name.data(), name.size(), end))
+            if (static_cast<std::size_t>(end - q) < name.size() ||
+                !same_bytes(q, name.data(), name.size(), end))
                 return refuse();
             q += name.size();
             if (q < end && is(*q, kName)) return refuse();
@@ -308,8 +309,8 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
             q = value_end + 1;
             if (q < end && !xml_space(*q) && *q != '/' && *q != '>') return refuse();
         }
-        const std::uint32_t index = tree.add(XmlKind::Element, name, first_attribute,
-                                             static_cast<std::uint32_t>(attributes_.size()) - first_attribute);
+        const auto attribute_count = static_cast<std::uint32_t>(attributes_.size()) - first_attribute;
+        const std::uint32_t index = tree.add(XmlKind::Element, name, first_attribute, attribute_count);
         if (!closed) tree.enter(index);
         else if (tree.depth() == 0) root_done = true;
         else if (visit && tree.depth() == 1) let_child_go(index);
