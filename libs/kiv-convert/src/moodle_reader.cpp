@@ -273,10 +273,10 @@ KindWords kind_words(std::string_view type) {
 
 void read_tags(const XmlNode& tags, format::Question& q) {
     if (!tags) return;
+    std::string scratch;
     for (XmlNode tag = tags.first_child(); tag; tag = tag.next_sibling()) {
         if (!named(tag, "tag")) continue;
-        const std::string text = element_text(tag, "text");
-        const std::string_view t = text;
+        const std::string_view t = text_of(tag, "text", scratch);
         if (t.starts_with("kiv-level-")) {
             if (const auto n = parse_u32(t.substr(10))) q.level = *n <= 5 ? static_cast<std::uint8_t>(*n) : 0;
         } else if (t.starts_with("kiv-time-")) {
