@@ -773,15 +773,19 @@ TextRun text_run(std::string_view s, std::size_t pos, bool auto_format) {
     bool own = true, space = false;
     for (; pos < s.size(); ++pos) {
         const auto byte = static_cast<unsigned char>(s[pos]);
-        if (byte == '<') break;
+        // The usual byte, a letter or a digit, is one look in the table.
+        if (kOwnFormByte[byte]) {
+            space = false;
+            continue;
+        }
         if (byte == ' ') {
             own = own && !space;
             space = true;
             continue;
         }
-        space = false;
-        if (kOwnFormByte[byte]) continue;
+        if (byte == '<') break;
         if (byte == '&' || (auto_format && byte == '\n')) return {pos, true, false};
+        space = false;
         own = false;
     }
     return {pos, false, own};

@@ -158,16 +158,16 @@ bool is_special(char c) { return kEscapeSpecial[static_cast<unsigned char>(c)]; 
 bool own_inline_form(std::string_view text) {
     if (text.empty()) return true;
     if (text.front() == ' ' || text.back() == ' ') return false;
+    // The usual byte, a letter or a digit, is one look in the table.
     bool space = false;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte == ' ') {
-            if (space) return false;
-            space = true;
+        if (kOwnFormByte[byte]) {
+            space = false;
             continue;
         }
-        space = false;
-        if (!kOwnFormByte[byte]) return false;
+        if (byte != ' ' || space) return false;
+        space = true;
     }
     return true;
 }
