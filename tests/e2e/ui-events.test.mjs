@@ -91,12 +91,16 @@ test("a file input's bytes reach the program, handed over apart from the message
     name: `copy-${k}.bin`, buffer: Buffer.from(Array.from({ length: (k * 37) % 500 }, (_, i) => (i % 3 ? 10 : 48 + (i + k) % 10))),
   }));
   many.splice(30, 0, { name: 'big-in-the-middle.bin', buffer: big });
+  // A large file right after the first batch: the requests after it are put
+  // together while it travels, and it must still be waited for.
+  const early = [...many.slice(0, 16), { name: 'big-after-one-batch.bin', buffer: big }, ...many.slice(16, 26)];
   const cases = [
     { files: [{ name: 'data.bin', buffer: Buffer.from([0, 1, 2, 250, 255, 10, 13]) }], most: 1 },
     { files: [{ name: 'empty.bin', buffer: Buffer.alloc(0) }], most: 1 },
     { files: [{ name: 'big.bin', buffer: big }], most: 1 },
     // Sixty small files: a few requests (the first ones short), not sixty.
     { files: many, most: 5 },
+    { files: early, most: 3 },
   ];
   for (const { files, most } of cases) {
     requests = 0;

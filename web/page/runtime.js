@@ -251,9 +251,11 @@ function handOverInOrder(files, deliver) {
       more();
       return list;
     });
-    if (g.alone) sent();
+    // Chained before the next request is put together: the last one settles
+    // the whole, so every earlier one must already be in the chain.
     delivered = delivered.then(() => ids).then((list) => deliver(g.from, list));
     if (next >= files.length) finish(delivered);
+    if (g.alone) sent();
   };
   if (!files.length) finish();
   more();

@@ -136,13 +136,19 @@ std::string default_theme_id(ImportBuilder& builder) {
 std::string add_imported_question(ImportBuilder& builder, std::string_view theme_id, ImportedQuestion imported) {
     format::Paper& paper = builder.paper;
     std::string id = clean_id(imported.wanted_id);
-    if (!id.empty()) {
-        id = first_free(builder, builder.next_question_suffix, id,
-                        [&](const std::string& c) { return builder.question_ids.contains(c); });
+    if (!id.empty() && builder.question_ids.insert(id).second) {
+        // The id wanted is free, as it mostly is: found free and taken in
+        // one look at the ids.
+        ++builder.ids_tried;
     } else {
-        id = next_numbered_id(builder, theme_id);
+        if (!id.empty()) {
+            id = first_free(builder, builder.next_question_suffix, id,
+                            [&](const std::string& c) { return builder.question_ids.contains(c); });
+        } else {
+            id = next_numbered_id(builder, theme_id);
+        }
+        builder.question_ids.insert(id);
     }
-    builder.question_ids.insert(id);
     // The prefixes this id has a numbered form of end just before one of its "-".
     for (std::size_t dash = id.find('-'); dash != std::string::npos; dash = id.find('-', dash + 1)) {
         const auto numbered = builder.numbered.find(std::string_view(id).substr(0, dash));

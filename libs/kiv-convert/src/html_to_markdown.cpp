@@ -730,9 +730,16 @@ constexpr SimpleMark kSimpleMarks[] = {
     {"<strong>", "</strong>", "**"}, {"<em>", "</em>", "*"}, {"<b>", "</b>", "**"}, {"<i>", "</i>", "*"}};
 
 const SimpleMark* simple_mark_at(std::string_view html, std::size_t at) {
-    for (const SimpleMark& m : kSimpleMarks)
-        if (html.substr(at).starts_with(m.open)) return &m;
-    return nullptr;
+    if (at + 1 >= html.size()) return nullptr;
+    const SimpleMark* mark = nullptr;
+    switch (html[at + 1]) {
+        case 's': mark = &kSimpleMarks[0]; break;
+        case 'e': mark = &kSimpleMarks[1]; break;
+        case 'b': mark = &kSimpleMarks[2]; break;
+        case 'i': mark = &kSimpleMarks[3]; break;
+        default: return nullptr;
+    }
+    return html.substr(at).starts_with(mark->open) ? mark : nullptr;
 }
 
 // The piece of text between tags as the walk adds it to a line: its white
@@ -751,33 +758,84 @@ void append_piece(std::string& line, std::string_view piece) {
     if (space_after) line += ' ';
 }
 
+// A run of text from one tag to the next, looked at in one pass: where it
+// ends (at a '<' or the end of the field), whether it holds what keeps the
+// field from the short road (a reference, or a line break for auto-format),
+// and whether it is its own inline form once a single space at either end
+// is cut, which is what nearly every run of a bank is.
+struct TextRun {
+    std::size_t end;
+    bool refused;
+    bool own_form;
+};
+
+TextRun text_run(std::string_view s, std::size_t pos, bool auto_format) {
+    bool own = true, space = false;
+    for (; pos < s.size(); ++pos) {
+        const auto byte = static_cast<unsigned char>(s[pos]);
+        if (byte == '<') break;
+        if (byte == ' ') {
+            own = own && !space;
+            space = true;
+            continue;
+        }
+        space = false;
+        if (kOwnFormByte[byte]) continue;
+        if (byte == '&' || (auto_format && byte == '\n')) return {pos, true, false};
+        own = false;
+    }
+    return {pos, false, own};
+}
+
+// append_piece of a run that is its own form but for a single space at
+// either end: those spaces are all the squashing and escaping it needs.
+void append_own_form_piece(std::string& line, std::string_view piece) {
+    if (piece.empty()) return;
+    const bool space_before = piece.front() == ' ';
+    const bool space_after = piece.size() > 1 && piece.back() == ' ';
+    const std::string_view core =
+        piece.substr(space_before ? 1 : 0, piece.size() - (space_before ? 1 : 0) - (space_after ? 1 : 0));
+    if (core.empty() || space_before) {
+        if (!line.empty() && line.back() != ' ') line += ' ';
+        if (core.empty()) return;
+    }
+    line.append(core);
+    if (space_after) line += ' ';
+}
+
 // The one line of a field of text and bold or italic elements (one paragraph
 // at most, no reference, none of the elements inside another and each around
 // words with no white space at its ends), exactly as the walk makes it; none
-// for any other field.
+// for any other field. Each run of text is looked at once, for where it ends,
+// for what refuses the field and for whether it is its own form; only a run
+// that is not takes the squashing and escaping.
 std::optional<std::string> marked_field_line(std::string_view inner, bool auto_format) {
-    const std::string_view references = auto_format ? std::string_view("&\n") : std::string_view("&");
-    if (contains_any(inner, references)) return std::nullopt;
     std::string line;
     // Room at once for a line longer than a short string holds; a short
     // field's line stays in the string itself.
     if (inner.size() > 32) line.reserve(inner.size());
     std::size_t pos = 0;
-    while (pos < inner.size()) {
-        const std::size_t lt = inner.find('<', pos);
-        append_piece(line, inner.substr(pos, lt == std::string_view::npos ? std::string_view::npos : lt - pos));
-        if (lt == std::string_view::npos) break;
+    while (true) {
+        const TextRun run = text_run(inner, pos, auto_format);
+        if (run.refused) return std::nullopt;
+        const std::string_view piece = inner.substr(pos, run.end - pos);
+        if (run.own_form) append_own_form_piece(line, piece);
+        else append_piece(line, piece);
+        if (run.end == inner.size()) break;
+        const std::size_t lt = run.end;
         const SimpleMark* mark = simple_mark_at(inner, lt);
         if (!mark) return std::nullopt;
         const std::size_t start = lt + mark->open.size();
-        const std::size_t end = inner.find('<', start);
-        if (end == std::string_view::npos || !inner.substr(end).starts_with(mark->close)) return std::nullopt;
-        const std::string_view words = inner.substr(start, end - start);
+        const TextRun inside = text_run(inner, start, auto_format);
+        if (inside.refused || inside.end == inner.size() || !inner.substr(inside.end).starts_with(mark->close))
+            return std::nullopt;
+        const std::string_view words = inner.substr(start, inside.end - start);
         if (words.empty() || trim_text(words).size() != words.size()) return std::nullopt;
         line += mark->mark;
-        append_inline_form(line, words);
+        if (inside.own_form) line.append(words);
+        else append_inline_form(line, words);
         line += mark->mark;
-        pos = end + mark->close.size();
+        pos = inside.end + mark->close.size();
     }
     if (!line.empty() && line.back() == ' ') line.pop_back();
     return finish_line(std::move(line));

@@ -153,14 +153,7 @@ void protect_trimmed_line(std::string& t) {
     if (t.starts_with("```")) t.replace(0, 3, "\\`\\`\\`");
 }
 
-// Every character that some rule of escape_inline_markdown looks at.
-constexpr std::array<bool, 256> kSpecial = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : std::string_view("$\\*_~`<]&")) table[c] = true;
-    return table;
-}();
-
-bool is_special(char c) { return kSpecial[static_cast<unsigned char>(c)]; }
+bool is_special(char c) { return kEscapeSpecial[static_cast<unsigned char>(c)]; }
 
 bool own_inline_form(std::string_view text) {
     if (text.empty()) return true;
@@ -174,7 +167,7 @@ bool own_inline_form(std::string_view text) {
             continue;
         }
         space = false;
-        if (byte < 0x21 || byte > 0x7E || kSpecial[byte]) return false;
+        if (!kOwnFormByte[byte]) return false;
     }
     return true;
 }

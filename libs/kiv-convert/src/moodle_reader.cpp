@@ -273,10 +273,10 @@ KindWords kind_words(std::string_view type) {
 
 void read_tags(const XmlNode& tags, format::Question& q) {
     if (!tags) return;
+    std::string scratch;
     for (XmlNode tag = tags.first_child(); tag; tag = tag.next_sibling()) {
         if (!named(tag, "tag")) continue;
-        const std::string text = element_text(tag, "text");
-        const std::string_view t = text;
+        const std::string_view t = text_of(tag, "text", scratch);
         if (t.starts_with("kiv-level-")) {
             if (const auto n = parse_u32(t.substr(10))) q.level = *n <= 5 ? static_cast<std::uint8_t>(*n) : 0;
         } else if (t.starts_with("kiv-time-")) {
@@ -408,6 +408,10 @@ struct MoodleReader {
     std::optional<std::size_t> current;
     std::vector<std::size_t> used_categories;  // of each question read, in `categories`
     std::vector<bool> shuffles;
+    // The theme of the category last asked about: the questions of one
+    // category, which come together, take it without asking again.
+    std::optional<std::size_t> themed_category;
+    std::string category_theme;
 
     void read_category(const XmlNode& question) {
         MoodleCategory category;
@@ -428,9 +432,13 @@ struct MoodleReader {
         if (current && !categories[*current].parts.empty()) {
             const MoodleCategory& category = categories[*current];
             used_categories.push_back(*current);
-            theme_id = theme_for_category(builder, category.parts.back(), category.idnumber);
-            for (format::Theme& theme : builder.paper.themes)
-                if (theme.id == theme_id && theme.course.empty()) theme.course = category.info;
+            if (themed_category != current) {
+                category_theme = theme_for_category(builder, category.parts.back(), category.idnumber);
+                for (format::Theme& theme : builder.paper.themes)
+                    if (theme.id == category_theme && theme.course.empty()) theme.course = category.info;
+                themed_category = current;
+            }
+            theme_id = category_theme;
         } else {
             theme_id = default_theme_id(builder);
         }
@@ -619,7 +627,7 @@ ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) 
     {
         // An ordinary file is read a question at a time, its tree never
         // larger than one question.
-        MoodleReader reader{import_builder_new(source), {}, {}, {}, {}};
+        MoodleReader reader{import_builder_new(source), {}, {}, {}, {}, {}, {}};
         const bool scanned = document.scan_by_child(body, [&reader](const XmlNode& child) {
             if (named(child.parent(), "quiz")) reader.read_child(child);
         });
@@ -632,7 +640,7 @@ ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) 
             return finish_import(std::move(reader.builder));
         }
     }
-    MoodleReader reader{import_builder_new(source), {}, {}, {}, {}};
+    MoodleReader reader{import_builder_new(source), {}, {}, {}, {}, {}, {}};
     // Anything else is read whole, by pugixml.
     if (const auto error = document.read_with_pugixml(body)) {
         note_unreadable(reader.builder, "This is not a readable XML file: " + *error + ".",

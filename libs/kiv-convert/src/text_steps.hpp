@@ -1,5 +1,6 @@
 #pragma once
 // The imported-text steps that append into a buffer the caller keeps.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,21 @@ void append_escaped_inline(std::string& out, std::string_view text);
 
 // Whether `text` is ASCII already in the form squash_whitespace gives.
 bool already_squashed(std::string_view text);
+
+// Every character that some rule of escape_inline_markdown looks at.
+inline constexpr std::array<bool, 256> kEscapeSpecial = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("$\\*_~`<]&")) table[c] = true;
+    return table;
+}();
+
+// The bytes of a word that is its own escaped form: visible ASCII that no
+// escaping rule looks at.
+inline constexpr std::array<bool, 256> kOwnFormByte = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x21; c <= 0x7E; ++c) table[c] = !kEscapeSpecial[c];
+    return table;
+}();
 
 // Whether `text` is its own squashed and escaped form: visible ASCII that no
 // escaping rule looks at, words apart by single spaces. A false answer only

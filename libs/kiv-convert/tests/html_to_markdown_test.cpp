@@ -97,6 +97,11 @@ TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
             {text + " <b>w</b> " + text, text + " <b>w</b> " + text + "<span></span>"},
             {"<p><i>" + text + "</i> <b>" + text + "</b></p>", "<p><i>" + text + "</i> <b>" + text + "</b></p><span></span>"},
             {"<strong>w</strong><em>" + text + "</em>", "<strong>w</strong><em>" + text + "</em><span></span>"},
+            {"<p> " + text + " <em>w</em>" + text + " </p>", "<p> " + text + " <em>w</em>" + text + " </p><span></span>"},
+            // Refused only after a run or a mark already went into the line.
+            {"<b>w</b> " + text + " a &amp; b", "<b>w</b> " + text + " a &amp; b<span></span>"},
+            {text + "<i>w\nv</i>", text + "<i>w\nv</i><span></span>"},
+            {"<em>" + text + "</em><u>x</u>", "<em>" + text + "</em><u>x</u><span></span>"},
         };
         for (const auto& [fast_html, full_html] : forms) {
             for (bool auto_format : {false, true}) {
