@@ -1,7 +1,9 @@
 #include "kiv/grade/grade.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <unordered_set>
@@ -124,14 +126,22 @@ std::uint32_t overtime_seconds(std::uint32_t allowed, std::uint32_t elapsed) {
 }
 
 QuestionLookup::QuestionLookup(const Paper& paper) : paper_(&paper) {
-    sorted_.reserve(paper.questions.size());
-    for (std::size_t i = 0; i < paper.questions.size(); ++i)
-        sorted_.emplace_back(paper.questions[i].id, static_cast<std::uint32_t>(i));
-    // Position breaks ties, so the first entry of an id is its first question.
-    std::sort(sorted_.begin(), sorted_.end());
-    first_of_id_.assign(paper.questions.size(), false);
-    for (std::size_t i = 0; i < sorted_.size(); ++i)
-        if (i == 0 || sorted_[i].first != sorted_[i - 1].first) first_of_id_[sorted_[i].second] = true;
+    const std::size_t n = paper.questions.size();
+    first_of_id_.assign(n, false);
+    if (n > 0) slots_.assign(std::bit_ceil(2 * n), 0);
+    // In paper order, so that an id keeps its first question.
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view id = paper.questions[i].id;
+        for (std::size_t at = std::hash<std::string_view>{}(id);; ++at) {
+            std::uint32_t& slot = slots_[at & (slots_.size() - 1)];
+            if (slot == 0) {
+                slot = static_cast<std::uint32_t>(i + 1);
+                first_of_id_[i] = true;
+                break;
+            }
+            if (paper.questions[slot - 1].id == id) break;  // a later question of an id seen
+        }
+    }
     theme_of_.assign(paper.questions.size(), npos);
     for (std::size_t i = 0; i < paper.questions.size(); ++i)
         for (std::size_t t = 0; t < paper.themes.size(); ++t)
@@ -147,11 +157,12 @@ std::size_t QuestionLookup::position(std::string_view id, std::size_t hint) cons
 }
 
 std::size_t QuestionLookup::position(std::string_view id) const {
-    const auto it =
-        std::lower_bound(sorted_.begin(), sorted_.end(), id,
-                         [](const auto& entry, std::string_view key) { return entry.first < key; });
-    if (it == sorted_.end() || it->first != id) return npos;
-    return it->second;
+    if (slots_.empty()) return npos;
+    for (std::size_t at = std::hash<std::string_view>{}(id);; ++at) {
+        const std::uint32_t slot = slots_[at & (slots_.size() - 1)];
+        if (slot == 0) return npos;
+        if (paper_->questions[slot - 1].id == id) return slot - 1;
+    }
 }
 
 const Question* QuestionLookup::find(std::string_view id) const {

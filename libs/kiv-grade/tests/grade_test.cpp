@@ -207,6 +207,37 @@ TEST(GradeCopy, DuplicateQuestionIdsUseTheFirstQuestion) {
     EXPECT_EQ(lookup.position(""), QuestionLookup::npos);
 }
 
+// Whatever the paper's size and the hint given, a look-up
+// gives the first question of the id, as a search through the paper does:
+// ids repeated, ids that are prefixes of others, the empty id, unknown ids.
+TEST(GradeCopy, LookupFindsTheFirstQuestionOfEveryIdAtEverySize) {
+    for (const std::size_t n : {0u, 1u, 2u, 3u, 17u, 64u, 65u, 300u}) {
+        SCOPED_TRACE(n);
+        Paper p;
+        for (std::size_t i = 0; i < n; ++i) {
+            // Every seventh question repeats an earlier id, every fifth has the
+            // empty id; "q1" is a prefix of "q10".
+            const std::string id = i % 7 == 6 ? "q" + std::to_string(i / 2) : "q" + std::to_string(i);
+            p.questions.push_back(question(i % 5 == 4 ? "" : id, "", "x."));
+        }
+        const auto first = [&](std::string_view id) {
+            for (std::size_t i = 0; i < p.questions.size(); ++i)
+                if (p.questions[i].id == id) return i;
+            return QuestionLookup::npos;
+        };
+        std::vector<std::string> ids = {"", "q", "zz", "q1000", "Q1"};
+        for (const auto& q : p.questions) ids.push_back(q.id);
+        const QuestionLookup lookup(p);
+        for (const std::string& id : ids) {
+            const std::size_t want = first(id);
+            EXPECT_EQ(lookup.position(id), want) << id;
+            EXPECT_EQ(lookup.find(id), want == QuestionLookup::npos ? nullptr : &p.questions[want]) << id;
+            for (const std::size_t hint : {std::size_t{0}, want, want + 1, n / 2, n + 3})
+                EXPECT_EQ(lookup.position(id, hint), want) << id << " hint " << hint;
+        }
+    }
+}
+
 TEST(GradeCopy, BorrowedAnswersGradeAlike) {
     Paper p;
     p.themes = {Theme{"A", "", "", ""}};

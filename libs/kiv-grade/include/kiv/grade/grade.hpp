@@ -86,8 +86,12 @@ class QuestionLookup {
   private:
     const format::Paper* paper_;
     std::vector<std::size_t> theme_of_;
-    std::vector<std::pair<std::string_view, std::uint32_t>> sorted_;  // (id, position)
-    std::vector<bool> first_of_id_;                                   // question i is the first with its id
+    // Each id's first position: copies may answer in any order (a shuffled
+    // paper, a paper grouped by theme), so a missed hint costs one look-up,
+    // not a search through the sorted ids. An open table of position + 1
+    // (0: an empty slot), probed from the id's hash; one allocation.
+    std::vector<std::uint32_t> slots_;
+    std::vector<bool> first_of_id_;  // question i is the first with its id
 };
 
 // Never fails. Answers to unknown questions count as blank without penalty;
