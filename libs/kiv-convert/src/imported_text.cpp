@@ -118,7 +118,19 @@ std::size_t block_start_escape(std::string_view line) {
 
 }  // namespace
 
+// The first characters of every line form a plain line is protected from:
+// a list item, a rule, a heading underline, an ordered item (above), a
+// quote, a heading, a medium, a fence and the keywords (protect_trimmed_line).
+constexpr std::array<bool, 256> kFormStart = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("-+*_=0123456789>#!`")) table[c] = true;
+    for (unsigned char c = 'C'; c <= 'R'; ++c) table[c] = true;
+    return table;
+}();
+
 void protect_plain_line(std::string& line, std::size_t text_start) {
+    // Most lines start with a character that begins no form: one look at it.
+    if (text_start == 0 && (line.empty() || !kFormStart[static_cast<unsigned char>(line.front())])) return;
     if (text_start <= line.size()) {
         const std::size_t at = block_start_escape(std::string_view(line).substr(text_start));
         if (at != std::string_view::npos) line.insert(text_start + at, 1, '\\');

@@ -40,6 +40,43 @@ TEST(EscapeLineSyntax, ProtectsEveryLineFormOfThePaperText) {
     for (const Case& c : cases) EXPECT_EQ(escape_line_syntax(c.in), c.out) << c.in;
 }
 
+// A trimmed line of plain text is protected wherever it would start a list
+// item, a rule, a heading underline or any other line form; every other
+// first character leaves it as it is.
+TEST(ProtectPlainLine, EveryFormAndNothingElse) {
+    struct At {
+        const char* in;
+        std::size_t text_start;
+        const char* out;
+    };
+    const At cases[] = {
+        {"- x", 0, "\\- x"},       {"+ x", 0, "\\+ x"},         {"* x", 0, "\\* x"},
+        {"-", 0, "\\-"},           {"---", 0, "\\---"},         {"***", 0, "\\***"},
+        {"___", 0, "\\___"},       {"===", 0, "\\==="},         {"1. a", 0, "1\\. a"},
+        {"12) b", 0, "12\\) b"},   {"9.", 0, "9\\."},           {"1.5 kg", 0, "1.5 kg"},
+        {"> q", 0, "\\> q"},       {"# h", 0, "\\# h"},         {"![m](n)", 0, "\\![m](n)"},
+        {"```py", 0, "\\`\\`\\`py"}, {"RULE: x", 0, "RULE\\: x"}, {"COURSE: c", 0, "COURSE\\: c"},
+        {"REVIEW: r", 0, "REVIEW\\: r"}, {"EXPLICATION:y", 0, "EXPLICATION\\:y"}, {"- [x] y", 0, "\\- [x] y"},
+        {"- 1. a", 2, "- 1\\. a"},   {"- - b", 2, "- \\- b"},       {"- plain", 2, "- plain"},
+        {"Rule: x", 0, "Rule: x"},   {"Because **0**.", 0, "Because **0**."}, {"", 0, ""},
+    };
+    for (const At& c : cases) {
+        std::string line = c.in;
+        protect_plain_line(line, c.text_start);
+        EXPECT_EQ(line, c.out) << c.in;
+    }
+    const std::string starts = "-+*_=0123456789>#!`CDEFGHIJKLMNOPQR";
+    for (int b = 1; b < 256; ++b) {
+        if (starts.find(static_cast<char>(b)) != std::string::npos) continue;
+        for (const char* tail : {"", " x", "OURSE: c", "ULE: x", "``", "--", ". a"}) {
+            const std::string in = std::string(1, static_cast<char>(b)) + tail;
+            std::string line = in;
+            protect_plain_line(line);
+            EXPECT_EQ(line, in) << b;
+        }
+    }
+}
+
 TEST(EscapeInlineMarkdown, EscapesWhatMarkdownWouldRead) {
     const Case cases[] = {
         {"a * b", "a * b"},
