@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/busy_mark.hpp"
+
 namespace kiv::studio {
 
 namespace {
@@ -9,12 +11,6 @@ namespace {
 // While the waiting files are being opened: the Correct view's effect asks
 // again at every change of the set, and they must be opened once.
 bool opening_waiting = false;
-struct OpeningWaiting {
-    OpeningWaiting() { opening_waiting = true; }
-    ~OpeningWaiting() { opening_waiting = false; }
-    OpeningWaiting(const OpeningWaiting&) = delete;
-    OpeningWaiting& operator=(const OpeningWaiting&) = delete;
-};
 
 }  // namespace
 
@@ -87,7 +83,7 @@ ui::Task<void> finish_intake(CorrectionIntake& in) {
 ui::Task<void> open_waiting_files_task(IntakeTargets targets) {
     const std::vector<WaitingFile>& waiting = targets.correction.peek().waiting;
     if (opening_waiting || waiting.empty() || !targets.identity.peek()) co_return;
-    const OpeningWaiting mark;
+    const BusyMark mark(opening_waiting);
     targets.kept.reset();
     CorrectionIntake intake(std::move(targets), waiting.size());
     for (const WaitingFile& f : waiting) {

@@ -9,6 +9,7 @@
 
 #include "files/save.hpp"
 #include "platform/bridges.hpp"
+#include "platform/busy_mark.hpp"
 #include "tour/sample_class.hpp"
 
 namespace kiv::studio {
@@ -91,12 +92,6 @@ void give_back_own_files(CorrectionSet& own, const CorrectionSet& sample) {
 // One leave at a time: a second click while the first still awaits the
 // store would give the teacher an empty correction in place of their own.
 bool leaving = false;
-struct LeavingMark {
-    LeavingMark() { leaving = true; }
-    ~LeavingMark() { leaving = false; }
-    LeavingMark(const LeavingMark&) = delete;
-    LeavingMark& operator=(const LeavingMark&) = delete;
-};
 
 }  // namespace
 
@@ -161,7 +156,7 @@ ui::Task<void> leave_tour_task(TourSignals s, Lang lang) {
     const Texts& texts = texts_for(lang);
     const TourTexts& tour = texts.tour();
     if (leaving || !s.tour.peek()) co_return;
-    const LeavingMark mark;
+    const BusyMark mark(leaving);
     if (!is_sample_or_changed_sample(s.work.peek().draft) && !co_await ask_confirm(std::string(tour[25])))
         co_return;
 
