@@ -190,11 +190,17 @@ ui::Task<void> run_startup(StartupSignals s) {
     std::optional<Bytes> stored;
     std::optional<edit::LoadedDraft> restored = co_await restore_draft(s, texts, stored);
     std::optional<Bytes> unkept;
+    // The view buttons answer while the draft is read: a view picked meanwhile
+    // stays the one shown.
+    const auto in_place = [&](WorkState w) {
+        w.view = s.work.peek().view;
+        s.work.set(std::move(w));
+    };
     if (restored) {
-        s.work.set(new_work_state(std::move(restored->draft), std::move(restored->diagnostics)));
+        in_place(new_work_state(std::move(restored->draft), std::move(restored->diagnostics)));
         s.notice.set(std::string(texts[45]));
     } else {
-        s.work.set(new_work_state(edit::new_paper(texts[5], french ? "fr" : "en"), {}));
+        in_place(new_work_state(edit::new_paper(texts[5], french ? "fr" : "en"), {}));
         if (stored) {
             // Never overwritten: kept under its own key before the first store.
             if (!co_await put_stored_bytes(KEY_UNREADABLE, *stored)) unkept = *stored;
