@@ -131,6 +131,11 @@ public:
         return it->second;
     }
     bool has(std::uint64_t id) const { return nodes_.contains(id); }
+    std::uint64_t id_of(const DomNode* n) const {
+        for (auto& [id, node] : nodes_)
+            if (node == n) return id;
+        return 0;
+    }
 
     // The id of the first element (depth first) with this attribute value.
     std::uint64_t find(const std::string& attr, const std::string& value) const {
