@@ -32,14 +32,15 @@ struct ClassCase {
 };
 
 // Options o1..o4, two correct ones on m1 and m2 (partial scoring), a theme the
-// paper does not list on s3, and s1's id given to a second question.
+// paper does not list on s3, a theme id listed twice, and s1's id given to a
+// second question.
 Paper mixed_paper() {
     Paper p;
     p.partial = true;
     p.penalty = 0.5f;
     p.unanswered_penalty = 0.25f;
     p.duration = 20;
-    p.themes = {{"A", "Alpha", "", ""}, {"B", "Beta", "", ""}};
+    p.themes = {{"A", "Alpha", "", ""}, {"B", "Beta", "", ""}, {"A", "Alpha again", "", ""}};
     p.questions = {make_question("s1", "A", "x..."), make_question("m1", "A", "xx.."),
                    make_question("s2", "B", ".x.."), make_question("m2", "B", "x.x."),
                    make_question("s3", "Z", "..x."), make_question("s1", "B", ".x")};
@@ -191,6 +192,27 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
             EXPECT_EQ(a.reliability, reliability_kr20(item_rows));
         } else {
             EXPECT_EQ(a.reliability, std::nullopt);
+        }
+
+        // Each theme's levels from the tally of its id in every row's grade.
+        ASSERT_EQ(a.themes.size(), paper.themes.size());
+        for (std::size_t t = 0; t < paper.themes.size(); ++t) {
+            std::uint32_t levels[4] = {0, 0, 0, 0};
+            double rate_sum = 0.0;
+            std::size_t rates = 0;
+            for (const CandidateRow& row : a.rows) {
+                const auto tally = std::find_if(row.grade.themes.begin(), row.grade.themes.end(),
+                                                [&](const auto& x) { return x.theme_id == paper.themes[t].id; });
+                if (tally == row.grade.themes.end() || tally->questions == 0) continue;
+                const float rate = tally->score_sum / static_cast<float>(tally->questions);
+                ++levels[static_cast<int>(theme_level(rate))];
+                rate_sum += rate;
+                ++rates;
+            }
+            EXPECT_EQ(a.themes[t].acquired, levels[3]) << t;
+            EXPECT_EQ(a.themes[t].fragile, levels[2]) << t;
+            EXPECT_EQ(a.themes[t].to_relearn, levels[1]) << t;
+            EXPECT_EQ(a.themes[t].mean_rate, rates > 0 ? rate_sum / static_cast<double>(rates) : 0.0) << t;
         }
 
         // Copies with the same choice on every question, four wrong answers shared or more.
