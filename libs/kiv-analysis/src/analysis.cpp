@@ -38,9 +38,12 @@ namespace {
 // What one copy is graded on for the class, borrowed from the copy: the first
 // answer to each counted question of the paper, answers to unknown questions,
 // and a blank answer from `blanks` for each counted question left out.
-// `result_of[q]` is the position of question q's grade result.
+// `positions[k]` is the position in the paper of the question of `answers[k]`
+// (npos: the paper lacks it); `result_of[q]` is the position of question q's
+// grade result.
 struct ClassAnswerList {
     std::vector<const CopyAnswer*> answers;
+    std::vector<std::size_t> positions;
     std::vector<std::size_t> result_of;
 };
 
@@ -85,6 +88,8 @@ void list_class_answers(const Paper& decided, const Resolved& resolved, const st
     const std::size_t nq = decided.questions.size();
     out.answers.clear();
     out.answers.reserve(std::max(answers.size(), nq));
+    out.positions.clear();
+    out.positions.reserve(std::max(answers.size(), nq));
     out.result_of.assign(nq, kNone);
     std::size_t known = 0;
     for (std::size_t k = 0; k < answers.size(); ++k) {
@@ -92,17 +97,20 @@ void list_class_answers(const Paper& decided, const Resolved& resolved, const st
         const std::size_t at = positions[k];
         if (at == QuestionLookup::npos) {
             out.answers.push_back(&a);  // unknown questions still count
+            out.positions.push_back(at);
             continue;
         }
         if (!counted[at] || out.result_of[at] != kNone) continue;  // neutralised, or a repeat
         out.result_of[at] = known++;
         out.answers.push_back(&a);
+        out.positions.push_back(at);
     }
     for (std::size_t q = 0; q < nq; ++q) {
         if (!counted[q] || out.result_of[q] != kNone || resolved.first_of[q] != q)
             continue;
         out.result_of[q] = known++;
         out.answers.push_back(&blanks.per_question[q]);
+        out.positions.push_back(q);
     }
 }
 
@@ -113,13 +121,15 @@ std::vector<bool> counted_flags(const Paper& decided, const std::vector<TeacherD
     return counted;
 }
 
+// `picked` receives the options of each graded answer, in the grade's order.
 CandidateRow make_row(const CopyView& copy, const Paper& decided, const QuestionLookup& lookup,
-                      const ClassAnswerList& list) {
+                      const ClassAnswerList& list, std::vector<grade::PickedOptions>& picked) {
     const format::CopyRecord& record = *copy.record;
     CandidateRow row;
     row.name = record.name;
     row.receipt = std::string(copy.receipt);
-    row.grade = grade::grade_copy(decided, lookup, list.answers, record.elapsed, record.extension);
+    row.grade = grade::grade_copy(decided, lookup, list.answers, list.positions, record.elapsed, record.extension,
+                                  picked);
     row.mark = mark_out_of_20(row.grade);
     row.elapsed_seconds = record.elapsed;
     row.window_departures = record.departures;
@@ -155,7 +165,8 @@ CandidateRow candidate_row(const CopyView& copy, const Paper& decided,
     ClassAnswerList list;
     list_class_answers(decided, resolved, counted_flags(decided, applied), copy.record->answers, positions, blanks,
                        list);
-    return make_row(copy, decided, lookup, list);
+    std::vector<grade::PickedOptions> picked;
+    return make_row(copy, decided, lookup, list, picked);
 }
 
 OptionStats option_row(const format::AnswerOption& option, std::size_t position,
@@ -242,27 +253,68 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     });
     const std::size_t n = order.size();
 
-    // Each row's grade, and where each question's result sits in it; each
-    // copy's first answer to each question, and how many of its answers are
-    // to questions the paper lacks. Every answer's question is looked up once.
+    // Each row's grade; each copy's first answer to each question, its score,
+    // outcome and picked options (those the grade found, else scored here),
+    // and how many of its answers are to questions the paper lacks. Every
+    // answer's question and options are looked up once, and the per-question
+    // counters gathered while the copy's answers are at hand; every sum still
+    // adds its terms in copy order. The item scores are kept question by
+    // question (`item_scores[q * n + i]`), the order the item statistics read.
     const Resolved resolved(paper, lookup);
     const Blanks blanks(paper);
     ClassAnswerList list;
     std::vector<std::size_t> positions;
-    std::vector<std::size_t> result_of;
-    result_of.reserve(n * nq);
+    std::vector<grade::PickedOptions> graded_picks;
     result.rows.reserve(n);
     std::vector<const CopyAnswer*> entries(n * nq, nullptr);
     std::vector<std::uint64_t> unknown_answers(n, 0);
+    std::vector<double> copy_scores(nq);
+    std::vector<double> item_scores(n * nq);
+    std::vector<QuestionOutcome> outcomes(n * nq, QuestionOutcome::Blank);
+    std::vector<grade::PickedOptions> picked(n * nq);
+    std::vector<double> totals(n, 0.0);
+    std::vector<std::uint32_t> asked(nq, 0), blank(nq, 0), reports(nq, 0), timed(nq, 0);
+    std::vector<double> score_sums(nq, 0.0), seconds_sums(nq, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         const format::CopyRecord& record = *order[i].copy->record;
         answer_positions(lookup, record.answers, positions);
         list_class_answers(paper, resolved, counted, record.answers, positions, blanks, list);
-        result.rows.push_back(make_row(*order[i].copy, paper, lookup, list));
-        result_of.insert(result_of.end(), list.result_of.begin(), list.result_of.end());
-        entries_of(record, resolved, positions, std::span(entries).subspan(i * nq, nq));
+        const CandidateRow& row = result.rows.emplace_back(make_row(*order[i].copy, paper, lookup, list, graded_picks));
+        const std::span<const CopyAnswer*> copy_entries = std::span(entries).subspan(i * nq, nq);
+        entries_of(record, resolved, positions, copy_entries);
         unknown_answers[i] = static_cast<std::uint64_t>(
             std::count(positions.begin(), positions.end(), QuestionLookup::npos));
+        for (std::size_t q = 0; q < nq; ++q) {
+            double& score = copy_scores[q];
+            score = 0.0;
+            const CopyAnswer* entry = copy_entries[q];
+            if (entry != nullptr) {
+                const std::size_t cell = i * nq + q;
+                // The grade already scored this very answer against this question.
+                const std::size_t r = list.result_of[q];
+                if (r != kNone) {
+                    const grade::QuestionResult& graded = row.grade.results[r];
+                    score = static_cast<double>(graded.score);
+                    outcomes[cell] = graded.outcome;
+                    picked[cell] = graded_picks[r];
+                } else {
+                    const grade::QuestionScore s =
+                        grade::score_question(paper.questions[q], entry->option_ids, paper.partial, picked[cell]);
+                    score = static_cast<double>(s.score);
+                    outcomes[cell] = s.outcome;
+                }
+                ++asked[q];
+                if (entry->seconds > 0) {
+                    seconds_sums[q] += static_cast<double>(entry->seconds);
+                    ++timed[q];
+                }
+                if (entry->option_ids.empty()) ++blank[q];
+                if (entry->reported) ++reports[q];
+            }
+            score_sums[q] += score;
+            item_scores[q * n + i] = score;
+        }
+        totals[i] = group_score(copy_scores, counted);
     }
 
     result.small_class = n < 30;
@@ -282,30 +334,6 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
         result.mean_elapsed_seconds = elapsed_sum / static_cast<double>(n);
     }
 
-    // Item score matrix (row-major, copy x question) and the outcome of each entry.
-    std::vector<double> scores(n * nq, 0.0);
-    std::vector<QuestionOutcome> outcomes(n * nq, QuestionOutcome::Blank);
-    std::vector<double> totals(n, 0.0);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t q = 0; q < nq; ++q) {
-            const CopyAnswer* entry = entries[i * nq + q];
-            if (entry == nullptr) continue;
-            // The grade already scored this very answer against this question.
-            const std::size_t r = result_of[i * nq + q];
-            if (r != kNone) {
-                const grade::QuestionResult& graded = result.rows[i].grade.results[r];
-                scores[i * nq + q] = static_cast<double>(graded.score);
-                outcomes[i * nq + q] = graded.outcome;
-                continue;
-            }
-            const grade::QuestionScore s =
-                grade::score_question(paper.questions[q], entry->option_ids, paper.partial);
-            scores[i * nq + q] = static_cast<double>(s.score);
-            outcomes[i * nq + q] = s.outcome;
-        }
-        totals[i] = group_score(std::span(scores).subspan(i * nq, nq), counted);
-    }
-
     const ExtremeGroups groups = extreme_groups(totals, 0.27);
     // 1: lower group, 2: upper group (disjoint: k is at most n / 2).
     std::vector<std::uint8_t> group_of(n, 0);
@@ -313,48 +341,44 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     for (std::uint64_t i : groups.upper) group_of[i] = 2;
 
     if (result.has_groups) {
-        std::vector<std::vector<double>> rows;
-        rows.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::vector<double>& row = rows.emplace_back();
-            for (std::size_t q = 0; q < nq; ++q)
-                if (counted[q]) row.push_back(scores[i * nq + q]);
-        }
-        result.reliability = reliability_kr20(rows);
+        std::vector<std::span<const double>> items;
+        for (std::size_t q = 0; q < nq; ++q)
+            if (counted[q]) items.push_back(std::span<const double>(item_scores).subspan(q * n, n));
+        result.reliability = reliability_kr20(items, totals);
     }
 
-    const ClassChoices choices = class_choices(paper, n, entries);
+    const ClassChoices choices = class_choices(paper, n, entries, picked);
 
-    // Per-question counters, gathered copy by copy (each copy's answers are read
-    // in one sweep); every sum still adds its terms in copy order.
+    // How many copies made each distinct choice on each question, in all and
+    // in each group; an option's picks are those of the choices that pick it.
+    std::vector<std::size_t> first_choice(nq + 1, 0);
+    for (std::size_t q = 0; q < nq; ++q) first_choice[q + 1] = first_choice[q] + choices.distinct[q];
+    std::vector<std::uint32_t> made(first_choice[nq], 0), upper_made(first_choice[nq], 0),
+        lower_made(first_choice[nq], 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t* of = choices.of.data() + i * nq;
+        std::vector<std::uint32_t>* group = group_of[i] == 2 ? &upper_made : group_of[i] == 1 ? &lower_made : nullptr;
+        for (std::size_t q = 0; q < nq; ++q) {
+            const std::size_t at = first_choice[q] + of[q];
+            ++made[at];
+            if (group != nullptr) ++(*group)[at];
+        }
+    }
     std::vector<std::size_t> first_pick(nq + 1, 0);
     for (std::size_t q = 0; q < nq; ++q)
         first_pick[q + 1] = first_pick[q] + paper.questions[q].options.size();
     std::vector<std::uint32_t> picks(first_pick[nq], 0), upper_picks(first_pick[nq], 0),
         lower_picks(first_pick[nq], 0);
-    std::vector<std::uint32_t> asked(nq, 0), blank(nq, 0), reports(nq, 0), timed(nq, 0);
-    std::vector<double> score_sums(nq, 0.0), seconds_sums(nq, 0.0);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t q = 0; q < nq; ++q) {
-            score_sums[q] += scores[i * nq + q];
-            const CopyAnswer* entry = entries[i * nq + q];
-            if (entry == nullptr) continue;
-            ++asked[q];
-            if (entry->seconds > 0) {
-                seconds_sums[q] += static_cast<double>(entry->seconds);
-                ++timed[q];
-            }
-            if (entry->option_ids.empty()) ++blank[q];
-            if (entry->reported) ++reports[q];
-            const std::size_t no = paper.questions[q].options.size();
-            const std::uint8_t* chosen =
-                choices.picks_option.data() + choices.first_flag[q] + choices.of[i * nq + q] * no;
+    for (std::size_t q = 0; q < nq; ++q) {
+        const std::size_t no = paper.questions[q].options.size();
+        for (std::size_t c = 0; c < choices.distinct[q]; ++c) {
+            const std::uint8_t* chosen = choices.picks_option.data() + choices.first_flag[q] + c * no;
+            const std::size_t k = first_choice[q] + c;
             for (std::size_t j = 0; j < no; ++j) {
                 if (chosen[j] == 0) continue;
-                const std::size_t at = first_pick[q] + j;
-                ++picks[at];
-                if (group_of[i] == 2) ++upper_picks[at];
-                if (group_of[i] == 1) ++lower_picks[at];
+                picks[first_pick[q] + j] += made[k];
+                upper_picks[first_pick[q] + j] += upper_made[k];
+                lower_picks[first_pick[q] + j] += lower_made[k];
             }
         }
     }
@@ -372,28 +396,29 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
         const double score_sum = score_sums[q];
         if (row.asked > 0) row.success_rate = score_sum / static_cast<double>(row.asked);
 
+        const double* scores = item_scores.data() + q * n;
         if (result.has_groups) {
             const auto group_mean = [&](const std::vector<std::uint64_t>& group) {
                 if (group.empty()) return 0.0;
                 double sum = 0.0;
-                for (std::uint64_t i : group) sum += scores[i * nq + q];
+                for (std::uint64_t i : group) sum += scores[i];
                 return sum / static_cast<double>(group.size());
             };
             row.discrimination = group_mean(groups.upper) - group_mean(groups.lower);
 
             double sx = 0.0, sy = 0.0;
             const auto rest = [&](std::size_t i) {
-                return counted[q] ? totals[i] - scores[i * nq + q] : totals[i];
+                return counted[q] ? totals[i] - scores[i] : totals[i];
             };
             for (std::size_t i = 0; i < n; ++i) {
-                sx += scores[i * nq + q];
+                sx += scores[i];
                 sy += rest(i);
             }
             const double mx = sx / static_cast<double>(n);
             const double my = sy / static_cast<double>(n);
             double sxx = 0.0, syy = 0.0, sxy = 0.0;
             for (std::size_t i = 0; i < n; ++i) {
-                const double dx = scores[i * nq + q] - mx;
+                const double dx = scores[i] - mx;
                 const double dy = rest(i) - my;
                 sxx += dx * dx;
                 syy += dy * dy;

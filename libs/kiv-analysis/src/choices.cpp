@@ -42,7 +42,8 @@ std::optional<std::uint64_t> known_choice(const format::CopyAnswer* entry,
 }  // namespace
 
 ClassChoices class_choices(const format::Paper& paper, std::size_t n,
-                           std::span<const format::CopyAnswer* const> entries) {
+                           std::span<const format::CopyAnswer* const> entries,
+                           std::span<const grade::PickedOptions> picked) {
     const std::size_t nq = paper.questions.size();
     ClassChoices c;
     c.of.assign(n * nq, 0);
@@ -61,7 +62,13 @@ ClassChoices class_choices(const format::Paper& paper, std::size_t n,
         for (std::size_t q = 0; q < nq; ++q) {
             const format::CopyAnswer* entry = entries[i * nq + q];
             std::vector<std::span<const std::string>>& seen = distinct[q];
-            if (const auto set = known_choice(entry, paper.questions[q].options)) {
+            std::optional<std::uint64_t> set;
+            if (picked.empty()) {
+                set = known_choice(entry, paper.questions[q].options);
+            } else if (picked[i * nq + q].exact) {
+                set = picked[i * nq + q].bits;
+            }
+            if (set) {
                 auto& sets = known[q];
                 const auto found =
                     std::find_if(sets.begin(), sets.end(), [&](const auto& k) { return k.first == *set; });

@@ -10,6 +10,7 @@
 
 #include "kiv/format/paper.hpp"
 #include "kiv/format/records.hpp"
+#include "kiv/grade/grade.hpp"
 
 namespace kiv::analysis {
 
@@ -23,8 +24,11 @@ struct ClassChoices {
 };
 
 // `entries[i * questions + q]`: copy i's first answer to question q, or null
-// (no answer is the same choice as an empty one).
+// (no answer is the same choice as an empty one). `picked`, in the same
+// layout, holds the options each entry picks as grading found them; when it
+// is empty, the option ids are looked up here.
 ClassChoices class_choices(const format::Paper& paper, std::size_t copies,
-                           std::span<const format::CopyAnswer* const> entries);
+                           std::span<const format::CopyAnswer* const> entries,
+                           std::span<const grade::PickedOptions> picked = {});
 
 }  // namespace kiv::analysis

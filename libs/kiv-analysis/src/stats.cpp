@@ -81,6 +81,22 @@ double group_score(std::span<const double> item_scores, const std::vector<bool>&
     return sum;
 }
 
+namespace {
+
+// KR-20 from the rows' totals and `items` columns, `column(j)` giving item j's
+// score of every row in row order.
+template <class Column>
+std::optional<double> kr20(std::span<const double> totals, std::size_t items, Column column) {
+    const double v = population_variance(totals);
+    if (!(v > 0.0)) return std::nullopt;
+    double s = 0.0;
+    for (std::size_t j = 0; j < items; ++j) s += population_variance(column(j));
+    const double n = static_cast<double>(items);
+    return (n / (n - 1.0)) * (1.0 - s / v);
+}
+
+}  // namespace
+
 std::optional<double> reliability_kr20(std::span<const std::vector<double>> rows) {
     if (rows.size() < 2) return std::nullopt;
     const std::size_t n = rows[0].size();
@@ -91,17 +107,17 @@ std::optional<double> reliability_kr20(std::span<const std::vector<double>> rows
     std::vector<double> totals;
     totals.reserve(rows.size());
     for (const auto& row : rows) totals.push_back(sum_of(row));
-    const double v = population_variance(totals);
-    if (!(v > 0.0)) return std::nullopt;
-
-    double s = 0.0;
     std::vector<double> column(rows.size());
-    for (std::size_t j = 0; j < n; ++j) {
+    return kr20(totals, n, [&](std::size_t j) {
         for (std::size_t i = 0; i < rows.size(); ++i) column[i] = rows[i][j];
-        s += population_variance(column);
-    }
-    const double items = static_cast<double>(n);
-    return (items / (items - 1.0)) * (1.0 - s / v);
+        return std::span<const double>(column);
+    });
+}
+
+std::optional<double> reliability_kr20(std::span<const std::span<const double>> items,
+                                       std::span<const double> totals) {
+    if (totals.size() < 2 || items.size() < 2) return std::nullopt;
+    return kr20(totals, items.size(), [&](std::size_t j) { return items[j]; });
 }
 
 std::string name_order_key(std::string_view name) {

@@ -71,6 +71,37 @@ TEST(Reliability, KnownValuesAndNoValue) {
     EXPECT_LT(*reliability_kr20(Rows{{1, 0, 1}, {0, 1, 1}, {1, 0, 0}}), 0.0);
 }
 
+// From the scores item by item and the rows' totals, the same value (or none)
+// as from the rows, to the last bit.
+TEST(Reliability, ItemByItemEqualsRowByRow) {
+    using Rows = std::vector<std::vector<double>>;
+    const Rows cases[] = {
+        {{1, 1}, {0, 0}},
+        {{1, 0}, {0, 1}},
+        {{1, 1, 0}, {1, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+        {{1, 0, 1}},
+        {{1}, {0}},
+        {{0.5, 0.25, 1, 0.1}, {0.3, 0.7, 0, 0.9}, {1, 1, 0.6, 0.2}, {0, 0.45, 0.35, 1}, {0.2, 0.2, 0.2, 0.2}},
+        {{1, 0, 1}, {0, 1, 1}, {1, 0, 0}},
+    };
+    for (const Rows& rows : cases) {
+        const std::size_t items = rows.size() < 1 ? 0 : rows[0].size();
+        std::vector<std::vector<double>> columns(items);
+        std::vector<double> totals;
+        for (const auto& row : rows) {
+            double total = 0.0;
+            for (std::size_t j = 0; j < items; ++j) {
+                columns[j].push_back(row[j]);
+                total += row[j];
+            }
+            totals.push_back(total);
+        }
+        const std::vector<std::span<const double>> by_item(columns.begin(), columns.end());
+        EXPECT_EQ(reliability_kr20(by_item, totals), reliability_kr20(rows)) << rows.size() << "x" << items;
+    }
+    EXPECT_FALSE(reliability_kr20(std::vector<std::span<const double>>{}, std::vector<double>{}).has_value());
+}
+
 TEST(NameOrder, LowerCasedBytes) {
     std::vector<std::string> names = {"Zoé", "alice", "Émile", "Emile"};
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -39,13 +39,13 @@ template <class Fn>
 void for_each_distinct(std::span<const std::string> chosen, Fn fn) {
     if (chosen.size() <= kPairwiseRepeatCheck) {
         for (std::size_t i = 0; i < chosen.size(); ++i)
-            if (!chosen_earlier(chosen, i)) fn(chosen[i]);
+            if (!chosen_earlier(chosen, i)) fn(std::string_view(chosen[i]));
         return;
     }
     std::unordered_set<std::string_view> seen;
     seen.reserve(chosen.size());
     for (const std::string& id : chosen)
-        if (seen.insert(id).second) fn(id);
+        if (seen.insert(id).second) fn(std::string_view(id));
 }
 
 void count_outcome(QuestionOutcome outcome, std::uint32_t& right, std::uint32_t& partial,
@@ -79,12 +79,19 @@ ThemeTally& tally_for(std::vector<ThemeTally>& themes, std::size_t paper_themes,
 
 }  // namespace
 
-QuestionScore score_question(const Question& question, std::span<const std::string> chosen, bool partial) {
+namespace {
+
+// `on_option(option, distinct)` sees each distinct chosen id's option (null:
+// the question lacks it).
+template <class OnOption>
+QuestionScore score_picks(const Question& question, std::span<const std::string> chosen, bool partial,
+                          OnOption on_option) {
     if (chosen.empty()) return {QuestionOutcome::Blank, 0.0f};
     std::uint32_t good = 0;
     std::uint32_t bad = 0;
-    for_each_distinct(chosen, [&](const std::string& id) {
+    for_each_distinct(chosen, [&](std::string_view id) {
         const AnswerOption* option = format::option_by_id(question, id);
+        on_option(option);
         if (option != nullptr && option->correct)
             ++good;
         else
@@ -101,6 +108,31 @@ QuestionScore score_question(const Question& question, std::span<const std::stri
     if (score >= 1.0f) return {QuestionOutcome::Right, score};
     if (score > 0.0f) return {QuestionOutcome::Partial, score};
     return {QuestionOutcome::Wrong, score};
+}
+
+constexpr std::size_t kMostPickedBits = 64;
+
+}  // namespace
+
+QuestionScore score_question(const Question& question, std::span<const std::string> chosen, bool partial) {
+    return score_picks(question, chosen, partial, [](const AnswerOption*) {});
+}
+
+QuestionScore score_question(const Question& question, std::span<const std::string> chosen, bool partial,
+                             PickedOptions& picked) {
+    const bool fits = question.options.size() <= kMostPickedBits;
+    picked = PickedOptions{0, fits};
+    std::size_t distinct = 0;
+    const QuestionScore scored = score_picks(question, chosen, partial, [&](const AnswerOption* option) {
+        ++distinct;
+        if (option == nullptr || !fits) {
+            picked.exact = false;
+            return;
+        }
+        picked.bits |= std::uint64_t{1} << static_cast<std::size_t>(option - question.options.data());
+    });
+    if (distinct != chosen.size()) picked.exact = false;  // an id given twice
+    return scored;
 }
 
 std::uint32_t allowed_seconds(std::uint32_t duration_minutes, TimeExtension extension) {
@@ -184,9 +216,40 @@ const CopyAnswer& answer_at(std::span<const CopyAnswer* const> answers, std::siz
     return *answers[k];
 }
 
-template <class Answers>
-CopyGrade grade_answers(const Paper& paper, const QuestionLookup& lookup, Answers answers,
-                        std::uint32_t elapsed, TimeExtension extension) {
+// Where each answer's question sits: looked up with a hint, the next question
+// of the paper, as copies usually follow it.
+struct FindPositions {
+    const QuestionLookup& lookup;
+    std::size_t hint = 0;
+    std::size_t operator()(const CopyAnswer& answer, std::size_t) {
+        const std::size_t at = lookup.position(answer.question_id, hint);
+        if (at != QuestionLookup::npos) hint = at + 1;
+        return at;
+    }
+};
+
+// Positions the caller found already.
+struct GivenPositions {
+    std::span<const std::size_t> positions;
+    std::size_t operator()(const CopyAnswer&, std::size_t k) const { return positions[k]; }
+};
+
+struct NoPicks {
+    QuestionScore operator()(const Question& question, const CopyAnswer& answer, bool partial) const {
+        return score_question(question, answer.option_ids, partial);
+    }
+};
+
+struct KeepPicks {
+    std::vector<PickedOptions>& picked;
+    QuestionScore operator()(const Question& question, const CopyAnswer& answer, bool partial) const {
+        return score_question(question, answer.option_ids, partial, picked.emplace_back());
+    }
+};
+
+template <class Answers, class Positions, class Score>
+CopyGrade grade_answers(const Paper& paper, const QuestionLookup& lookup, Answers answers, Positions position_of,
+                        Score score, std::uint32_t elapsed, TimeExtension extension) {
     CopyGrade grade;
     grade.allowed = allowed_seconds(paper.duration, extension);
     grade.overtime = overtime_seconds(grade.allowed, elapsed);
@@ -196,18 +259,16 @@ CopyGrade grade_answers(const Paper& paper, const QuestionLookup& lookup, Answer
 
     float sum = 0.0f;
     std::uint32_t blank_known = 0;
-    std::size_t hint = 0;  // answers usually follow the paper: try the next question first
     for (std::size_t k = 0; k < answers.size(); ++k) {
         const CopyAnswer& answer = answer_at(answers, k);
         ++grade.answers_seen;
-        const std::size_t at = lookup.position(answer.question_id, hint);
-        if (at != QuestionLookup::npos) hint = at + 1;
-        const Question* question = at == QuestionLookup::npos ? nullptr : &paper.questions[at];
-        if (question == nullptr) {
+        const std::size_t at = position_of(answer, k);
+        if (at == QuestionLookup::npos) {
             ++grade.blank;
             continue;
         }
-        const QuestionScore scored = score_question(*question, answer.option_ids, paper.partial);
+        const Question* question = &paper.questions[at];
+        const QuestionScore scored = score(*question, answer, paper.partial);
         count_outcome(scored.outcome, grade.right, grade.partial, grade.wrong, grade.blank);
         if (scored.outcome == QuestionOutcome::Blank) ++blank_known;
 
@@ -232,13 +293,22 @@ CopyGrade grade_answers(const Paper& paper, const QuestionLookup& lookup, Answer
 
 CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup, std::span<const CopyAnswer> answers,
                      std::uint32_t elapsed, TimeExtension extension) {
-    return grade_answers(paper, lookup, answers, elapsed, extension);
+    return grade_answers(paper, lookup, answers, FindPositions{lookup}, NoPicks{}, elapsed, extension);
 }
 
 CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup,
                      std::span<const CopyAnswer* const> answers, std::uint32_t elapsed,
                      TimeExtension extension) {
-    return grade_answers(paper, lookup, answers, elapsed, extension);
+    return grade_answers(paper, lookup, answers, FindPositions{lookup}, NoPicks{}, elapsed, extension);
+}
+
+CopyGrade grade_copy(const Paper& paper, const QuestionLookup& lookup,
+                     std::span<const CopyAnswer* const> answers, std::span<const std::size_t> positions,
+                     std::uint32_t elapsed, TimeExtension extension, std::vector<PickedOptions>& picked) {
+    picked.clear();
+    picked.reserve(answers.size());
+    return grade_answers(paper, lookup, answers, GivenPositions{positions}, KeepPicks{picked}, elapsed,
+                         extension);
 }
 
 float mark_out_of_20(const CopyGrade& grade) {

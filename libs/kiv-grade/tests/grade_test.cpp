@@ -249,6 +249,49 @@ TEST(GradeCopy, BorrowedAnswersGradeAlike) {
               grade_copy(p, answers, 5, TimeExtension::None));
 }
 
+// Answers whose questions the caller found already grade exactly as answers
+// looked up here, and each result comes with the options its answer picked:
+// bit j for option j; not exact when an id is unknown or given twice, or the
+// question has more than 64 options (even for a blank there).
+TEST(GradeCopy, GivenPositionsGradeAlikeAndTellThePicks) {
+    Paper p;
+    p.partial = true;
+    p.themes = {Theme{"A", "", "", ""}};
+    p.questions = {question("q1", "A", "x.x."), question("q2", "B", ".x"), question("q1", "A", "x"),
+                   question("wide", "A", std::string(65, '.') + "x")};
+    const PickedOptions none{0, true};
+    struct Case {
+        const char* what;
+        std::vector<CopyAnswer> answers;
+        std::vector<PickedOptions> picked;  // one per result
+    } cases[] = {
+        {"no answer", {}, {}},
+        {"one pick each, in paper order", {answer("q1", {"3"}), answer("q2", {"1"})}, {{4, true}, {1, true}}},
+        {"several picks in any order", {answer("q1", {"4", "1", "3"})}, {{13, true}}},
+        {"blank", {answer("q2", {})}, {none}},
+        {"unknown option", {answer("q1", {"1", "9"})}, {{1, false}}},
+        {"id given twice", {answer("q2", {"2", "2"})}, {{2, false}}},
+        {"unknown question, then a repeat", {answer("zz", {"1"}), answer("q2", {"2"}), answer("q2", {})},
+         {{2, true}, none}},
+        {"an id of two questions is the first one", {answer("q1", {"2"})}, {{2, true}}},
+        {"more than 64 options", {answer("wide", {"66"}), answer("wide", {})}, {{0, false}, {0, false}}},
+    };
+    const QuestionLookup lookup(p);
+    for (const Case& c : cases) {
+        std::vector<const CopyAnswer*> borrowed;
+        std::vector<std::size_t> positions;
+        for (const CopyAnswer& a : c.answers) {
+            borrowed.push_back(&a);
+            positions.push_back(lookup.position(a.question_id));
+        }
+        std::vector<PickedOptions> picked = {{7, false}};  // replaced, not added to
+        EXPECT_EQ(grade_copy(p, lookup, borrowed, positions, 70, TimeExtension::Third, picked),
+                  grade_copy(p, c.answers, 70, TimeExtension::Third))
+            << c.what;
+        EXPECT_EQ(picked, c.picked) << c.what;
+    }
+}
+
 TEST(GradeCopy, PartialScoringSumsInSinglePrecision) {
     Paper p;
     p.partial = true;

@@ -35,6 +35,12 @@ double group_score(std::span<const double> item_scores, const std::vector<bool>&
 // ragged rows or equal totals. Not clamped: may be negative.
 std::optional<double> reliability_kr20(std::span<const std::vector<double>> rows);
 
+// The same from the scores item by item: `items[j]` holds item j's score of
+// every row, and `totals[i]` is the sum of row i's scores in item order (each
+// item as long as `totals`).
+std::optional<double> reliability_kr20(std::span<const std::span<const double>> items,
+                                       std::span<const double> totals);
+
 // The key of the copies' order: the name with the full Unicode lower-case mapping.
 std::string name_order_key(std::string_view name);
 

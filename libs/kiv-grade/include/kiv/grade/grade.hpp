@@ -61,6 +61,21 @@ struct QuestionScore {
 QuestionScore score_question(const format::Question& question, std::span<const std::string> chosen,
                              bool partial);
 
+// The options an answer picked, as positions in its question: bit j for
+// option j (an id held by two options is the first one). `exact` when the
+// bits tell the whole pick: every id is an option of the question, none is
+// given twice, and the question has at most 64 options (on a question of more
+// options nothing is exact, not even an empty pick).
+struct PickedOptions {
+    std::uint64_t bits = 0;
+    bool exact = true;
+    bool operator==(const PickedOptions&) const = default;
+};
+
+// The same score, and the options it found on the way.
+QuestionScore score_question(const format::Question& question, std::span<const std::string> chosen,
+                             bool partial, PickedOptions& picked);
+
 // Seconds allowed: duration x 60, widened by the extension, every step saturating
 // at 4294967295. 0 (no duration, or Unlimited) means no limit.
 std::uint32_t allowed_seconds(std::uint32_t duration_minutes, format::TimeExtension extension);
@@ -108,6 +123,15 @@ CopyGrade grade_copy(const format::Paper& paper, const QuestionLookup& lookup,
 CopyGrade grade_copy(const format::Paper& paper, const QuestionLookup& lookup,
                      std::span<const format::CopyAnswer* const> answers, std::uint32_t elapsed,
                      format::TimeExtension extension);
+
+// The same over answers whose questions are found already: `positions[k]` is
+// the position in the paper of the question of `answers[k]`, as
+// `lookup.position` gives it (npos: the paper lacks it). `picked` receives,
+// for each of the grade's results in turn, the options its answer picked, so
+// a caller that counts the picks need not look the option ids up again.
+CopyGrade grade_copy(const format::Paper& paper, const QuestionLookup& lookup,
+                     std::span<const format::CopyAnswer* const> answers, std::span<const std::size_t> positions,
+                     std::uint32_t elapsed, format::TimeExtension extension, std::vector<PickedOptions>& picked);
 
 // mark = 20 x max(points / answers seen, 0) in single precision; 0 without
 // answers (also when the points are not a number). Unrounded: each screen
