@@ -442,7 +442,12 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     }
 
     result.themes.reserve(paper.themes.size());
-    for (const format::Theme& theme : paper.themes) {
+    for (std::size_t at = 0; at < paper.themes.size(); ++at) {
+        const format::Theme& theme = paper.themes[at];
+        // Every grade lists the paper's themes first, in its order: the tally
+        // of this theme's id is that of the paper's first theme with the id.
+        std::size_t first = 0;
+        while (paper.themes[first].id != theme.id) ++first;
         ThemeStats t;
         t.theme_id = theme.id;
         t.title = theme.title;
@@ -452,10 +457,8 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
         double rate_sum = 0.0;
         std::size_t rates = 0;
         for (const CandidateRow& row : result.rows) {
-            const auto tally =
-                std::find_if(row.grade.themes.begin(), row.grade.themes.end(),
-                             [&](const grade::ThemeTally& x) { return x.theme_id == theme.id; });
-            if (tally == row.grade.themes.end() || tally->questions == 0) continue;
+            const grade::ThemeTally* tally = &row.grade.themes[first];
+            if (tally->questions == 0) continue;
             const float rate = tally->score_sum / static_cast<float>(tally->questions);
             switch (theme_level(rate)) {
                 case ThemeLevel::Acquired:

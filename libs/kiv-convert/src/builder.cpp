@@ -251,31 +251,43 @@ void push_import_option(ImportedQuestion& question, std::string text, bool corre
 
 void add_weighted_answers(ImportedQuestion& question, std::vector<ImportedAnswer> answers, AnswerMode mode,
                           std::vector<BilingualText>& reasons) {
+    const std::size_t first = question.question.options.size();
+    question.question.options.reserve(first + answers.size());
+    std::vector<double> weights;
+    weights.reserve(answers.size());
+    for (ImportedAnswer& a : answers) {
+        push_import_option(question, std::move(a.text), false, std::move(a.feedback));
+        weights.push_back(a.weight);
+    }
+    mark_weighted_options(question, first, weights, mode, reasons);
+}
+
+void mark_weighted_options(ImportedQuestion& question, std::size_t first, std::span<const double> weights,
+                           AnswerMode mode, std::vector<BilingualText>& reasons) {
     constexpr double kSame = 0.000001;
     const bool single = mode == AnswerMode::Single;
     double best = 0;
-    for (const ImportedAnswer& a : answers)
-        if (a.weight > best) best = a.weight;
+    for (const double w : weights)
+        if (w > best) best = w;
 
     std::size_t correct = 0;
     bool partial_dropped = false;
-    question.question.options.reserve(question.question.options.size() + answers.size());
-    for (ImportedAnswer& a : answers) {
-        const bool is_best = std::fabs(a.weight - best) < kSame;
-        const bool right = a.weight > 0 && (!single || is_best);
-        if (single && a.weight > 0 && !is_best) partial_dropped = true;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        const double w = weights[i];
+        const bool is_best = std::fabs(w - best) < kSame;
+        const bool right = w > 0 && (!single || is_best);
+        if (single && w > 0 && !is_best) partial_dropped = true;
         if (right) ++correct;
-        push_import_option(question, std::move(a.text), right, std::move(a.feedback));
+        question.question.options[first + i].correct = right;
     }
     if (single) {
         if (partial_dropped) reasons.push_back(reason_partial_credit_dropped());
         if (correct >= 2) reasons.push_back(reason_all_best_answers());
         return;
     }
-    if (correct == 0 || answers.empty()) return;
+    if (correct == 0 || weights.empty()) return;
     const double share = 100.0 / static_cast<double>(correct);
-    for (const ImportedAnswer& a : answers) {
-        const double w = a.weight;
+    for (const double w : weights) {
         if (std::fabs(w) >= kSame && std::fabs(w - share) >= 0.01 && std::fabs(w + share) >= 0.01) {
             reasons.push_back(reason_equal_shares());
             return;

@@ -693,12 +693,14 @@ std::string_view paragraph_inner(std::string_view html) {
     return field.substr(kOpen.size(), field.size() - kOpen.size() - kClose.size());
 }
 
-// The one line a short road made, as the walk ends a line: empty when the
-// walk would keep none.
-std::string finish_line(std::string line) {
-    if (line.empty() || line == "-") return {};
+// The one line a short road made, ended in place as the walk ends a line:
+// empty when the walk would keep none.
+void finish_line(std::string& line) {
+    if (line.empty() || line == "-") {
+        line.clear();
+        return;
+    }
     protect_plain_line(line);
-    return line;
 }
 
 // A text squashed and escaped, appended to `line`: the usual word or phrase,
@@ -715,11 +717,11 @@ void append_inline_form(std::string& line, std::string_view text) {
     append_escaped_inline(line, squash_whitespace(text));
 }
 
-// The one line of a plain field, exactly as the walk makes it.
-std::string plain_field_line(std::string_view plain) {
-    std::string line;
+// The one line of a plain field, exactly as the walk makes it, in `line`.
+void plain_field_line(std::string_view plain, std::string& line) {
+    line.clear();
     append_inline_form(line, plain);
-    return finish_line(std::move(line));  // squashed and escaped: nothing to trim
+    finish_line(line);  // squashed and escaped: nothing to trim
 }
 
 // Bold and italic elements as Moodle's editor writes them, and their marks.
@@ -813,28 +815,28 @@ void append_own_form_piece(std::string& line, std::string_view piece) {
 // for any other field. Each run of text is looked at once, for where it ends,
 // for what refuses the field and for whether it is its own form; only a run
 // that is not takes the squashing and escaping.
-std::optional<std::string> marked_field_line(std::string_view inner, bool auto_format) {
-    std::string line;
+bool marked_field_line(std::string_view inner, bool auto_format, std::string& line) {
+    line.clear();
     // Room at once for a line longer than a short string holds; a short
     // field's line stays in the string itself.
     if (inner.size() > 32) line.reserve(inner.size());
     std::size_t pos = 0;
     while (true) {
         const TextRun run = text_run(inner, pos, auto_format);
-        if (run.refused) return std::nullopt;
+        if (run.refused) return false;
         const std::string_view piece = inner.substr(pos, run.end - pos);
         if (run.own_form) append_own_form_piece(line, piece);
         else append_piece(line, piece);
         if (run.end == inner.size()) break;
         const std::size_t lt = run.end;
         const SimpleMark* mark = simple_mark_at(inner, lt);
-        if (!mark) return std::nullopt;
+        if (!mark) return false;
         const std::size_t start = lt + mark->open.size();
         const TextRun inside = text_run(inner, start, auto_format);
         if (inside.refused || inside.end == inner.size() || !inner.substr(inside.end).starts_with(mark->close))
-            return std::nullopt;
+            return false;
         const std::string_view words = inner.substr(start, inside.end - start);
-        if (words.empty() || trim_text(words).size() != words.size()) return std::nullopt;
+        if (words.empty() || trim_text(words).size() != words.size()) return false;
         line += mark->mark;
         if (inside.own_form) line.append(words);
         else append_inline_form(line, words);
@@ -842,15 +844,16 @@ std::optional<std::string> marked_field_line(std::string_view inner, bool auto_f
         pos = inside.end + mark->close.size();
     }
     if (!line.empty() && line.back() == ' ') line.pop_back();
-    return finish_line(std::move(line));
+    finish_line(line);
+    return true;
 }
 
 // The blocks of a field that takes a short road, or none.
 std::optional<ConvertedText> short_road(std::string_view html, bool auto_format) {
-    auto line = html_short_line(html, auto_format);
-    if (!line) return std::nullopt;
+    std::string line;
+    if (!html_short_line(html, auto_format, line)) return std::nullopt;
     ConvertedText result;
-    if (!line->empty()) result.blocks.push_back(format::TextBlock{std::move(*line)});
+    if (!line.empty()) result.blocks.push_back(format::TextBlock{std::move(line)});
     return result;
 }
 
@@ -859,15 +862,25 @@ std::optional<ConvertedText> short_road(std::string_view html, bool auto_format)
 // A plain field, which the walk turns into one line of its text alone, is a
 // text with no tag, no reference and (for auto-format) no line break, as most
 // bank texts are, or such a text as the one paragraph of the field.
-std::optional<std::string> html_short_line(std::string_view html, bool auto_format) {
+bool html_short_line(std::string_view html, bool auto_format, std::string& line) {
     // A field that is its own inline form (most answers) holds no markup at
     // all: its line is the field, without a search for each kind of markup.
-    if (own_inline_form(html)) return finish_line(std::string(html));
+    if (own_inline_form(html)) {
+        line.assign(html);
+        finish_line(line);
+        return true;
+    }
     const std::string_view markup = auto_format ? std::string_view("<&\n") : std::string_view("<&");
-    if (!contains_any(html, markup)) return plain_field_line(html);
+    if (!contains_any(html, markup)) {
+        plain_field_line(html, line);
+        return true;
+    }
     const std::string_view inner = paragraph_inner(html);
-    if (inner.size() != html.size() && !contains_any(inner, markup)) return plain_field_line(inner);
-    return marked_field_line(inner, auto_format);
+    if (inner.size() != html.size() && !contains_any(inner, markup)) {
+        plain_field_line(inner, line);
+        return true;
+    }
+    return marked_field_line(inner, auto_format, line);
 }
 
 ConvertedText html_to_markdown_without_media(std::string_view html, bool auto_format, const CarriedMedia& carried) {

@@ -123,17 +123,22 @@ bool html_format(std::string_view format) {
 }
 
 // The one line of a text, as flatten_moodle_text(convert_moodle_text(...))
-// gives it; a field that takes a short road makes its line without blocks.
-std::string moodle_line(std::string_view text, std::string_view format, std::vector<BilingualText>& reasons) {
-    if (html_format(format))
-        if (auto line = html_short_line(text, format == "moodle_auto_format"))
-            return already_squashed(*line) ? std::move(*line) : squash_whitespace(*line);
-    return flatten_moodle_text(convert_moodle_text(text, format, null_resolver), reasons);
+// gives it, written into `line` (the paper's own field); a field that takes a
+// short road makes its line there without blocks.
+void moodle_line(std::string_view text, std::string_view format, std::vector<BilingualText>& reasons,
+                 std::string& line) {
+    if (html_format(format) && html_short_line(text, format == "moodle_auto_format", line)) {
+        if (!already_squashed(line)) line = squash_whitespace(line);
+        return;
+    }
+    line = flatten_moodle_text(convert_moodle_text(text, format, null_resolver), reasons);
 }
 
-ImportedAnswer read_moodle_answer(const XmlNode& answer, std::string_view default_format,
-                                  std::vector<BilingualText>& reasons) {
-    ImportedAnswer result;
+// An answer's line and explanation, written into the two empty strings that
+// hold them (an option's own, or an ImportedAnswer's); gives its weight.
+double read_moodle_answer(const XmlNode& answer, std::string_view default_format,
+                          std::vector<BilingualText>& reasons, std::string& text_line,
+                          std::string& feedback_line) {
     // The two attributes and the two children read, each the first of its
     // name, found in one pass over each.
     std::optional<std::string_view> format_attribute, fraction;
@@ -151,29 +156,25 @@ ImportedAnswer read_moodle_answer(const XmlNode& answer, std::string_view defaul
     const std::string_view text = text_element ? text_of(text_element, "", scratch) : std::string_view();
     if (feedback) {
         const std::string_view feedback_format = attribute(feedback, "format").value_or(fmt);
-        // Looked up only when the feedback refers to a medium, which is rare.
-        const CarriedMedia carried = [&feedback](std::string_view reference) {
-            const auto name = pluginfile_name(reference);
-            return name && collect_embedded_files(feedback).contains(*name);
-        };
         std::string feedback_scratch;
         const std::string_view explanation = text_of(feedback, "text", feedback_scratch);
         // A short road's line is one line without carriage returns: the
         // explanation's text as it stands.
-        auto line = html_format(feedback_format)
-                        ? html_short_line(explanation, feedback_format == "moodle_auto_format")
-                        : std::nullopt;
-        if (line) {
-            result.feedback = std::move(*line);
-        } else {
+        if (!html_format(feedback_format) ||
+            !html_short_line(explanation, feedback_format == "moodle_auto_format", feedback_line)) {
+            // Looked up only when the feedback refers to a medium, which is rare.
+            const CarriedMedia carried = [&feedback](std::string_view reference) {
+                const auto name = pluginfile_name(reference);
+                return name && collect_embedded_files(feedback).contains(*name);
+            };
             ConvertedText converted = convert_moodle_explanation(explanation, feedback_format, carried);
             for (BilingualText& note : converted.notes) reasons.push_back(std::move(note));
-            result.feedback = take_blocks_text(std::move(converted.blocks));
+            feedback_line = take_blocks_text(std::move(converted.blocks));
         }
     }
-    result.weight = parse_f64(trim_text(fraction.value_or(""))).value_or(0.0);
-    result.text = moodle_line(text, fmt, reasons);
-    return result;
+    const double weight = parse_f64(trim_text(fraction.value_or(""))).value_or(0.0);
+    moodle_line(text, fmt, reasons, text_line);
+    return weight;
 }
 
 // The `count` answers of a question, from its first on among the children.
@@ -182,9 +183,31 @@ std::vector<ImportedAnswer> read_moodle_answers(XmlNode first, std::size_t count
                                                 std::vector<BilingualText>& reasons) {
     std::vector<ImportedAnswer> answers;
     answers.reserve(count);
-    for (XmlNode answer = first; answer && answers.size() < count; answer = answer.next_sibling())
-        if (named(answer, "answer")) answers.push_back(read_moodle_answer(answer, default_format, reasons));
+    for (XmlNode answer = first; answer && answers.size() < count; answer = answer.next_sibling()) {
+        if (!named(answer, "answer")) continue;
+        ImportedAnswer& a = answers.emplace_back();
+        a.weight = read_moodle_answer(answer, default_format, reasons, a.text, a.feedback);
+    }
     return answers;
+}
+
+// The same answers read straight into the question's options, each text
+// written once where the paper keeps it, and marked right or wrong by their
+// weights (kept in `weights`, which the caller lends so that no room is made
+// per question).
+void read_moodle_options(XmlNode first, std::size_t count, std::string_view default_format, AnswerMode mode,
+                         ImportedQuestion& imported, std::vector<double>& weights,
+                         std::vector<BilingualText>& reasons) {
+    std::vector<format::AnswerOption>& options = imported.question.options;
+    const std::size_t before = options.size();
+    options.reserve(before + count);
+    weights.clear();
+    for (XmlNode answer = first; answer && weights.size() < count; answer = answer.next_sibling()) {
+        if (!named(answer, "answer")) continue;
+        format::AnswerOption& option = options.emplace_back();
+        weights.push_back(read_moodle_answer(answer, default_format, reasons, option.text, option.explanation));
+    }
+    mark_weighted_options(imported, before, weights, mode, reasons);
 }
 
 // --- Embedded media ---------------------------------------------------------------
@@ -285,17 +308,13 @@ void read_tags(const XmlNode& tags, format::Question& q) {
     }
 }
 
-struct FeedbackParts {
-    std::string rule;
-    std::string review;
-};
-
-FeedbackParts read_general_feedback(const XmlNode& feedback, std::string_view question_format,
-                                    std::vector<BilingualText>& reasons) {
+// The rule and the review of a question's general feedback, written into the
+// question's own two fields.
+void read_general_feedback(const XmlNode& feedback, std::string_view question_format,
+                           std::vector<BilingualText>& reasons, std::string& rule, std::string& review) {
     constexpr std::string_view kOpen = "<p class=\"kiv-review\">";
     std::string scratch;
     const std::string_view t = text_of(feedback, "text", scratch);
-    FeedbackParts parts;
     // The rule is the text around the review, viewed in place when the review
     // ends it (as the export writes it), else the two sides joined.
     std::string_view rule_html = t;
@@ -305,7 +324,7 @@ FeedbackParts read_general_feedback(const XmlNode& feedback, std::string_view qu
         const std::size_t close = t.find("</p>", inner_start);
         const std::size_t inner_end = close == std::string_view::npos ? t.size() : close;
         std::vector<BilingualText> dropped;
-        parts.review = moodle_line(t.substr(inner_start, inner_end - inner_start), "html", dropped);
+        moodle_line(t.substr(inner_start, inner_end - inner_start), "html", dropped, review);
         rule_html = t.substr(0, open);
         if (close != std::string_view::npos && close + 4 < t.size()) {
             joined = std::string(rule_html);
@@ -314,8 +333,7 @@ FeedbackParts read_general_feedback(const XmlNode& feedback, std::string_view qu
         }
     }
     const std::string_view fmt = attribute(feedback, "format").value_or(question_format);
-    parts.rule = moodle_line(rule_html, fmt, reasons);
-    return parts;
+    moodle_line(rule_html, fmt, reasons, rule);
 }
 
 std::optional<BilingualText> grade_reason(const XmlNode& defaultgrade) {
@@ -412,6 +430,7 @@ struct MoodleReader {
     // category, which come together, take it without asking again.
     std::optional<std::size_t> themed_category;
     std::string category_theme;
+    std::vector<double> weights;  // of the answers of the question being read
 
     void read_category(const XmlNode& question) {
         MoodleCategory category;
@@ -473,25 +492,21 @@ struct MoodleReader {
             }
         }
 
-        if (const XmlNode feedback = c.generalfeedback) {
-            FeedbackParts parts = read_general_feedback(feedback, question_format, reasons);
-            q.rule = std::move(parts.rule);
-            q.review = std::move(parts.review);
-        }
+        if (const XmlNode feedback = c.generalfeedback)
+            read_general_feedback(feedback, question_format, reasons, q.rule, q.review);
         read_tags(c.tags, q);
         if (auto reason = grade_reason(c.defaultgrade)) reasons.push_back(std::move(*reason));
         imported.wanted_id = !idnumber.empty() ? idnumber : edit::slugify(name);
 
-        std::vector<ImportedAnswer> answers =
-            read_moodle_answers(c.first_answer, c.answers, question_format, reasons);
         if (type == "truefalse") {
-            true_false_options(builder, imported, answers);
+            true_false_options(builder, imported,
+                               read_moodle_answers(c.first_answer, c.answers, question_format, reasons));
         } else {
             const AnswerMode mode = answer_mode(c.single);
             std::string scratch;
             const std::string_view shuffle = text_of(c.shuffleanswers, "", scratch);
             shuffles.push_back(shuffle == "1" || shuffle == "true");
-            add_weighted_answers(imported, std::move(answers), mode, reasons);
+            read_moodle_options(c.first_answer, c.answers, question_format, mode, imported, weights, reasons);
         }
 
         if (q.options.size() < 2) {
@@ -627,7 +642,7 @@ ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) 
     {
         // An ordinary file is read a question at a time, its tree never
         // larger than one question.
-        MoodleReader reader{import_builder_new(source), {}, {}, {}, {}, {}, {}};
+        MoodleReader reader{import_builder_new(source), {}, {}, {}, {}, {}, {}, {}};
         const bool scanned = document.scan_by_child(body, [&reader](const XmlNode& child) {
             if (named(child.parent(), "quiz")) reader.read_child(child);
         });
@@ -640,7 +655,7 @@ ImportResult read_moodle_xml(std::string_view text, const ImportSource& source) 
             return finish_import(std::move(reader.builder));
         }
     }
-    MoodleReader reader{import_builder_new(source), {}, {}, {}, {}, {}, {}};
+    MoodleReader reader{import_builder_new(source), {}, {}, {}, {}, {}, {}, {}};
     // Anything else is read whole, by pugixml.
     if (const auto error = document.read_with_pugixml(body)) {
         note_unreadable(reader.builder, "This is not a readable XML file: " + *error + ".",

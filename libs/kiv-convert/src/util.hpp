@@ -58,13 +58,12 @@ inline std::string_view trim_text(std::string_view s) {
     return trim_end_text(s);
 }
 
-// Whether two texts are the same, byte by byte in place: the names and
-// formats compared here are a few bytes long, shorter than a call to memcmp.
-inline bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+// Whether two texts are the same, in place: the names and formats compared
+// here are a few bytes long and `b` is mostly a literal, whose known length
+// lets the compiler make the comparison one or two loads of words instead of
+// a call to memcmp or a step per byte.
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size()) == 0);
 }
 
 inline std::string trimmed(std::string_view s) { return std::string(format::trim(s)); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "byte_runs.hpp"
 #include "util.hpp"
 
 namespace kiv::convert::detail {
@@ -86,7 +87,7 @@ private:
 };
 
 // What the scan asks of a byte, told once per byte value.
-enum CharClass : std::uint8_t { kSpace = 1, kNameStart = 2, kName = 4, kValueStop = 8 };
+enum CharClass : std::uint8_t { kSpace = 1, kNameStart = 2, kName = 4 };
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
     std::array<std::uint8_t, 256> table{};
     for (const char c : std::string_view(" \t\n")) table[static_cast<unsigned char>(c)] = kSpace;
@@ -95,16 +96,12 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
         if (start) table[c] = kNameStart | kName;
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') table[c] = kName;
     }
-    // What an attribute value of the plain form never holds.
-    for (const char c : std::string_view("&<\t\n")) table[static_cast<unsigned char>(c)] |= kValueStop;
     return table;
 }();
 
 inline bool is(char c, CharClass what) { return (kClasses[static_cast<unsigned char>(c)] & what) != 0; }
 inline bool xml_space(char c) { return is(c, kSpace); }
 
-// White space and names go a byte at a time: their runs are short, and a
-// word of eight bytes at a time made the scan slower on them.
 inline const char* skip_space(const char* p, const char* end) {
     while (p < end && xml_space(*p)) ++p;
     return p;
@@ -118,16 +115,11 @@ inline const char* name_end(const char* p, const char* end) {
     return p;
 }
 
-// The first `c` from `p` on, or `end`. Most runs the scan looks through are a
-// few bytes long (a value, a word between tags): their first sixteen bytes
-// are looked at here, a word of eight at a time, and only a longer run is
-// left to memchr.
-inline const char* find_char(const char* p, const char* end, char c) {
-    for (int step = 0; step < 2 && end - p >= 8; ++step, p += 8)
-        if (const std::uint64_t found = bytes_of(load_word(p), static_cast<unsigned char>(c)))
-            return p + first_flagged(found);
-    const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
-    return found ? static_cast<const char*>(found) : end;
+// Where the "]]>" that closes a CDATA section starts, from `p` on, or `end`.
+inline const char* cdata_end(const char* p, const char* end) {
+    for (p = find_first_of<']'>(p, end); end - p >= 3; p = find_first_of<']'>(p + 1, end))
+        if (p[1] == ']' && p[2] == '>') return p;
+    return end;
 }
 
 // Whether the `n` bytes at `a` and `b` are the same, where `b` comes before
@@ -224,13 +216,14 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
         // is stepped over without a search.
         const char* lt = skip_space(p, end);
         if (lt < end && *lt != '<') {
-            lt = find_char(lt, end, '<');
             if (tree.depth() == 0) return refuse();
-            const std::string_view text = view(p, lt);
-            if (find_char(p, lt, '&') == lt) {
-                tree.add(XmlKind::Text, text);
+            // One look for the end of the text and for a reference in it.
+            lt = find_first_of<'<', '&'>(lt, end);
+            if (lt == end || *lt == '<') {
+                tree.add(XmlKind::Text, view(p, lt));
             } else {
-                auto decoded = decode_plain_references(text);
+                lt = find_first_of<'<'>(lt, end);
+                auto decoded = decode_plain_references(view(p, lt));
                 if (!decoded) return refuse();
                 tree.add(XmlKind::Text, decoded_.emplace_back(std::move(*decoded)));
             }
@@ -247,10 +240,11 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
                 continue;
             }
             if (rest.starts_with("<![CDATA[")) {
-                const std::size_t close = rest.find("]]>", 9);
-                if (tree.depth() == 0 || close == std::string_view::npos || close == 9) return refuse();
-                tree.add(XmlKind::Data, rest.substr(9, close - 9));
-                p += close + 3;
+                const char* const data = p + 9;
+                const char* const close = cdata_end(data, end);
+                if (tree.depth() == 0 || close == end || close == data) return refuse();
+                tree.add(XmlKind::Data, view(data, close));
+                p = close + 3;
                 continue;
             }
             return refuse();
@@ -300,11 +294,12 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
             if (q >= end || *q != '=') return refuse();
             q = skip_space(q + 1, end);
             if (q >= end || (*q != '"' && *q != '\'')) return refuse();
+            // The closing quote, found in the same look as what the value of
+            // the plain form never holds.
             const char* const value_start = q + 1;
-            const char* const value_end = find_char(value_start, end, *q);
-            if (value_end == end) return refuse();
-            for (const char* v = value_start; v < value_end; ++v)
-                if (is(*v, kValueStop)) return refuse();
+            const char* const value_end = *q == '"' ? find_first_of<'"', '&', '<', '\t', '\n'>(value_start, end)
+                                                    : find_first_of<'\'', '&', '<', '\t', '\n'>(value_start, end);
+            if (value_end == end || *value_end != *q) return refuse();
             attributes_.emplace_back(attribute_name, view(value_start, value_end));
             q = value_end + 1;
             if (q < end && !xml_space(*q) && *q != '/' && *q != '>') return refuse();

@@ -112,9 +112,11 @@ TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
                 const ConvertedText explained = html_to_markdown_without_media(fast_html, auto_format, none);
                 EXPECT_EQ(explained.blocks, full.blocks) << fast_html << " " << auto_format;
                 // The line alone, without blocks, is the walk's one Text block
-                // (a mark around nothing or around white space takes the walk).
-                if (const auto line = html_short_line(fast_html, auto_format)) {
-                    EXPECT_EQ(line->empty() ? std::vector<Block>{} : std::vector<Block>{TextBlock{*line}},
+                // (a mark around nothing or around white space takes the walk),
+                // whatever the string it is written into held before.
+                std::string line = "an earlier line *";
+                if (html_short_line(fast_html, auto_format, line)) {
+                    EXPECT_EQ(line.empty() ? std::vector<Block>{} : std::vector<Block>{TextBlock{line}},
                               full.blocks)
                         << fast_html << " " << auto_format;
                 }
@@ -132,8 +134,9 @@ TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
     EXPECT_EQ(text_of("<p> <b>a*b</b>  c </p>"), "**a\\*b** c");
     EXPECT_EQ(text_of("<b> </b>text"), "text");
     EXPECT_EQ(text_of("<b>bold </b>text"), "**bold** text");
+    std::string scratch;
     for (const char* walked : {"<b>bold </b>text", "<p>a</p><p>b</p>", "<b><i>x</i></b>", "a &amp; b", "<br>"})
-        EXPECT_FALSE(html_short_line(walked, false)) << walked;
+        EXPECT_FALSE(html_short_line(walked, false, scratch)) << walked;
 }
 
 TEST(HtmlToMarkdown, CodeBlocks) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "byte_runs.hpp"
+
 #include <string>
 #include <vector>
 
@@ -64,6 +66,9 @@ TEST(XmlTree, TheScanBuildsPugixmlsTree) {
         "<?xml version=\"1.0\"?><q-1.b_c/>",
         "<q a=\"\"\tb='>'><t>&amp;lt; &amp;amp;</t></q >",
         "<q><t>x</t\n></q>",
+        "<q><t><![CDATA[a]b]]c]]]>]]></t><t><![CDATA[]]]></t><t><![CDATA[x]]]]></t></q>",
+        "<q a=\"it's\" b='x\"y' c=\"a\\b\" d=\"" + std::string(30, 'v') + "\"/>",
+        "<q><t>" + std::string(40, 'x') + "&amp;" + std::string(40, 'y') + "</t><t>" + std::string(33, 'z') + "</t></q>",
         deep,
     };
     for (const std::string& xml : cases) {
@@ -134,6 +139,13 @@ TEST(XmlTree, OtherFilesGoToPugixml) {
         {"<q a=\"1\"b=\"2\"/>", false},
         {"<q a=\"1/>", false},
         {"<q><![CDATA[x</q>", false},
+        {"<q><![CDATA[x]]</q>", false},
+        {"<q><![CDATA[x]></q>", false},
+        {"<q a='x\ny'/>", true},
+        {"<q a='&amp;'/>", true},
+        {"<q a=\"" + std::string(20, 'v') + "\t\"/>", true},
+        {"<q a=\"" + std::string(20, 'v') + "</q>", false},
+        {"<q>" + std::string(20, 't') + "&#65;" + std::string(20, 't') + "</q>", true},
     };
     for (const Case& c : cases) {
         XmlTree tree;
@@ -179,6 +191,45 @@ TEST(XmlTree, WordsOfEightBytesAtEveryLength) {
                 XmlTree scanned, parsed;
                 EXPECT_FALSE(scanned.scan(xml)) << xml;
                 EXPECT_TRUE(parsed.read_with_pugixml(xml).has_value()) << xml;
+            }
+        }
+    }
+}
+
+// The search for the first of a few bytes, sixteen at a time where it can,
+// answers what a byte-wise loop answers at every start, length and place of
+// the byte sought, with bytes that differ from it by one bit all around and
+// the byte sought just past the end of the run.
+TEST(XmlTree, TheSearchForAByteMatchesTheLoopAtEveryLengthAndAlignment) {
+    const auto loop = [](const char* p, const char* end, std::string_view set) {
+        while (p < end && set.find(*p) == std::string_view::npos) ++p;
+        return p;
+    };
+    const auto search = [](const char* p, const char* end, std::size_t which) {
+        return which == 0 ? find_first_of<'<', '&'>(p, end) : find_first_of<'"', '&', '<', '\t', '\n'>(p, end);
+    };
+    const std::string_view sets[] = {"<&", "\"&<\t\n"};
+    for (std::size_t which = 0; which < 2; ++which) {
+        const std::string_view set = sets[which];
+        for (const char sought : set) {
+            for (const char near : {static_cast<char>(sought ^ 0x01), static_cast<char>(sought ^ 0x80), 'x'}) {
+                std::string buffer(96, near);
+                for (std::size_t start = 0; start < 17; ++start) {
+                    for (std::size_t length = 0; length <= 64; ++length) {
+                        const char* const p = buffer.data() + start;
+                        const char* const end = p + length;
+                        // None in the run, then the byte at each place and just past the end.
+                        for (std::size_t at = 0; at <= length + 1; ++at) {
+                            std::string b = buffer;
+                            if (at <= length) b[start + at] = sought;
+                            const char* const q = b.data() + start;
+                            const char* const e = q + length;
+                            ASSERT_EQ(search(q, e, which) - q, loop(q, e, set) - q)
+                                << "set " << which << " start " << start << " length " << length << " at " << at;
+                        }
+                        ASSERT_EQ(search(p, end, which), end);
+                    }
+                }
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -100,6 +101,11 @@ enum class AnswerMode : bool { Multiple = false, Single = true };
 // cannot hold. The answers' texts move into the options.
 void add_weighted_answers(ImportedQuestion& question, std::vector<ImportedAnswer> answers, AnswerMode mode,
                           std::vector<BilingualText>& reasons);
+// The same for answers whose options a reader already made in place, from
+// option `first` on, one weight each in order: sets which are right and
+// appends the reasons, as add_weighted_answers does.
+void mark_weighted_options(ImportedQuestion& question, std::size_t first, std::span<const double> weights,
+                           AnswerMode mode, std::vector<BilingualText>& reasons);
 
 // "$course$/top/A//B/C" gives "A/B" and "C".
 std::vector<std::string> split_category_path(std::string_view path);

@@ -40,9 +40,10 @@ ConvertedText html_to_markdown_without_media(std::string_view html, bool auto_fo
 
 // The line of a field that needs no full walk (text with bold and italic
 // elements at most, in one paragraph at most, without references), exactly
-// as html_to_markdown's one Text block holds it, without making blocks; empty
-// when the field makes no block. None for any other field.
-std::optional<std::string> html_short_line(std::string_view html, bool auto_format);
+// as html_to_markdown's one Text block holds it, written into `line` (which
+// it replaces) without making blocks; empty when the field makes no block.
+// False for any other field, `line` then holding nothing to keep.
+bool html_short_line(std::string_view html, bool auto_format, std::string& line);
 
 // Numeric references to Unicode scalar values and 30 named ones; any other "&"
 // stays as it is.
