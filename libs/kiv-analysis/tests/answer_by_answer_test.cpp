@@ -235,7 +235,24 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
         std::vector<IdenticalAnswers> found;
         for (const CopyAnomaly& x : a.anomalies)
             if (const auto* p = std::get_if<IdenticalAnswers>(&x)) found.push_back(*p);
-        EXPECT_EQ(found, pairs);
+        EXPECT_EQ(found.size(), pairs.size());
+        EXPECT_TRUE(found == pairs);
+
+        // Answers to questions the paper lacks, copy by copy.
+        std::vector<UnknownQuestions> unknown;
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            const auto lacks = [&](const CopyAnswer& x) {
+                return std::none_of(paper.questions.begin(), paper.questions.end(),
+                                    [&](const auto& q) { return q.id == x.question_id; });
+            };
+            const auto count = std::count_if(copies[i]->answers.begin(), copies[i]->answers.end(), lacks);
+            if (count > 0)
+                unknown.push_back({copies[i]->name, static_cast<std::uint64_t>(count), a.rows[i].receipt});
+        }
+        std::vector<UnknownQuestions> listed;
+        for (const CopyAnomaly& x : a.anomalies)
+            if (const auto* u = std::get_if<UnknownQuestions>(&x)) listed.push_back(*u);
+        EXPECT_TRUE(listed == unknown);
     }
 }
 
