@@ -150,8 +150,8 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
             const CopyRecord& r = *copies[i];
             const std::vector<CopyAnswer> answers = class_answers(paper, r.answers, decided.applied);
             EXPECT_EQ(a.rows[i].grade, kiv::grade::grade_copy(paper, answers, r.elapsed, r.extension)) << i;
-            EXPECT_EQ(a.rows[i], candidate_row(views[std::stoul(a.rows[i].receipt.substr(1))], paper,
-                                               decided.applied));
+            EXPECT_EQ(a.rows[i],
+                      candidate_row(views[std::stoul(a.rows[i].receipt.substr(1))], paper, decided.applied));
         }
 
         // Per question, what each copy's first answer to its id picked.
@@ -201,8 +201,9 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
             double rate_sum = 0.0;
             std::size_t rates = 0;
             for (const CandidateRow& row : a.rows) {
-                const auto tally = std::find_if(row.grade.themes.begin(), row.grade.themes.end(),
-                                                [&](const auto& x) { return x.theme_id == paper.themes[t].id; });
+                const auto tally =
+                    std::find_if(row.grade.themes.begin(), row.grade.themes.end(),
+                                 [&](const auto& x) { return x.theme_id == paper.themes[t].id; });
                 if (tally == row.grade.themes.end() || tally->questions == 0) continue;
                 const float rate = tally->score_sum / static_cast<float>(tally->questions);
                 ++levels[static_cast<int>(theme_level(rate))];
@@ -230,7 +231,8 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
                         ++wrong;
                 }
                 if (same && wrong >= 4)
-                    pairs.push_back({copies[i]->name, copies[j]->name, wrong, a.rows[i].receipt, a.rows[j].receipt});
+                    pairs.push_back(
+                        {copies[i]->name, copies[j]->name, wrong, a.rows[i].receipt, a.rows[j].receipt});
             }
         std::vector<IdenticalAnswers> found;
         for (const CopyAnomaly& x : a.anomalies)
@@ -266,7 +268,8 @@ TEST(AnswerByAnswer, ChoicesFromPickedOptionsAreThoseFromIds) {
                    make_question("t", "", "..........x")};
     const std::size_t nq = p.questions.size();
     const std::vector<std::vector<std::string>> picks = {
-        {"1"}, {}, {"2", "1"}, {"1", "2"}, {"zz"}, {"1", "1"}, {"1", "zz"}, {"zz"}, {"1"}, {"4", "3", "2", "1"}};
+        {"1"},      {},          {"2", "1"}, {"1", "2"}, {"zz"},
+        {"1", "1"}, {"1", "zz"}, {"zz"},     {"1"},      {"4", "3", "2", "1"}};
     std::vector<CopyAnswer> answers;
     for (const auto& question : p.questions)
         for (const auto& ids : picks) {
