@@ -89,8 +89,8 @@ ClassChoices class_choices(const format::Paper& paper, std::size_t n,
                     slot = k;
                 } else {
                     auto& sets = known[q];
-                    const auto found =
-                        std::find_if(sets.begin(), sets.end(), [&](const auto& x) { return x.first == *set; });
+                    const auto found = std::find_if(sets.begin(), sets.end(),
+                                                    [&](const auto& x) { return x.first == *set; });
                     if (found != sets.end()) {
                         c.of[i * nq + q] = found->second;
                         continue;

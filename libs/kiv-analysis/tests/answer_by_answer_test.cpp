@@ -150,8 +150,8 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
             const CopyRecord& r = *copies[i];
             const std::vector<CopyAnswer> answers = class_answers(paper, r.answers, decided.applied);
             EXPECT_EQ(a.rows[i].grade, kiv::grade::grade_copy(paper, answers, r.elapsed, r.extension)) << i;
-            EXPECT_EQ(a.rows[i], candidate_row(views[std::stoul(a.rows[i].receipt.substr(1))], paper,
-                                               decided.applied));
+            EXPECT_EQ(a.rows[i],
+                      candidate_row(views[std::stoul(a.rows[i].receipt.substr(1))], paper, decided.applied));
         }
 
         // Per question, what each copy's first answer to its id picked.
@@ -201,8 +201,9 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
             double rate_sum = 0.0;
             std::size_t rates = 0;
             for (const CandidateRow& row : a.rows) {
-                const auto tally = std::find_if(row.grade.themes.begin(), row.grade.themes.end(),
-                                                [&](const auto& x) { return x.theme_id == paper.themes[t].id; });
+                const auto tally =
+                    std::find_if(row.grade.themes.begin(), row.grade.themes.end(),
+                                 [&](const auto& x) { return x.theme_id == paper.themes[t].id; });
                 if (tally == row.grade.themes.end() || tally->questions == 0) continue;
                 const float rate = tally->score_sum / static_cast<float>(tally->questions);
                 ++levels[static_cast<int>(theme_level(rate))];
@@ -230,12 +231,30 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
                         ++wrong;
                 }
                 if (same && wrong >= 4)
-                    pairs.push_back({copies[i]->name, copies[j]->name, wrong, a.rows[i].receipt, a.rows[j].receipt});
+                    pairs.push_back(
+                        {copies[i]->name, copies[j]->name, wrong, a.rows[i].receipt, a.rows[j].receipt});
             }
         std::vector<IdenticalAnswers> found;
         for (const CopyAnomaly& x : a.anomalies)
             if (const auto* p = std::get_if<IdenticalAnswers>(&x)) found.push_back(*p);
-        EXPECT_EQ(found, pairs);
+        EXPECT_EQ(found.size(), pairs.size());
+        EXPECT_TRUE(found == pairs);
+
+        // Answers to questions the paper lacks, copy by copy.
+        std::vector<UnknownQuestions> unknown;
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            const auto lacks = [&](const CopyAnswer& x) {
+                return std::none_of(paper.questions.begin(), paper.questions.end(),
+                                    [&](const auto& q) { return q.id == x.question_id; });
+            };
+            const auto count = std::count_if(copies[i]->answers.begin(), copies[i]->answers.end(), lacks);
+            if (count > 0)
+                unknown.push_back({copies[i]->name, static_cast<std::uint64_t>(count), a.rows[i].receipt});
+        }
+        std::vector<UnknownQuestions> listed;
+        for (const CopyAnomaly& x : a.anomalies)
+            if (const auto* u = std::get_if<UnknownQuestions>(&x)) listed.push_back(*u);
+        EXPECT_TRUE(listed == unknown);
     }
 }
 
@@ -249,7 +268,8 @@ TEST(AnswerByAnswer, ChoicesFromPickedOptionsAreThoseFromIds) {
                    make_question("t", "", "..........x")};
     const std::size_t nq = p.questions.size();
     const std::vector<std::vector<std::string>> picks = {
-        {"1"}, {}, {"2", "1"}, {"1", "2"}, {"zz"}, {"1", "1"}, {"1", "zz"}, {"zz"}, {"1"}, {"4", "3", "2", "1"}};
+        {"1"},      {},          {"2", "1"}, {"1", "2"}, {"zz"},
+        {"1", "1"}, {"1", "zz"}, {"zz"},     {"1"},      {"4", "3", "2", "1"}};
     std::vector<CopyAnswer> answers;
     for (const auto& question : p.questions)
         for (const auto& ids : picks) {
