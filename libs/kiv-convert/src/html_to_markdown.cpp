@@ -8,6 +8,7 @@
 #include "kiv/convert/imported_text.hpp"
 #include "kiv/format/reader.hpp"
 #include "kiv/format/text.hpp"
+#include "byte_runs.hpp"
 #include "text_steps.hpp"
 #include "util.hpp"
 
@@ -688,7 +689,8 @@ std::string_view paragraph_inner(std::string_view html) {
     while (!field.empty() && ascii_white_space(field.front())) field.remove_prefix(1);
     if (field.empty()) return html;
     while (ascii_white_space(field.back())) field.remove_suffix(1);
-    if (field.size() < kOpen.size() + kClose.size() || !field.starts_with(kOpen) || !field.ends_with(kClose))
+    if (field.size() < kOpen.size() + kClose.size() || !begins_with(field, kOpen) ||
+        !same_text(field.substr(field.size() - kClose.size()), kClose))
         return html;
     return field.substr(kOpen.size(), field.size() - kOpen.size() - kClose.size());
 }
@@ -696,7 +698,7 @@ std::string_view paragraph_inner(std::string_view html) {
 // The one line a short road made, ended in place as the walk ends a line:
 // empty when the walk would keep none.
 void finish_line(std::string& line) {
-    if (line.empty() || line == "-") {
+    if (line.empty() || (line.size() == 1 && line[0] == '-')) {
         line.clear();
         return;
     }
@@ -741,7 +743,7 @@ const SimpleMark* simple_mark_at(std::string_view html, std::size_t at) {
         case 'i': mark = &kSimpleMarks[3]; break;
         default: return nullptr;
     }
-    return html.substr(at).starts_with(mark->open) ? mark : nullptr;
+    return begins_with(html.substr(at), mark->open) ? mark : nullptr;
 }
 
 // The piece of text between tags as the walk adds it to a line: its white
@@ -833,7 +835,7 @@ bool marked_field_line(std::string_view inner, bool auto_format, std::string& li
         if (!mark) return false;
         const std::size_t start = lt + mark->open.size();
         const TextRun inside = text_run(inner, start, auto_format);
-        if (inside.refused || inside.end == inner.size() || !inner.substr(inside.end).starts_with(mark->close))
+        if (inside.refused || inside.end == inner.size() || !begins_with(inner.substr(inside.end), mark->close))
             return false;
         const std::string_view words = inner.substr(start, inside.end - start);
         if (words.empty() || trim_text(words).size() != words.size()) return false;
@@ -870,13 +872,18 @@ bool html_short_line(std::string_view html, bool auto_format, std::string& line)
         finish_line(line);
         return true;
     }
-    const std::string_view markup = auto_format ? std::string_view("<&\n") : std::string_view("<&");
-    if (!contains_any(html, markup)) {
+    // Markup: a tag, a reference, and for auto-format a line break.
+    const auto holds_markup = [auto_format](std::string_view field) {
+        const char* const end = field.data() + field.size();
+        return (auto_format ? find_first_of<'<', '&', '\n'>(field.data(), end)
+                            : find_first_of<'<', '&'>(field.data(), end)) != end;
+    };
+    if (!holds_markup(html)) {
         plain_field_line(html, line);
         return true;
     }
     const std::string_view inner = paragraph_inner(html);
-    if (inner.size() != html.size() && !contains_any(inner, markup)) {
+    if (inner.size() != html.size() && !holds_markup(inner)) {
         plain_field_line(inner, line);
         return true;
     }

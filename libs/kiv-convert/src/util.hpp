@@ -59,11 +59,20 @@ inline std::string_view trim_text(std::string_view s) {
 }
 
 // Whether two texts are the same, in place: the names and formats compared
-// here are a few bytes long and `b` is mostly a literal, whose known length
-// lets the compiler make the comparison one or two loads of words instead of
-// a call to memcmp or a step per byte.
+// here are a few bytes long. Against a literal, whose length the compiler
+// knows, the comparison is one or two loads of words; against a text of a
+// length known only when read, a step per byte, shorter than a call to memcmp.
 [[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size()) == 0);
+    if (a.size() != b.size()) return false;
+    if (__builtin_constant_p(b.size())) return b.empty() || std::memcmp(a.data(), b.data(), b.size()) == 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Whether `s` begins with `prefix`, compared in place as same_text compares.
+[[gnu::always_inline]] inline bool begins_with(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && same_text(s.substr(0, prefix.size()), prefix);
 }
 
 inline std::string trimmed(std::string_view s) { return std::string(format::trim(s)); }
