@@ -733,17 +733,33 @@ struct SimpleMark {
 constexpr SimpleMark kSimpleMarks[] = {
     {"<strong>", "</strong>", "**"}, {"<em>", "</em>", "*"}, {"<b>", "</b>", "**"}, {"<i>", "</i>", "*"}};
 
+// Whether `rest` begins with mark `I`'s opening (or closing) tag, compared
+// with a tag of known length, which is a word load or two.
+template <std::size_t I, bool Closing>
+[[gnu::always_inline]] inline bool mark_tag_at(std::string_view rest) {
+    return begins_with(rest, Closing ? kSimpleMarks[I].close : kSimpleMarks[I].open);
+}
+
 const SimpleMark* simple_mark_at(std::string_view html, std::size_t at) {
     if (at + 1 >= html.size()) return nullptr;
-    const SimpleMark* mark = nullptr;
-    switch (html[at + 1]) {
-        case 's': mark = &kSimpleMarks[0]; break;
-        case 'e': mark = &kSimpleMarks[1]; break;
-        case 'b': mark = &kSimpleMarks[2]; break;
-        case 'i': mark = &kSimpleMarks[3]; break;
+    const std::string_view rest = html.substr(at);
+    switch (rest[1]) {
+        case 's': return mark_tag_at<0, false>(rest) ? &kSimpleMarks[0] : nullptr;
+        case 'e': return mark_tag_at<1, false>(rest) ? &kSimpleMarks[1] : nullptr;
+        case 'b': return mark_tag_at<2, false>(rest) ? &kSimpleMarks[2] : nullptr;
+        case 'i': return mark_tag_at<3, false>(rest) ? &kSimpleMarks[3] : nullptr;
         default: return nullptr;
     }
-    return begins_with(html.substr(at), mark->open) ? mark : nullptr;
+}
+
+// Whether `rest` begins with the closing tag of `mark`.
+bool closes_mark(std::string_view rest, const SimpleMark* mark) {
+    switch (mark - kSimpleMarks) {
+        case 0: return mark_tag_at<0, true>(rest);
+        case 1: return mark_tag_at<1, true>(rest);
+        case 2: return mark_tag_at<2, true>(rest);
+        default: return mark_tag_at<3, true>(rest);
+    }
 }
 
 // The piece of text between tags as the walk adds it to a line: its white
@@ -835,7 +851,7 @@ bool marked_field_line(std::string_view inner, bool auto_format, std::string& li
         if (!mark) return false;
         const std::size_t start = lt + mark->open.size();
         const TextRun inside = text_run(inner, start, auto_format);
-        if (inside.refused || inside.end == inner.size() || !begins_with(inner.substr(inside.end), mark->close))
+        if (inside.refused || inside.end == inner.size() || !closes_mark(inner.substr(inside.end), mark))
             return false;
         const std::string_view words = inner.substr(start, inside.end - start);
         if (words.empty() || trim_text(words).size() != words.size()) return false;
