@@ -417,20 +417,15 @@ QuestionChildren children_of(const XmlNode& question) {
     QuestionChildren c;
     for (XmlNode n = question.first_child(); n; n = n.next_sibling()) {
         if (!n.is_element()) continue;
-        // Most names have no prefix and are taken as they stand: only a name
-        // that is no child read is looked at for a prefix.
+        // Most names have no prefix: one look at the name's words for a
+        // colon, not a step back over each byte or a call to memchr.
         std::string_view name = n.name();
-        XmlNode* slot = nullptr;
-        for (int look = 0; look < 2; ++look) {
-            if (name == "answer") {
-                if (c.answers++ == 0) c.first_answer = n;
-                break;
-            }
-            slot = child_slot(c, name);
-            const std::string_view local = local_name(name);
-            if (slot || local.size() == name.size()) break;
-            name = local;
+        if (holds_byte(name, ':')) name = local_name(name);
+        if (name == "answer") {
+            if (c.answers++ == 0) c.first_answer = n;
+            continue;
         }
+        XmlNode* slot = child_slot(c, name);
         if (slot && !*slot) *slot = n;
     }
     return c;

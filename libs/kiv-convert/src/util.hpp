@@ -37,6 +37,29 @@ inline std::uint64_t bytes_of(std::uint64_t w, unsigned char c) {
     const std::uint64_t x = w ^ (kEveryByte * c);
     return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
 }
+// Whether the short text `s` holds the byte `c`, its bytes looked at a word
+// of eight at a time (words that overlap at the end, so that nothing past the
+// text is read) and without a branch per byte or a call to memchr.
+inline bool holds_byte(std::string_view s, char c) {
+    const char* const p = s.data();
+    const std::size_t n = s.size();
+    const auto b = static_cast<unsigned char>(c);
+    if (n >= 8) {
+        std::uint64_t found = bytes_of(load_word(p + n - 8), b);
+        for (std::size_t i = 0; i + 8 < n; i += 8) found |= bytes_of(load_word(p + i), b);
+        return found != 0;
+    }
+    if (n >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return bytes_of(low | (std::uint64_t{high} << 32), b) != 0;
+    }
+    bool found = false;
+    for (std::size_t i = 0; i < n; ++i) found |= p[i] == c;
+    return found;
+}
+
 // The index of the first byte flagged in a mask of high bits.
 inline std::size_t first_flagged(std::uint64_t flags) {
     return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
