@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -689,8 +690,8 @@ std::string_view paragraph_inner(std::string_view html) {
     while (!field.empty() && ascii_white_space(field.front())) field.remove_prefix(1);
     if (field.empty()) return html;
     while (ascii_white_space(field.back())) field.remove_suffix(1);
-    if (field.size() < kOpen.size() + kClose.size() || !begins_with(field, kOpen) ||
-        !same_text(field.substr(field.size() - kClose.size()), kClose))
+    if (field.size() < kOpen.size() + kClose.size() || std::memcmp(field.data(), kOpen.data(), kOpen.size()) != 0 ||
+        std::memcmp(field.data() + field.size() - kClose.size(), kClose.data(), kClose.size()) != 0)
         return html;
     return field.substr(kOpen.size(), field.size() - kOpen.size() - kClose.size());
 }
@@ -737,7 +738,8 @@ constexpr SimpleMark kSimpleMarks[] = {
 // with a tag of known length, which is a word load or two.
 template <std::size_t I, bool Closing>
 [[gnu::always_inline]] inline bool mark_tag_at(std::string_view rest) {
-    return begins_with(rest, Closing ? kSimpleMarks[I].close : kSimpleMarks[I].open);
+    constexpr std::string_view tag = Closing ? kSimpleMarks[I].close : kSimpleMarks[I].open;
+    return rest.size() >= tag.size() && std::memcmp(rest.data(), tag.data(), tag.size()) == 0;
 }
 
 const SimpleMark* simple_mark_at(std::string_view html, std::size_t at) {
