@@ -38,6 +38,17 @@ test('malformed and stale messages are dropped; the program and its listeners go
         .then((r) => r.ok)));
     });
     assert.deepEqual(refused, refused.map(() => false));
+    // The same for bodies whose files are told apart by a mark: marks not
+    // one fewer than the files, or a mark of another form.
+    const mark = '0123456789abcdef0123456789abcdef';
+    const refusedMarked = await page.evaluate(async (m) => {
+      const t = new URLSearchParams(location.search).get('t');
+      const bodies = [['3', `a${m}b`, m], ['1', `a${m}b`, m], ['2', 'ab', m], ['2', 'a--b', '--'],
+        ['2', `a${m.toUpperCase()}b`, m.toUpperCase()], ['2', `a${m}b`, ''], ['0', '', m]];
+      return Promise.all(bodies.map(([n, body, cut]) => fetch(`/hand-over?t=${t}&files=${n}&cut=${cut}`,
+        { method: 'POST', body }).then((r) => r.ok)));
+    }, mark);
+    assert.deepEqual(refusedMarked, refusedMarked.map(() => false));
     await textIs(page, '#stream', 'stream:1,2,3,4,5,6,7,8,9,10:end');
     // An event for a node that is gone: the child is removed, then clicked by id.
     await page.click('#show-child');

@@ -83,6 +83,16 @@ test("a file input's bytes reach the program, handed over apart from the message
   page.on('request', (r) => { if (new URL(r.url()).pathname === '/hand-over') requests += 1; });
   await page.reload();
   await page.waitForSelector('#file');
+  // Every question for a size: in the window each is a round trip to the
+  // web view's own process, so a batch is weighed whole, not file by file.
+  await page.evaluate(() => {
+    const size = Object.getOwnPropertyDescriptor(Blob.prototype, 'size');
+    window.sizesAsked = 0;
+    Object.defineProperty(Blob.prototype, 'size', {
+      configurable: true,
+      get() { window.sizesAsked += 1; return size.get.call(this); },
+    });
+  });
   const big = Buffer.alloc(3 << 20);
   for (let i = 0; i < big.length; i++) big[i] = (i * 7919) & 255;
   // Many small files of sizes that differ (a newline and digits among their
@@ -101,13 +111,21 @@ test("a file input's bytes reach the program, handed over apart from the message
     // Sixty small files: a few requests (the first ones short), not sixty.
     { files: many, most: 5 },
     { files: early, most: 3 },
+    // Two hundred small files: weighed a batch at a time.
+    { files: Array.from({ length: 200 }, (_, k) => ({ name: `c${k}.bin`, buffer: Buffer.from(`copy ${k}`) })),
+      most: 5, sizes: 8 },
   ];
-  for (const { files, most } of cases) {
+  for (const { files, most, sizes } of cases) {
     requests = 0;
+    await page.evaluate(() => { window.sizesAsked = 0; });
     await page.setInputFiles('#file', files.map((f) => ({ ...f, mimeType: 'application/octet-stream' })));
     const want = files.map((f) => `${f.name}:${f.buffer.length}:${f.buffer.reduce((a, b) => a + b, 0)};`).join('');
     await textIs(page, '#file-info', want);
     assert.ok(requests <= most, `${files.length} files took ${requests} requests`);
+    if (sizes) {
+      const asked = await page.evaluate(() => window.sizesAsked);
+      assert.ok(asked <= sizes, `${files.length} files took ${asked} questions for a size`);
+    }
   }
   // A file named in a message takes its name and id, under a hundred characters.
   const longest = Math.max(...sent.map((m) => m.length - 100 * (JSON.parse(m).files || []).length));

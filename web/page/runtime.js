@@ -175,9 +175,9 @@ window.kivHandOver = handOver;
 
 // Small files go many to a request: a drop of hundreds of copies is then a
 // few requests, not hundreds (each request costs the web view more than a
-// small file's bytes do). The body is each file's size, one a line, then
-// their bytes; the host answers their ids one a line, in the same order.
-// A batch is read from the files in one go, so it stays within a part's size.
+// small file's bytes do). The body is their bytes with a mark between each
+// two; the host answers their ids one a line, in the same order. A batch is
+// read from the files in one go, so it stays within a part's size.
 const SMALL = 1 << 20;
 const BATCH_FILES = 256;
 // The first batches are short so that the program starts opening files
@@ -186,14 +186,27 @@ const BATCH_FILES = 256;
 const FIRST_BATCH = 16;
 const IN_FLIGHT = 3;
 
+// The mark: 16 random bytes in hexadecimal, drawn for the batch, which no
+// file holds but by a chance that never comes. Telling them apart by their sizes would ask
+// the web view's own process for each file's size, one question at a time
+// (0.1 ms each), where the bytes of the whole batch come in one read.
+function cutMark() {
+  const b = new Uint8Array(16);
+  crypto.getRandomValues(b);
+  return Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
+}
+
 // `sent` is called once the request is out, so that the next batch is put
 // together while this one travels.
 async function handOverBatch(files, sent) {
   try {
-    const head = files.map((f) => `${f.size}\n`).join('');
-    const body = await new Blob([head, ...files]).arrayBuffer();
+    const cut = cutMark();
+    const parts = [];
+    files.forEach((f, i) => { if (i) parts.push(cut); parts.push(f); });
+    const body = await new Blob(parts).arrayBuffer();
     const join = handOverAddress.includes('?') ? '&' : '?';
-    const answer = fetch(`${handOverAddress}${join}files=${files.length}`, { method: 'POST', body, cache: 'no-store' });
+    const answer = fetch(`${handOverAddress}${join}files=${files.length}&cut=${cut}`,
+      { method: 'POST', body, cache: 'no-store' });
     sent();
     const r = await answer;
     if (!r.ok) return files.map(() => null);
@@ -220,19 +233,32 @@ function handOverInOrder(files, deliver) {
   let delivered = Promise.resolve();
   let finish;
   const all = new Promise((resolve) => { finish = resolve; });
+  // The next files, as many as `limit`, go together when they weigh no more
+  // than a small file does together (one question for their whole size);
+  // else half as many are weighed, and a few are weighed one by one: a
+  // large file goes alone, the small ones before it together.
   const group = () => {
     const from = next;
+    let count = Math.min(limit, files.length - from);
+    while (count > 1 && new Blob(files.slice(from, from + count)).size > SMALL) {
+      if (count <= FIRST_BATCH) return walk(from, count);
+      count = Math.ceil(count / 2);
+    }
+    if (count === 1 && files[from].size > SMALL) return walk(from, 1);
+    next = from + count;
+    limit = Math.min(count * 2, BATCH_FILES);
+    return { from, files: files.slice(from, next), alone: false };
+  };
+  const walk = (from, count) => {
     if (files[next].size > SMALL) {
       next += 1;
       return { from, files: [files[from]], alone: true };
     }
     let bytes = 0;
-    while (next < files.length && next - from < limit && files[next].size <= SMALL
-      && bytes + files[next].size <= PART) {
+    while (next < from + count && files[next].size <= SMALL && bytes + files[next].size <= PART) {
       bytes += files[next].size;
       next += 1;
     }
-    limit = Math.min(limit * 2, BATCH_FILES);
     return { from, files: files.slice(from, next), alone: false };
   };
   // One more request goes out when there is room and files are left.
@@ -295,7 +321,8 @@ function dispatch(type, e, extra) {
   // The files take a while to hand over: a control that asks is told their
   // size at once ("handover", its value the bytes), so it can say it is busy.
   if (files && files.length && listener(node, 'handover')) {
-    const size = files.reduce((n, f) => n + f.size, 0);
+    // One question for the whole size, not one per file.
+    const size = new Blob(files).size;
     const notice = { t: 'event', id: listener(node, 'handover').__kivId, type: 'handover', gen: generation,
       seq: ++sequence, value: String(size) };
     if (pending === 0) post(notice);

@@ -128,8 +128,8 @@ CandidateRow make_row(const CopyView& copy, const Paper& decided, const Question
     CandidateRow row;
     row.name = record.name;
     row.receipt = std::string(copy.receipt);
-    row.grade = grade::grade_copy(decided, lookup, list.answers, list.positions, record.elapsed, record.extension,
-                                  picked);
+    row.grade = grade::grade_copy(decided, lookup, list.answers, list.positions, record.elapsed,
+                                  record.extension, picked);
     row.mark = mark_out_of_20(row.grade);
     row.elapsed_seconds = record.elapsed;
     row.window_departures = record.departures;
@@ -279,7 +279,8 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
         const format::CopyRecord& record = *order[i].copy->record;
         answer_positions(lookup, record.answers, positions);
         list_class_answers(paper, resolved, counted, record.answers, positions, blanks, list);
-        const CandidateRow& row = result.rows.emplace_back(make_row(*order[i].copy, paper, lookup, list, graded_picks));
+        const CandidateRow& row =
+            result.rows.emplace_back(make_row(*order[i].copy, paper, lookup, list, graded_picks));
         const std::span<const CopyAnswer*> copy_entries = std::span(entries).subspan(i * nq, nq);
         entries_of(record, resolved, positions, copy_entries);
         unknown_answers[i] = static_cast<std::uint64_t>(
@@ -298,8 +299,8 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
                     outcomes[cell] = graded.outcome;
                     picked[cell] = graded_picks[r];
                 } else {
-                    const grade::QuestionScore s =
-                        grade::score_question(paper.questions[q], entry->option_ids, paper.partial, picked[cell]);
+                    const grade::QuestionScore s = grade::score_question(
+                        paper.questions[q], entry->option_ids, paper.partial, picked[cell]);
                     score = static_cast<double>(s.score);
                     outcomes[cell] = s.outcome;
                 }
@@ -357,7 +358,9 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
         lower_made(first_choice[nq], 0);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t* of = choices.of.data() + i * nq;
-        std::vector<std::uint32_t>* group = group_of[i] == 2 ? &upper_made : group_of[i] == 1 ? &lower_made : nullptr;
+        std::vector<std::uint32_t>* group = group_of[i] == 2   ? &upper_made
+                                            : group_of[i] == 1 ? &lower_made
+                                                               : nullptr;
         for (std::size_t q = 0; q < nq; ++q) {
             const std::size_t at = first_choice[q] + of[q];
             ++made[at];
@@ -407,9 +410,7 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
             row.discrimination = group_mean(groups.upper) - group_mean(groups.lower);
 
             double sx = 0.0, sy = 0.0;
-            const auto rest = [&](std::size_t i) {
-                return counted[q] ? totals[i] - scores[i] : totals[i];
-            };
+            const auto rest = [&](std::size_t i) { return counted[q] ? totals[i] - scores[i] : totals[i]; };
             for (std::size_t i = 0; i < n; ++i) {
                 sx += scores[i];
                 sy += rest(i);
@@ -442,7 +443,12 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
     }
 
     result.themes.reserve(paper.themes.size());
-    for (const format::Theme& theme : paper.themes) {
+    for (std::size_t at = 0; at < paper.themes.size(); ++at) {
+        const format::Theme& theme = paper.themes[at];
+        // Every grade lists the paper's themes first, in its order: the tally
+        // of this theme's id is that of the paper's first theme with the id.
+        std::size_t first = 0;
+        while (paper.themes[first].id != theme.id) ++first;
         ThemeStats t;
         t.theme_id = theme.id;
         t.title = theme.title;
@@ -452,10 +458,8 @@ ClassAnalysis analyse_class(const Paper& published, const format::PackageId& pac
         double rate_sum = 0.0;
         std::size_t rates = 0;
         for (const CandidateRow& row : result.rows) {
-            const auto tally =
-                std::find_if(row.grade.themes.begin(), row.grade.themes.end(),
-                             [&](const grade::ThemeTally& x) { return x.theme_id == theme.id; });
-            if (tally == row.grade.themes.end() || tally->questions == 0) continue;
+            const grade::ThemeTally* tally = &row.grade.themes[first];
+            if (tally->questions == 0) continue;
             const float rate = tally->score_sum / static_cast<float>(tally->questions);
             switch (theme_level(rate)) {
                 case ThemeLevel::Acquired:

@@ -58,6 +58,16 @@ ClassChoices class_choices(const format::Paper& paper, std::size_t n,
     // class's matrix is swept in its memory order.
     std::vector<std::vector<std::span<const std::string>>> distinct(nq);
     std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> known(nq);
+    // A question of at most 8 options finds the number of a set at the set's
+    // slot: one table for the class, 2^options slots per such question.
+    constexpr std::size_t kSlottedOptions = 8;
+    constexpr std::uint32_t kNoChoice = static_cast<std::uint32_t>(-1);
+    std::vector<std::size_t> first_slot(nq + 1, 0);
+    for (std::size_t q = 0; q < nq; ++q) {
+        const std::size_t options = paper.questions[q].options.size();
+        first_slot[q + 1] = first_slot[q] + (options <= kSlottedOptions ? std::size_t{1} << options : 0);
+    }
+    std::vector<std::uint32_t> slots(first_slot[nq], kNoChoice);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t q = 0; q < nq; ++q) {
             const format::CopyAnswer* entry = entries[i * nq + q];
@@ -69,15 +79,24 @@ ClassChoices class_choices(const format::Paper& paper, std::size_t n,
                 set = picked[i * nq + q].bits;
             }
             if (set) {
-                auto& sets = known[q];
-                const auto found =
-                    std::find_if(sets.begin(), sets.end(), [&](const auto& k) { return k.first == *set; });
-                if (found != sets.end()) {
-                    c.of[i * nq + q] = found->second;
-                    continue;
-                }
                 const auto k = static_cast<std::uint32_t>(seen.size());
-                sets.emplace_back(*set, k);
+                if (first_slot[q + 1] > first_slot[q]) {
+                    std::uint32_t& slot = slots[first_slot[q] + *set];
+                    if (slot != kNoChoice) {
+                        c.of[i * nq + q] = slot;
+                        continue;
+                    }
+                    slot = k;
+                } else {
+                    auto& sets = known[q];
+                    const auto found = std::find_if(sets.begin(), sets.end(),
+                                                    [&](const auto& x) { return x.first == *set; });
+                    if (found != sets.end()) {
+                        c.of[i * nq + q] = found->second;
+                        continue;
+                    }
+                    sets.emplace_back(*set, k);
+                }
                 seen.push_back(sorted_choice(entry, pool));
                 c.of[i * nq + q] = k;
                 continue;

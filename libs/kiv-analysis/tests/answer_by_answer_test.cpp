@@ -32,14 +32,15 @@ struct ClassCase {
 };
 
 // Options o1..o4, two correct ones on m1 and m2 (partial scoring), a theme the
-// paper does not list on s3, and s1's id given to a second question.
+// paper does not list on s3, a theme id listed twice, and s1's id given to a
+// second question.
 Paper mixed_paper() {
     Paper p;
     p.partial = true;
     p.penalty = 0.5f;
     p.unanswered_penalty = 0.25f;
     p.duration = 20;
-    p.themes = {{"A", "Alpha", "", ""}, {"B", "Beta", "", ""}};
+    p.themes = {{"A", "Alpha", "", ""}, {"B", "Beta", "", ""}, {"A", "Alpha again", "", ""}};
     p.questions = {make_question("s1", "A", "x..."), make_question("m1", "A", "xx.."),
                    make_question("s2", "B", ".x.."), make_question("m2", "B", "x.x."),
                    make_question("s3", "Z", "..x."), make_question("s1", "B", ".x")};
@@ -149,8 +150,8 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
             const CopyRecord& r = *copies[i];
             const std::vector<CopyAnswer> answers = class_answers(paper, r.answers, decided.applied);
             EXPECT_EQ(a.rows[i].grade, kiv::grade::grade_copy(paper, answers, r.elapsed, r.extension)) << i;
-            EXPECT_EQ(a.rows[i], candidate_row(views[std::stoul(a.rows[i].receipt.substr(1))], paper,
-                                               decided.applied));
+            EXPECT_EQ(a.rows[i],
+                      candidate_row(views[std::stoul(a.rows[i].receipt.substr(1))], paper, decided.applied));
         }
 
         // Per question, what each copy's first answer to its id picked.
@@ -193,6 +194,28 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
             EXPECT_EQ(a.reliability, std::nullopt);
         }
 
+        // Each theme's levels from the tally of its id in every row's grade.
+        ASSERT_EQ(a.themes.size(), paper.themes.size());
+        for (std::size_t t = 0; t < paper.themes.size(); ++t) {
+            std::uint32_t levels[4] = {0, 0, 0, 0};
+            double rate_sum = 0.0;
+            std::size_t rates = 0;
+            for (const CandidateRow& row : a.rows) {
+                const auto tally =
+                    std::find_if(row.grade.themes.begin(), row.grade.themes.end(),
+                                 [&](const auto& x) { return x.theme_id == paper.themes[t].id; });
+                if (tally == row.grade.themes.end() || tally->questions == 0) continue;
+                const float rate = tally->score_sum / static_cast<float>(tally->questions);
+                ++levels[static_cast<int>(theme_level(rate))];
+                rate_sum += rate;
+                ++rates;
+            }
+            EXPECT_EQ(a.themes[t].acquired, levels[3]) << t;
+            EXPECT_EQ(a.themes[t].fragile, levels[2]) << t;
+            EXPECT_EQ(a.themes[t].to_relearn, levels[1]) << t;
+            EXPECT_EQ(a.themes[t].mean_rate, rates > 0 ? rate_sum / static_cast<double>(rates) : 0.0) << t;
+        }
+
         // Copies with the same choice on every question, four wrong answers shared or more.
         std::vector<IdenticalAnswers> pairs;
         for (std::size_t i = 0; i < copies.size(); ++i)
@@ -208,40 +231,61 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
                         ++wrong;
                 }
                 if (same && wrong >= 4)
-                    pairs.push_back({copies[i]->name, copies[j]->name, wrong, a.rows[i].receipt, a.rows[j].receipt});
+                    pairs.push_back(
+                        {copies[i]->name, copies[j]->name, wrong, a.rows[i].receipt, a.rows[j].receipt});
             }
         std::vector<IdenticalAnswers> found;
         for (const CopyAnomaly& x : a.anomalies)
             if (const auto* p = std::get_if<IdenticalAnswers>(&x)) found.push_back(*p);
-        EXPECT_EQ(found, pairs);
+        EXPECT_EQ(found.size(), pairs.size());
+        EXPECT_TRUE(found == pairs);
+
+        // Answers to questions the paper lacks, copy by copy.
+        std::vector<UnknownQuestions> unknown;
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            const auto lacks = [&](const CopyAnswer& x) {
+                return std::none_of(paper.questions.begin(), paper.questions.end(),
+                                    [&](const auto& q) { return q.id == x.question_id; });
+            };
+            const auto count = std::count_if(copies[i]->answers.begin(), copies[i]->answers.end(), lacks);
+            if (count > 0)
+                unknown.push_back({copies[i]->name, static_cast<std::uint64_t>(count), a.rows[i].receipt});
+        }
+        std::vector<UnknownQuestions> listed;
+        for (const CopyAnomaly& x : a.anomalies)
+            if (const auto* u = std::get_if<UnknownQuestions>(&x)) listed.push_back(*u);
+        EXPECT_TRUE(listed == unknown);
     }
 }
 
 // The distinct choices numbered from the options grading found are those
 // numbered by comparing the ids, including picks with an unknown id or one id
-// twice, blanks next to missing answers, and a question of more than 64
-// options where no pick is told by its options.
+// twice, blanks next to missing answers, on questions of few options, of
+// more than 8, and of more than 64 where no pick is told by its options.
 TEST(AnswerByAnswer, ChoicesFromPickedOptionsAreThoseFromIds) {
     Paper p;
-    p.questions = {make_question("q", "", "x..."), make_question("w", "", std::string(70, '.') + "x")};
+    p.questions = {make_question("q", "", "x..."), make_question("w", "", std::string(70, '.') + "x"),
+                   make_question("t", "", "..........x")};
+    const std::size_t nq = p.questions.size();
     const std::vector<std::vector<std::string>> picks = {
-        {"1"}, {}, {"2", "1"}, {"1", "2"}, {"zz"}, {"1", "1"}, {"1", "zz"}, {"zz"}, {"1"}, {"4", "3", "2", "1"}};
+        {"1"},      {},          {"2", "1"}, {"1", "2"}, {"zz"},
+        {"1", "1"}, {"1", "zz"}, {"zz"},     {"1"},      {"4", "3", "2", "1"}};
     std::vector<CopyAnswer> answers;
-    for (const char* qid : {"q", "w"})
+    for (const auto& question : p.questions)
         for (const auto& ids : picks) {
             std::string joined;
             for (const std::string& id : ids) joined += (joined.empty() ? "" : ",") + id;
-            answers.push_back(pick(qid, joined));
+            answers.push_back(pick(question.id, joined));
         }
-    // Copy 0 leaves both questions out; copy k + 1 gives the k-th picks on both.
+    // Copy 0 leaves every question out; copy k + 1 gives the k-th picks on each.
     const std::size_t n = picks.size() + 1;
-    std::vector<const CopyAnswer*> entries(2 * n, nullptr);
-    std::vector<kiv::grade::PickedOptions> picked(2 * n);
+    std::vector<const CopyAnswer*> entries(nq * n, nullptr);
+    std::vector<kiv::grade::PickedOptions> picked(nq * n);
     for (std::size_t k = 0; k < picks.size(); ++k)
-        for (std::size_t q = 0; q < 2; ++q) {
+        for (std::size_t q = 0; q < nq; ++q) {
             const CopyAnswer* a = &answers[q * picks.size() + k];
-            entries[(k + 1) * 2 + q] = a;
-            kiv::grade::score_question(p.questions[q], a->option_ids, false, picked[(k + 1) * 2 + q]);
+            entries[(k + 1) * nq + q] = a;
+            kiv::grade::score_question(p.questions[q], a->option_ids, false, picked[(k + 1) * nq + q]);
         }
     const ClassChoices by_ids = class_choices(p, n, entries);
     const ClassChoices by_positions = class_choices(p, n, entries, picked);
@@ -249,7 +293,7 @@ TEST(AnswerByAnswer, ChoicesFromPickedOptionsAreThoseFromIds) {
     EXPECT_EQ(by_positions.distinct, by_ids.distinct);
     EXPECT_EQ(by_positions.first_flag, by_ids.first_flag);
     EXPECT_EQ(by_positions.picks_option, by_ids.picks_option);
-    EXPECT_EQ(by_ids.distinct, (std::vector<std::uint32_t>{7, 7}));
+    EXPECT_EQ(by_ids.distinct, (std::vector<std::uint32_t>{7, 7, 7}));
 }
 
 }  // namespace

@@ -248,8 +248,8 @@ struct KeepPicks {
 };
 
 template <class Answers, class Positions, class Score>
-CopyGrade grade_answers(const Paper& paper, const QuestionLookup& lookup, Answers answers, Positions position_of,
-                        Score score, std::uint32_t elapsed, TimeExtension extension) {
+CopyGrade grade_answers(const Paper& paper, const QuestionLookup& lookup, Answers answers,
+                        Positions position_of, Score score, std::uint32_t elapsed, TimeExtension extension) {
     CopyGrade grade;
     grade.allowed = allowed_seconds(paper.duration, extension);
     grade.overtime = overtime_seconds(grade.allowed, elapsed);

@@ -153,6 +153,7 @@ struct HandOverQuery {
     std::string to;
     std::size_t whole = 0;
     std::optional<std::string> files;
+    std::optional<std::string> cut;
 };
 
 HandOverQuery read_hand_over_query(std::string_view query) {
@@ -165,6 +166,7 @@ HandOverQuery read_hand_over_query(std::string_view query) {
     if (const auto* size = static_cast<const char*>(g_hash_table_lookup(params, "size")))
         out.whole = static_cast<std::size_t>(read_number(size).value_or(0));
     if (const auto* files = static_cast<const char*>(g_hash_table_lookup(params, "files"))) out.files = files;
+    if (const auto* cut = static_cast<const char*>(g_hash_table_lookup(params, "cut"))) out.cut = cut;
     g_hash_table_unref(params);
     return out;
 }
@@ -218,6 +220,31 @@ std::optional<std::vector<std::span<const std::uint8_t>>> split_hand_over_batch(
     return files;
 }
 
+std::optional<std::vector<std::span<const std::uint8_t>>> split_marked_hand_over_batch(
+    std::span<const std::uint8_t> body, std::size_t count, std::string_view cut) {
+    // The mark is the page's own draw: of another form, it could be a byte
+    // run that files hold.
+    if (cut.size() != hand_over_cut_digits || cut.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return std::nullopt;
+    // Each file but the first follows a mark: a count past what the body
+    // holds is refused before anything is reserved for it.
+    if (count == 0 || count - 1 > body.size() / cut.size()) return std::nullopt;
+    const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+    std::vector<std::span<const std::uint8_t>> files;
+    files.reserve(count);
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = text.find(cut, at);
+        if (end == std::string_view::npos) break;
+        if (files.size() + 1 == count) return std::nullopt;  // a mark too many
+        files.push_back(body.subspan(at, end - at));
+        at = end + cut.size();
+    }
+    if (files.size() + 1 != count) return std::nullopt;
+    files.push_back(body.subspan(at));
+    return files;
+}
+
 std::optional<std::string> answer_hand_over(std::vector<std::uint8_t> body, std::string_view query) {
     const HandOverQuery q = read_hand_over_query(query);
     if (!q.files) {
@@ -228,7 +255,8 @@ std::optional<std::string> answer_hand_over(std::vector<std::uint8_t> body, std:
     // A batch starts files of its own: it continues none.
     const auto count = read_number(*q.files);
     if (!count || !q.to.empty()) return std::nullopt;
-    const auto files = split_hand_over_batch(body, static_cast<std::size_t>(*count));
+    const auto files = q.cut ? split_marked_hand_over_batch(body, static_cast<std::size_t>(*count), *q.cut)
+                             : split_hand_over_batch(body, static_cast<std::size_t>(*count));
     if (!files) return std::nullopt;
     std::string answer;
     answer.reserve(files->size() * 33);

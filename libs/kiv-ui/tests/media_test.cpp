@@ -263,6 +263,50 @@ TEST(HandedOverFiles, ABatchBodySplitsIntoItsFilesOrIsRefusedWhole) {
     }
 }
 
+TEST(HandedOverFiles, AMarkedBatchSplitsAtItsMarksOrIsRefusedWhole) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::size_t count;
+        std::vector<std::string> files;  // empty: refused
+    };
+    const std::string m = "0123456789abcdef0123456789abcdef";
+    const std::string nul("\0z", 2);
+    const std::vector<Case> cases = {
+        {"three files", "abc" + m + m + "xy", 3, {"abc", "", "xy"}},
+        {"one file", "wxyz", 1, {"wxyz"}},
+        {"one empty file", "", 1, {""}},
+        {"empty files only", m, 2, {"", ""}},
+        {"a NUL among the bytes", nul + m + nul, 2, {nul, nul}},
+        {"bytes that look like the mark, short of it", m.substr(0, 31) + m + m.substr(1), 2,
+         {m.substr(0, 31), m.substr(1)}},
+        {"a mark too many", "a" + m + "b" + m + "c", 2, {}},
+        {"a mark missing", "a" + m + "b", 3, {}},
+        {"no mark for two files", "ab", 2, {}},
+        {"no file at all", "", 0, {}},
+        {"a count past what the body holds", "a" + m + "b", 1000000, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> body = text_bytes(c.body);
+        const auto split = split_marked_hand_over_batch(body, c.count, m);
+        if (c.files.empty()) {
+            EXPECT_FALSE(split) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(split) << c.what;
+        ASSERT_EQ(split->size(), c.files.size()) << c.what;
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            EXPECT_EQ(std::string(split->at(i).begin(), split->at(i).end()), c.files[i]) << c.what << " #" << i;
+    }
+    // Marks of another form: a short or common run would be found inside files.
+    for (const std::string& bad : std::vector<std::string>{"", "\n", "0123", m + "0", m.substr(1), std::string(32, 'A'),
+                                                          "0123456789ABCDEF0123456789ABCDEF",
+                                                          "0123456789abcdef0123456789abcdeg"}) {
+        const std::vector<std::uint8_t> body = text_bytes("a" + bad + "b");
+        EXPECT_FALSE(split_marked_hand_over_batch(body, 2, bad)) << bad;
+    }
+}
+
 TEST(HandedOverFiles, ABatchKeepsEachFileUnderAnIdOfItsOwn) {
     drop_handed_over();
     const auto answer = answer_hand_over(text_bytes("3\n0\n2\nabcxy"), "t=token&files=3");
@@ -279,6 +323,20 @@ TEST(HandedOverFiles, ABatchKeepsEachFileUnderAnIdOfItsOwn) {
     const std::string first = keep_handed_over_part(text_bytes("a"), "size=2");
     for (const std::string& q : std::vector<std::string>{"files=2", "files=x", "files=", "files=0", "files=1&id=" + first})
         EXPECT_FALSE(answer_hand_over(text_bytes("1\na"), q)) << q;
+    EXPECT_EQ(handed_over_count(), 1u);
+    // The marked form: the same ids, one a line; refused whole when its
+    // marks do not match its files.
+    const std::string m = "fedcba9876543210fedcba9876543210";
+    const auto marked = answer_hand_over(text_bytes("abc" + m + m + "xy"), "t=token&files=3&cut=" + m);
+    ASSERT_TRUE(marked);
+    const std::vector<std::string> marked_ids = lines_of(*marked);
+    ASSERT_EQ(marked_ids.size(), 3u);
+    EXPECT_EQ(take_handed_over(marked_ids[0]), text_bytes("abc"));
+    EXPECT_EQ(take_handed_over(marked_ids[1]), std::vector<std::uint8_t>{});
+    EXPECT_EQ(take_handed_over(marked_ids[2]), text_bytes("xy"));
+    for (const std::string& q : std::vector<std::string>{"files=2&cut=" + m, "files=4&cut=" + m, "files=3&cut=x", "files=3&cut=",
+                                                        "files=3&cut=" + m + "&id=" + first})
+        EXPECT_FALSE(answer_hand_over(text_bytes("a" + m + "b" + m + "c"), q)) << q;
     EXPECT_EQ(handed_over_count(), 1u);
     // The plain part keeps its form.
     EXPECT_EQ(answer_hand_over(text_bytes("b"), "id=" + first), first);

@@ -130,8 +130,9 @@ CopyGrade grade_copy(const format::Paper& paper, const QuestionLookup& lookup,
 // for each of the grade's results in turn, the options its answer picked, so
 // a caller that counts the picks need not look the option ids up again.
 CopyGrade grade_copy(const format::Paper& paper, const QuestionLookup& lookup,
-                     std::span<const format::CopyAnswer* const> answers, std::span<const std::size_t> positions,
-                     std::uint32_t elapsed, format::TimeExtension extension, std::vector<PickedOptions>& picked);
+                     std::span<const format::CopyAnswer* const> answers,
+                     std::span<const std::size_t> positions, std::uint32_t elapsed,
+                     format::TimeExtension extension, std::vector<PickedOptions>& picked);
 
 // mark = 20 x max(points / answers seen, 0) in single precision; 0 without
 // answers (also when the points are not a number). Unrounded: each screen

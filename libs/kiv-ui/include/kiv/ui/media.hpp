@@ -92,6 +92,15 @@ std::string keep_handed_over_part(std::vector<std::uint8_t> bytes, std::string_v
 // short or left over, no file at all), which is refused whole.
 std::optional<std::vector<std::span<const std::uint8_t>>> split_hand_over_batch(std::span<const std::uint8_t> body,
                                                                                std::size_t count);
+// The other form of a batch, from a page that does not ask each file's size
+// first (in the window, each size is a question to the web view's own
+// process): the query also says "cut=<mark>", a mark the page drew for the
+// batch (`hand_over_cut_digits` lowercase hexadecimal digits), and the body is the files' bytes
+// with the mark between each two. nullopt for a mark of another form or a
+// body whose marks are not one fewer than its files.
+inline constexpr std::size_t hand_over_cut_digits = 32;
+std::optional<std::vector<std::span<const std::uint8_t>>> split_marked_hand_over_batch(
+    std::span<const std::uint8_t> body, std::size_t count, std::string_view cut);
 // For hosts: one request to the hand-over path, its address's query and its
 // body as they came; the text to answer with: the id of the part, or for many
 // files their ids one a line in their order, an empty line for a file
