@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 #include <utility>
 
 #include "kiv/convert/imported_text.hpp"
 #include "kiv/format/reader.hpp"
 #include "kiv/format/text.hpp"
+#include "byte_runs.hpp"
 #include "text_steps.hpp"
 #include "util.hpp"
 
@@ -688,7 +690,8 @@ std::string_view paragraph_inner(std::string_view html) {
     while (!field.empty() && ascii_white_space(field.front())) field.remove_prefix(1);
     if (field.empty()) return html;
     while (ascii_white_space(field.back())) field.remove_suffix(1);
-    if (field.size() < kOpen.size() + kClose.size() || !field.starts_with(kOpen) || !field.ends_with(kClose))
+    if (field.size() < kOpen.size() + kClose.size() || std::memcmp(field.data(), kOpen.data(), kOpen.size()) != 0 ||
+        std::memcmp(field.data() + field.size() - kClose.size(), kClose.data(), kClose.size()) != 0)
         return html;
     return field.substr(kOpen.size(), field.size() - kOpen.size() - kClose.size());
 }
@@ -696,7 +699,7 @@ std::string_view paragraph_inner(std::string_view html) {
 // The one line a short road made, ended in place as the walk ends a line:
 // empty when the walk would keep none.
 void finish_line(std::string& line) {
-    if (line.empty() || line == "-") {
+    if (line.empty() || (line.size() == 1 && line[0] == '-')) {
         line.clear();
         return;
     }
@@ -731,17 +734,34 @@ struct SimpleMark {
 constexpr SimpleMark kSimpleMarks[] = {
     {"<strong>", "</strong>", "**"}, {"<em>", "</em>", "*"}, {"<b>", "</b>", "**"}, {"<i>", "</i>", "*"}};
 
+// Whether `rest` begins with mark `I`'s opening (or closing) tag, compared
+// with a tag of known length, which is a word load or two.
+template <std::size_t I, bool Closing>
+[[gnu::always_inline]] inline bool mark_tag_at(std::string_view rest) {
+    constexpr std::string_view tag = Closing ? kSimpleMarks[I].close : kSimpleMarks[I].open;
+    return rest.size() >= tag.size() && std::memcmp(rest.data(), tag.data(), tag.size()) == 0;
+}
+
 const SimpleMark* simple_mark_at(std::string_view html, std::size_t at) {
     if (at + 1 >= html.size()) return nullptr;
-    const SimpleMark* mark = nullptr;
-    switch (html[at + 1]) {
-        case 's': mark = &kSimpleMarks[0]; break;
-        case 'e': mark = &kSimpleMarks[1]; break;
-        case 'b': mark = &kSimpleMarks[2]; break;
-        case 'i': mark = &kSimpleMarks[3]; break;
+    const std::string_view rest = html.substr(at);
+    switch (rest[1]) {
+        case 's': return mark_tag_at<0, false>(rest) ? &kSimpleMarks[0] : nullptr;
+        case 'e': return mark_tag_at<1, false>(rest) ? &kSimpleMarks[1] : nullptr;
+        case 'b': return mark_tag_at<2, false>(rest) ? &kSimpleMarks[2] : nullptr;
+        case 'i': return mark_tag_at<3, false>(rest) ? &kSimpleMarks[3] : nullptr;
         default: return nullptr;
     }
-    return html.substr(at).starts_with(mark->open) ? mark : nullptr;
+}
+
+// Whether `rest` begins with the closing tag of `mark`.
+bool closes_mark(std::string_view rest, const SimpleMark* mark) {
+    switch (mark - kSimpleMarks) {
+        case 0: return mark_tag_at<0, true>(rest);
+        case 1: return mark_tag_at<1, true>(rest);
+        case 2: return mark_tag_at<2, true>(rest);
+        default: return mark_tag_at<3, true>(rest);
+    }
 }
 
 // The piece of text between tags as the walk adds it to a line: its white
@@ -833,7 +853,7 @@ bool marked_field_line(std::string_view inner, bool auto_format, std::string& li
         if (!mark) return false;
         const std::size_t start = lt + mark->open.size();
         const TextRun inside = text_run(inner, start, auto_format);
-        if (inside.refused || inside.end == inner.size() || !inner.substr(inside.end).starts_with(mark->close))
+        if (inside.refused || inside.end == inner.size() || !closes_mark(inner.substr(inside.end), mark))
             return false;
         const std::string_view words = inner.substr(start, inside.end - start);
         if (words.empty() || trim_text(words).size() != words.size()) return false;
@@ -870,13 +890,18 @@ bool html_short_line(std::string_view html, bool auto_format, std::string& line)
         finish_line(line);
         return true;
     }
-    const std::string_view markup = auto_format ? std::string_view("<&\n") : std::string_view("<&");
-    if (!contains_any(html, markup)) {
+    // Markup: a tag, a reference, and for auto-format a line break.
+    const auto holds_markup = [auto_format](std::string_view field) {
+        const char* const end = field.data() + field.size();
+        return (auto_format ? find_first_of<'<', '&', '\n'>(field.data(), end)
+                            : find_first_of<'<', '&'>(field.data(), end)) != end;
+    };
+    if (!holds_markup(html)) {
         plain_field_line(html, line);
         return true;
     }
     const std::string_view inner = paragraph_inner(html);
-    if (inner.size() != html.size() && !contains_any(inner, markup)) {
+    if (inner.size() != html.size() && !holds_markup(inner)) {
         plain_field_line(inner, line);
         return true;
     }

@@ -10,6 +10,7 @@
 #include "kiv/convert/imported_text.hpp"
 #include "kiv/edit/draft.hpp"
 #include "kiv/format/text.hpp"
+#include "byte_runs.hpp"
 #include "readers.hpp"
 #include "text_steps.hpp"
 #include "util.hpp"
@@ -308,6 +309,16 @@ void read_tags(const XmlNode& tags, format::Question& q) {
     }
 }
 
+// Where `tag`, which begins with '<', first stands in `t` from `from` on, or
+// npos: each '<' is looked at in place, without a call to memchr for each.
+std::size_t find_tag(std::string_view t, std::string_view tag, std::size_t from) {
+    const char* const end = t.data() + t.size();
+    for (const char* p = find_first_of<'<'>(t.data() + from, end); p != end; p = find_first_of<'<'>(p + 1, end))
+        if (begins_with(std::string_view(p, static_cast<std::size_t>(end - p)), tag))
+            return static_cast<std::size_t>(p - t.data());
+    return std::string_view::npos;
+}
+
 // The rule and the review of a question's general feedback, written into the
 // question's own two fields.
 void read_general_feedback(const XmlNode& feedback, std::string_view question_format,
@@ -319,9 +330,9 @@ void read_general_feedback(const XmlNode& feedback, std::string_view question_fo
     // ends it (as the export writes it), else the two sides joined.
     std::string_view rule_html = t;
     std::string joined;
-    if (const std::size_t open = t.find(kOpen); open != std::string_view::npos) {
+    if (const std::size_t open = find_tag(t, kOpen, 0); open != std::string_view::npos) {
         const std::size_t inner_start = open + kOpen.size();
-        const std::size_t close = t.find("</p>", inner_start);
+        const std::size_t close = find_tag(t, "</p>", inner_start);
         const std::size_t inner_end = close == std::string_view::npos ? t.size() : close;
         std::vector<BilingualText> dropped;
         moodle_line(t.substr(inner_start, inner_end - inner_start), "html", dropped, review);
@@ -406,10 +417,10 @@ QuestionChildren children_of(const XmlNode& question) {
     QuestionChildren c;
     for (XmlNode n = question.first_child(); n; n = n.next_sibling()) {
         if (!n.is_element()) continue;
-        // Most names have no prefix: one search for its colon, not a step
-        // back over each byte.
+        // Most names have no prefix: one look at the name's words for a
+        // colon, not a step back over each byte or a call to memchr.
         std::string_view name = n.name();
-        if (name.find(':') != std::string_view::npos) name = local_name(name);
+        if (holds_byte(name, ':')) name = local_name(name);
         if (name == "answer") {
             if (c.answers++ == 0) c.first_answer = n;
             continue;

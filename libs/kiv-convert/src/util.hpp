@@ -37,6 +37,29 @@ inline std::uint64_t bytes_of(std::uint64_t w, unsigned char c) {
     const std::uint64_t x = w ^ (kEveryByte * c);
     return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
 }
+// Whether the short text `s` holds the byte `c`, its bytes looked at a word
+// of eight at a time (words that overlap at the end, so that nothing past the
+// text is read) and without a branch per byte or a call to memchr.
+inline bool holds_byte(std::string_view s, char c) {
+    const char* const p = s.data();
+    const std::size_t n = s.size();
+    const auto b = static_cast<unsigned char>(c);
+    if (n >= 8) {
+        std::uint64_t found = bytes_of(load_word(p + n - 8), b);
+        for (std::size_t i = 0; i + 8 < n; i += 8) found |= bytes_of(load_word(p + i), b);
+        return found != 0;
+    }
+    if (n >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return bytes_of(low | (std::uint64_t{high} << 32), b) != 0;
+    }
+    bool found = false;
+    for (std::size_t i = 0; i < n; ++i) found |= p[i] == c;
+    return found;
+}
+
 // The index of the first byte flagged in a mask of high bits.
 inline std::size_t first_flagged(std::uint64_t flags) {
     return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
@@ -59,11 +82,20 @@ inline std::string_view trim_text(std::string_view s) {
 }
 
 // Whether two texts are the same, in place: the names and formats compared
-// here are a few bytes long and `b` is mostly a literal, whose known length
-// lets the compiler make the comparison one or two loads of words instead of
-// a call to memcmp or a step per byte.
+// here are a few bytes long. Against a literal, whose length the compiler
+// knows, the comparison is one or two loads of words; against a text of a
+// length known only when read, a step per byte, shorter than a call to memcmp.
 [[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size()) == 0);
+    if (a.size() != b.size()) return false;
+    if (__builtin_constant_p(b.size())) return b.empty() || std::memcmp(a.data(), b.data(), b.size()) == 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Whether `s` begins with `prefix`, compared in place as same_text compares.
+[[gnu::always_inline]] inline bool begins_with(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && same_text(s.substr(0, prefix.size()), prefix);
 }
 
 inline std::string trimmed(std::string_view s) { return std::string(format::trim(s)); }

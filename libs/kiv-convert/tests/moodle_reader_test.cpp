@@ -62,6 +62,38 @@ TEST(MoodleReader, ReadsAMultipleChoiceQuestion) {
     EXPECT_EQ(plain.notes, r.notes);
 }
 
+// The review paragraph is cut out of the general feedback wherever it stands
+// and the rule is what is around it; a paragraph that is almost the review,
+// or a '<' just before it, leaves the rest as it is.
+TEST(MoodleReader, TheReviewIsCutFromTheRule) {
+    struct Case {
+        const char* feedback;
+        const char* rule;
+        const char* review;
+    };
+    const Case cases[] = {
+        {"<p>Rule.</p><p class=\"kiv-review\">Book 1</p>", "Rule.", "Book 1"},
+        {"<p class=\"kiv-review\">Book 1</p><p>Rule after.</p>", "Rule after.", "Book 1"},
+        {"<p>Rule <b>x</b></p><p class=\"kiv-review\">Book <em>2</em>", "Rule **x**", "Book *2*"},
+        {"<p>Just a rule</p>", "Just a rule", ""},
+        {"<p>a &lt; b</p><p class=\"kiv-revie\">not a review</p>", "a \\< b not a review", ""},
+        {"<<p class=\"kiv-review\">R</p>", "\\<", "R"},
+        {"<p>x</p><p class=\"kiv-review\">R</p </p>tail", "x tail", "R"},
+        {"<p>x</p><p class=\"kiv-review\">R</p><p class=\"kiv-review\">S</p>", "x S", "R"},
+        {"<p class=\"kiv-review\"></p>", "", ""},
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = read_moodle_xml(
+            quiz(multichoice("Q", answer("100", "a") + answer("0", "b"),
+                             "<generalfeedback format=\"html\"><text><![CDATA[" + std::string(c.feedback) +
+                                 "]]></text></generalfeedback>")),
+            kSource);
+        ASSERT_EQ(r.paper.questions.size(), 1u) << c.feedback;
+        EXPECT_EQ(r.paper.questions[0].rule, c.rule) << c.feedback;
+        EXPECT_EQ(r.paper.questions[0].review, c.review) << c.feedback;
+    }
+}
+
 TEST(MoodleReader, BankLevelNotes) {
     struct Case {
         std::string bank;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "byte_runs.hpp"
+#include "util.hpp"
 
 #include <string>
 #include <vector>
@@ -230,6 +231,26 @@ TEST(XmlTree, TheSearchForAByteMatchesTheLoopAtEveryLengthAndAlignment) {
                         ASSERT_EQ(search(p, end, which), end);
                     }
                 }
+            }
+        }
+    }
+}
+
+// Whether a short text holds a byte, looked at a word at a time, answers
+// what a search answers at every length, start and place of the byte, with
+// the byte sought just outside the text on either side.
+TEST(XmlTree, AWordWiseLookForAByteMatchesTheSearch) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t start = 1; start <= 9; ++start) {
+            for (std::size_t at = 0; at <= length + 1; ++at) {
+                std::string buffer(64, 'a');
+                buffer[start - 1] = ':';
+                buffer[start + length] = ':';
+                if (at < length) buffer[start + at] = ':';
+                if (at == length) buffer[start + (length ? length - 1 : 0)] = static_cast<char>(':' ^ 0x80);
+                const std::string_view text(buffer.data() + start, length);
+                ASSERT_EQ(holds_byte(text, ':'), text.find(':') != std::string_view::npos)
+                    << "length " << length << " start " << start << " at " << at;
             }
         }
     }

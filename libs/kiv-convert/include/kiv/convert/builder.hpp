@@ -36,6 +36,18 @@ BilingualText reason_partial_credit_dropped();
 BilingualText reason_all_best_answers();
 BilingualText reason_equal_shares();
 
+// The order of question ids, byte by byte as std::string orders them, told
+// in place: an id is a few bytes long, shorter than a call to memcmp.
+struct IdOrder {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return a.size() < b.size();
+    }
+};
+
 struct ImportBuilder {
     format::Paper paper;
     std::vector<format::Diagnostic> notes;
@@ -46,7 +58,7 @@ struct ImportBuilder {
     // quadratic: every question id (in order, so that the ids beginning with
     // "<prefix>-" form one range), and per id prefix the questions whose id
     // begins with "<prefix>-" (all that the next free numbered id depends on).
-    std::set<std::string, std::less<>> question_ids;
+    std::set<std::string, IdOrder> question_ids;
     std::map<std::string, format::Paper, std::less<>> numbered;
     // Theme ids and the first theme of each title, likewise.
     std::unordered_set<std::string> theme_ids;
