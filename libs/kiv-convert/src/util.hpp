@@ -200,13 +200,17 @@ inline std::optional<double> parse_f64(std::string_view s) {
     }
     if (s.empty()) return std::nullopt;
     // A whole number of a few digits, as most fractions and grades are, is
-    // exact in a double: no need to ask the general reading.
+    // exact in a double: no need to ask the general reading. So is one
+    // written with a point and zeros after it, as Moodle writes a grade
+    // ("1.0000000").
     if (s.size() <= 15) {
         std::uint64_t whole = 0;
         std::size_t digits = 0;
         for (; digits < s.size() && s[digits] >= '0' && s[digits] <= '9'; ++digits)
             whole = whole * 10 + static_cast<std::uint64_t>(s[digits] - '0');
         if (digits == s.size()) return static_cast<double>(whole);
+        if (digits > 0 && s[digits] == '.' && s.find_first_not_of('0', digits + 1) == std::string_view::npos)
+            return static_cast<double>(whole);
     }
     double value = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
