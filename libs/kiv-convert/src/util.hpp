@@ -81,19 +81,15 @@ inline std::string_view trim_text(std::string_view s) {
     return trim_end_text(s);
 }
 
-// Whether two texts are the same, in place: the names and formats compared
-// here are a few bytes long. Against a literal, whose length the compiler
-// knows, the comparison is one or two loads of words; against a text of a
-// length known only when read, a step per byte, shorter than a call to memcmp.
+// Whether two texts are the same: the sizes first, then memcmp, which the
+// compiler makes a word load or two against a literal of known length. (A
+// step per byte against a name of a length known only when read was slower
+// than the call.)
 [[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (__builtin_constant_p(b.size())) return b.empty() || std::memcmp(a.data(), b.data(), b.size()) == 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size()) == 0);
 }
 
-// Whether `s` begins with `prefix`, compared in place as same_text compares.
+// Whether `s` begins with `prefix`, compared as same_text compares.
 [[gnu::always_inline]] inline bool begins_with(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && same_text(s.substr(0, prefix.size()), prefix);
 }
