@@ -197,23 +197,40 @@ function cutMark() {
 }
 
 // `sent` is called once the request is out, so that the next batch is put
-// together while this one travels.
-async function handOverBatch(files, sent) {
+// together while this one travels. The host keeps the files under ids of the
+// mark and their places ("<mark>.<place>"): given `named`, the page calls it
+// with those ids as soon as the request is out, without waiting for the
+// answer (the program waits for them to come, and learns of a refusal from
+// the host), and settles with null once answered.
+async function handOverBatch(files, sent, named) {
+  let cut = '';
+  let out = false;
   try {
-    const cut = cutMark();
+    cut = cutMark();
     const parts = [];
     files.forEach((f, i) => { if (i) parts.push(cut); parts.push(f); });
     const body = await new Blob(parts).arrayBuffer();
     const join = handOverAddress.includes('?') ? '&' : '?';
     const answer = fetch(`${handOverAddress}${join}files=${files.length}&cut=${cut}`,
       { method: 'POST', body, cache: 'no-store' });
+    out = true;
     sent();
+    if (named) named(files.map((_, i) => `${cut}.${i}`));
     const r = await answer;
+    if (named) return null;
     if (!r.ok) return files.map(() => null);
     const ids = (await r.text()).split('\n');
     return files.map((_, i) => ids[i] || null);
   } catch {
     sent();
+    if (out && named) {
+      // Named, but the request failed on its way: the host is told that the
+      // mark has come (an empty batch, refused), so that the program waits
+      // for those files no more; they come with no bytes.
+      const join = handOverAddress.includes('?') ? '&' : '?';
+      fetch(`${handOverAddress}${join}files=0&cut=${cut}`, { method: 'POST', cache: 'no-store' }).catch(() => {});
+      return null;
+    }
     // A file that cannot be read any more (moved away since the drop)
     // fails the batch's read: each goes on its own, so the others arrive.
     return Promise.all(files.map(handOver));
@@ -222,11 +239,13 @@ async function handOverBatch(files, sent) {
 
 // Hands the files over, and gives their ids (null: not read, or refused) to
 // `deliver(from, ids)` batch by batch in the files' order, `from` the place
-// of the batch's first file; settles once every batch is delivered. The
+// of the batch's first file; settles once every batch is delivered. With
+// `early`, a batch's ids are delivered as soon as it is sent, before the
+// host has answered (whoever takes them must wait for them to come). The
 // batches are put together as they go: a file's size is a question to the
 // web view's own process, so asking all of them first would hold the first
 // request back.
-function handOverInOrder(files, deliver) {
+function handOverInOrder(files, deliver, early = false) {
   let next = 0;
   let limit = FIRST_BATCH;
   let out = 0;
@@ -272,11 +291,16 @@ function handOverInOrder(files, deliver) {
       room = true;
       more();
     };
-    const ids = (g.alone ? handOver(g.files[0]).then((id) => [id]) : handOverBatch(g.files, sent)).then((list) => {
+    let name = null;
+    const named = early && !g.alone ? new Promise((resolve) => { name = resolve; }) : null;
+    const done = g.alone ? handOver(g.files[0]).then((id) => [id]) : handOverBatch(g.files, sent, name);
+    done.then(() => {
       out -= 1;
       more();
-      return list;
     });
+    // Named at once unless the batch could not be read (its files then go
+    // one by one, named once answered).
+    const ids = named ? Promise.race([named, done]) : done;
     // Chained before the next request is put together: the last one settles
     // the whole, so every earlier one must already be in the chain.
     delivered = delivered.then(() => ids).then((list) => deliver(g.from, list));

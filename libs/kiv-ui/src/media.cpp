@@ -4,6 +4,8 @@
 #include <charconv>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include <glib.h>
 
@@ -32,6 +34,14 @@ struct HandedOver {
     std::mutex lock;
     std::map<std::string, std::vector<std::uint8_t>, std::less<>> files;
     std::size_t bytes = 0;
+    // Every mark a batch came with, kept or refused, until the page goes.
+    std::set<std::string, std::less<>> marks;
+    // Counts the pages gone: a wait begun on one ends with it.
+    std::uint64_t epoch = 0;
+    // Main loop only, under the lock: who waits for a batch to come, and
+    // whether a turn of the main loop is asked to look at them again.
+    std::vector<HandedOverArrival*> waiting;
+    bool wake_asked = false;
 };
 
 HandedOver& handed_over() {
@@ -123,6 +133,102 @@ std::size_t registered_media_count() {
     Registry& r = registry();
     const std::lock_guard hold(r.lock);
     return r.files.size();
+}
+
+namespace {
+
+bool is_cut(std::string_view cut) {
+    return cut.size() == hand_over_cut_digits && cut.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// The mark of a marked batch's file id ("<mark>.<place>"); empty for any other id.
+std::string_view mark_of(std::string_view id) {
+    const std::size_t dot = id.find('.');
+    if (dot != hand_over_cut_digits || !is_cut(id.substr(0, dot)) || dot + 1 == id.size() ||
+        id.find_first_not_of("0123456789", dot + 1) != std::string_view::npos)
+        return {};
+    return id.substr(0, dot);
+}
+
+// Resumes, one at a time, those who wait for what has come: a resumed one
+// may end others, so the list is read again after each.
+gboolean wake_arrivals(gpointer) {
+    HandedOver& h = handed_over();
+    for (;;) {
+        std::coroutine_handle<> next;
+        {
+            const std::lock_guard hold(h.lock);
+            h.wake_asked = false;
+            const auto found = std::find_if(h.waiting.begin(), h.waiting.end(),
+                                            [](const HandedOverArrival* w) { return w->ready_locked(); });
+            if (found == h.waiting.end()) return G_SOURCE_REMOVE;
+            next = std::exchange((*found)->handle, nullptr);
+            h.waiting.erase(found);
+        }
+        next.resume();
+    }
+}
+
+// Under the lock: a turn of the main loop to look at those who wait.
+void ask_wake_locked(HandedOver& h) {
+    if (h.waiting.empty() || std::exchange(h.wake_asked, true)) return;
+    g_idle_add_full(G_PRIORITY_HIGH_IDLE, &wake_arrivals, nullptr, nullptr);
+}
+
+// Under the lock.
+bool keep_locked(HandedOver& h, std::string id, std::vector<std::uint8_t> bytes) {
+    if (bytes.size() > max_handed_over_bytes - h.bytes || h.files.contains(id)) return false;
+    h.bytes += bytes.size();
+    h.files.emplace(std::move(id), std::move(bytes));
+    return true;
+}
+
+}  // namespace
+
+std::string marked_hand_over_id(std::string_view cut, std::size_t place) {
+    return std::string(cut) + "." + std::to_string(place);
+}
+
+HandedOverArrival::HandedOverArrival(std::string id) : id_(std::move(id)), mark_(mark_of(id_)) {
+    HandedOver& h = handed_over();
+    const std::lock_guard hold(h.lock);
+    epoch_ = h.epoch;
+}
+
+HandedOverArrival::~HandedOverArrival() {
+    if (!handle) return;
+    HandedOver& h = handed_over();
+    const std::lock_guard hold(h.lock);
+    std::erase(h.waiting, this);
+}
+
+bool HandedOverArrival::ready_locked() const {
+    const HandedOver& h = handed_over();
+    return mark_.empty() || h.epoch != epoch_ || h.marks.contains(mark_) || h.files.contains(id_);
+}
+
+bool HandedOverArrival::await_ready() const {
+    HandedOver& h = handed_over();
+    const std::lock_guard hold(h.lock);
+    return ready_locked();
+}
+
+void HandedOverArrival::await_suspend(std::coroutine_handle<> h) {
+    HandedOver& r = handed_over();
+    const std::lock_guard hold(r.lock);
+    handle = h;
+    r.waiting.push_back(this);
+    // Come meanwhile: looked at on the next turn.
+    if (ready_locked()) ask_wake_locked(r);
+}
+
+std::optional<std::vector<std::uint8_t>> HandedOverArrival::await_resume() {
+    HandedOver& h = handed_over();
+    {
+        const std::lock_guard hold(h.lock);
+        if (h.epoch != epoch_) return std::nullopt;
+    }
+    return take_handed_over(id_);
 }
 
 std::string keep_handed_over(std::vector<std::uint8_t> bytes, std::string_view to, std::size_t whole) {
@@ -224,8 +330,7 @@ std::optional<std::vector<std::span<const std::uint8_t>>> split_marked_hand_over
     std::span<const std::uint8_t> body, std::size_t count, std::string_view cut) {
     // The mark is the page's own draw: of another form, it could be a byte
     // run that files hold.
-    if (cut.size() != hand_over_cut_digits || cut.find_first_not_of("0123456789abcdef") != std::string_view::npos)
-        return std::nullopt;
+    if (!is_cut(cut)) return std::nullopt;
     // Each file but the first follows a mark: a count past what the body
     // holds is refused before anything is reserved for it.
     if (count == 0 || count - 1 > body.size() / cut.size()) return std::nullopt;
@@ -245,6 +350,33 @@ std::optional<std::vector<std::span<const std::uint8_t>>> split_marked_hand_over
     return files;
 }
 
+namespace {
+
+std::optional<std::string> answer_marked_batch(std::span<const std::uint8_t> body, std::optional<std::uint64_t> count,
+                                               std::string_view cut, std::string_view to) {
+    if (!is_cut(cut)) return std::nullopt;
+    HandedOver& h = handed_over();
+    const std::lock_guard hold(h.lock);
+    // From here on the mark has come, whatever becomes of the batch: those
+    // who wait for its files look again.
+    if (!h.marks.insert(std::string(cut)).second) return std::nullopt;
+    ask_wake_locked(h);
+    if (!count || !to.empty()) return std::nullopt;
+    const auto files = split_marked_hand_over_batch(body, static_cast<std::size_t>(*count), cut);
+    if (!files) return std::nullopt;
+    std::string answer;
+    answer.reserve(files->size() * (cut.size() + 6));
+    for (std::size_t i = 0; i < files->size(); ++i) {
+        if (i > 0) answer += '\n';
+        const std::span<const std::uint8_t> f = (*files)[i];
+        std::string id = marked_hand_over_id(cut, i);
+        if (keep_locked(h, id, std::vector<std::uint8_t>(f.begin(), f.end()))) answer += id;
+    }
+    return answer;
+}
+
+}  // namespace
+
 std::optional<std::string> answer_hand_over(std::vector<std::uint8_t> body, std::string_view query) {
     const HandOverQuery q = read_hand_over_query(query);
     if (!q.files) {
@@ -254,9 +386,9 @@ std::optional<std::string> answer_hand_over(std::vector<std::uint8_t> body, std:
     }
     // A batch starts files of its own: it continues none.
     const auto count = read_number(*q.files);
+    if (q.cut) return answer_marked_batch(body, count, *q.cut, q.to);
     if (!count || !q.to.empty()) return std::nullopt;
-    const auto files = q.cut ? split_marked_hand_over_batch(body, static_cast<std::size_t>(*count), *q.cut)
-                             : split_hand_over_batch(body, static_cast<std::size_t>(*count));
+    const auto files = split_hand_over_batch(body, static_cast<std::size_t>(*count));
     if (!files) return std::nullopt;
     std::string answer;
     answer.reserve(files->size() * 33);
@@ -284,6 +416,9 @@ void drop_handed_over() {
     const std::lock_guard hold(h.lock);
     h.files.clear();
     h.bytes = 0;
+    h.marks.clear();
+    ++h.epoch;
+    ask_wake_locked(h);
 }
 
 std::size_t handed_over_count() {

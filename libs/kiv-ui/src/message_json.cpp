@@ -1,6 +1,7 @@
 #include "message_json.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -160,7 +161,9 @@ void append_general(const Json& value, std::string& out) {
     out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void append_text(std::string_view s, std::string& out) {
+}  // namespace
+
+void append_json_text(std::string_view s, std::string& out) {
     if (plain_text(s)) {
         append_plain(s, out);
     } else {
@@ -168,7 +171,24 @@ void append_text(std::string_view s, std::string& out) {
     }
 }
 
-}  // namespace
+void PatchOps::put_number(std::uint64_t n) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    text_ += ',';
+    text_.append(digits, end);
+}
+
+std::string PatchOps::take() {
+    std::string out = count_ == 0 ? std::string("[") : std::move(text_);
+    out += ']';
+    clear();
+    return out;
+}
+
+void PatchOps::clear() {
+    text_.clear();
+    count_ = 0;
+}
 
 std::size_t text_end(std::string_view text, std::size_t open) {
     // The next quote is searched for again only when an escape took it, so
@@ -250,7 +270,7 @@ void append_message(const Json& value, std::string& out) {
         if (!first) out += ',';
         first = false;
         if (object) {
-            append_text(it.key(), out);
+            append_json_text(it.key(), out);
             out += ':';
         }
         append_message(*it, out);

@@ -5,6 +5,7 @@
 // for long texts that need no escaping, such as file bytes in Base64, which
 // the general code would copy byte by byte.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,43 @@ inline constexpr std::size_t long_text = 1024;
 // The compact JSON text of a value.
 [[nodiscard]] std::string dump_message(const Json& value);
 void append_message(const Json& value, std::string& out);
+
+// A text as a JSON string, as the compact dump writes it.
+void append_json_text(std::string_view s, std::string& out);
+
+// The operations of one patch, written as the JSON text of their list as
+// they are added, with no value built for each: a first drawing is thousands
+// of them. Each is an array of its kind, then numbers, texts and flags.
+class PatchOps {
+  public:
+    template <class... A>
+    void add(std::string_view kind, const A&... args) {
+        text_ += count_++ == 0 ? '[' : ',';
+        text_ += '[';
+        append_json_text(kind, text_);
+        (put(args), ...);
+        text_ += ']';
+    }
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    // The list's JSON text; the operations start anew.
+    std::string take();
+    void clear();
+
+  private:
+    void put_number(std::uint64_t n);
+    void put(std::uint32_t n) { put_number(n); }
+    void put(std::uint64_t n) { put_number(n); }
+    void put(std::string_view s) {
+        text_ += ',';
+        append_json_text(s, text_);
+    }
+    void put(const std::string& s) { put(std::string_view(s)); }
+    void put(const char* s) { put(std::string_view(s)); }
+    void put(bool b) { text_ += b ? ",true" : ",false"; }
+    std::string text_;
+    std::size_t count_ = 0;
+};
 
 // The position of the quote that closes the text opened at `open`, or the
 // end of the message.

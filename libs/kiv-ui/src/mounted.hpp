@@ -10,6 +10,7 @@
 #include "kiv/ui/eval.hpp"
 #include "kiv/ui/node.hpp"
 #include "kiv/ui/signal.hpp"
+#include "message_json.hpp"
 
 namespace kiv::ui::detail {
 
@@ -57,7 +58,7 @@ struct MNode {
 struct Tree {
     std::shared_ptr<Core> core;
     Instance** drawing = nullptr;  // the runtime's "component being drawn"
-    Json ops = Json::array();
+    PatchOps ops;
     MNode container;  // the page's mount element, id 0
     std::unordered_map<NodeId, MNode*> nodes;
     NodeId next_id = 1;

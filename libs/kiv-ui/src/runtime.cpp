@@ -265,9 +265,13 @@ bool detail::RuntimeImpl::flush() {
     bool sent = false;
     if (!tree.ops.empty()) {
         ++gen;
-        Json msg = {{"t", "patch"}, {"v", protocol_version}, {"gen", gen}, {"seen", last_seq}, {"ops", std::move(tree.ops)}};
-        tree.ops = Json::array();
-        send(msg);
+        // Written around the operations' own text, members in the order a
+        // JSON object of them is written.
+        std::string msg = "{\"gen\":" + std::to_string(gen) + ",\"ops\":";
+        msg += tree.ops.take();
+        msg += ",\"seen\":" + std::to_string(last_seq) + ",\"t\":\"patch\",\"v\":" +
+               std::to_string(protocol_version) + "}";
+        send_text(msg);
         sent = true;
     }
     run_effects();

@@ -154,7 +154,7 @@ void Tree::reset() {
     container.kind = NodeKind::Element;
     container.dirty_below = false;
     nodes.clear();
-    ops = Json::array();
+    ops.clear();
     reassert.clear();
 }
 
@@ -196,12 +196,12 @@ std::unique_ptr<MNode> Tree::mount(const Node& v, MNode* parent, bool svg) {
         case NodeKind::Empty: break;
         case NodeKind::Text:
             new_id(*m);
-            ops.push_back(Json::array({"t", m->id, d.text.str()}));
+            ops.add("t", m->id, d.text.str());
             break;
         case NodeKind::Element: {
             m->svg = svg || d.tag == "svg";
             new_id(*m);
-            ops.push_back(Json::array({m->svg ? "cs" : "c", m->id, d.tag}));
+            ops.add(m->svg ? "cs" : "c", m->id, d.tag);
             if (d.tag == "input" || d.tag == "textarea") {
                 m->has_dom_value = true;
                 m->dom_checked = 0;
@@ -242,25 +242,25 @@ void Tree::apply_attrs(MNode& m, const NodeData* old, const NodeData& nu) {
         const Attr* o = old ? find_attr(*old, Attr::Kind::Attribute, a.name) : nullptr;
         if (o && o->text == a.text) continue;
         if (allowed_attribute(a.name, a.text.view()))
-            ops.push_back(Json::array({"a", m.id, a.name, a.text.str()}));
+            ops.add("a", m.id, a.name, a.text.str());
         else if (o)
-            ops.push_back(Json::array({"ra", m.id, a.name}));
+            ops.add("ra", m.id, a.name);
     }
     if (old) {
         for (const auto& o : old->attrs) {
             if (o.kind == Attr::Kind::Attribute && !find_attr(nu, Attr::Kind::Attribute, o.name))
-                ops.push_back(Json::array({"ra", m.id, o.name}));
+                ops.add("ra", m.id, o.name);
         }
     }
     const Attr* html = find_attr(nu, Attr::Kind::InnerHtml, "");
     const Attr* old_html = old ? find_attr(*old, Attr::Kind::InnerHtml, "") : nullptr;
     if (html && (!old_html || !(old_html->text == html->text)))
-        ops.push_back(Json::array({"h", m.id, html->text.str()}));
+        ops.add("h", m.id, html->text.str());
     else if (!html && old_html)
-        ops.push_back(Json::array({"h", m.id, ""}));
+        ops.add("h", m.id, "");
     std::string types = event_types(nu);
     if (types != m.events) {
-        ops.push_back(Json::array({"e", m.id, types}));
+        ops.add("e", m.id, types);
         m.events = std::move(types);
     }
 }
@@ -271,20 +271,20 @@ void Tree::apply_props(MNode& m) {
         switch (a.prop) {
             case PropName::Value:
                 if (!m.has_dom_value || !(m.dom_value == a.text)) {
-                    ops.push_back(Json::array({"p", m.id, "value", a.text.str()}));
+                    ops.add("p", m.id, "value", a.text.str());
                     m.has_dom_value = true;
                     m.dom_value = a.text;
                 }
                 break;
             case PropName::Checked:
                 if (m.dom_checked != int(a.flag)) {
-                    ops.push_back(Json::array({"p", m.id, "checked", a.flag}));
+                    ops.add("p", m.id, "checked", a.flag);
                     m.dom_checked = a.flag;
                 }
                 break;
             case PropName::Selected:
                 if (m.dom_selected != int(a.flag)) {
-                    ops.push_back(Json::array({"p", m.id, "selected", a.flag}));
+                    ops.add("p", m.id, "selected", a.flag);
                     m.dom_selected = a.flag;
                 }
                 break;
@@ -297,7 +297,7 @@ void Tree::patch(MNode& m, const Node& v) {
     switch (m.kind) {
         case NodeKind::Empty: m.v = v; return;
         case NodeKind::Text:
-            if (!(m.v.data().text == d.text)) ops.push_back(Json::array({"x", m.id, d.text.str()}));
+            if (!(m.v.data().text == d.text)) ops.add("x", m.id, d.text.str());
             m.v = v;
             return;
         case NodeKind::Element: {
@@ -439,7 +439,7 @@ void Tree::order(MNode& el) {
         if (stays[i]) continue;
         const NodeId before_id = i + 1 < now.size() ? now[i + 1] : 0;
         const bool known = old_pos.contains(now[i]);
-        ops.push_back(Json::array({known ? "m" : "i", el.id, now[i], before_id}));
+        ops.add(known ? "m" : "i", el.id, now[i], before_id);
     }
     el.dom = std::move(now);
 }
@@ -452,11 +452,11 @@ void Tree::forget(MNode& m) {
 void Tree::unmount(std::unique_ptr<MNode> m, bool emit) {
     if (emit) {
         if (m->kind == NodeKind::Element || m->kind == NodeKind::Text) {
-            ops.push_back(Json::array({"r", m->id}));
+            ops.add("r", m->id);
         } else {
             std::vector<NodeId> top;
             collect(*m, top);
-            for (NodeId id : top) ops.push_back(Json::array({"r", id}));
+            for (NodeId id : top) ops.add("r", id);
         }
     }
     forget(*m);

@@ -127,6 +127,38 @@ TEST(MessageJson, WritesEveryTextAsTheGeneralWriter) {
     }
 }
 
+TEST(MessageJson, WritesPatchOperationsAsTheGeneralWriter) {
+    std::vector<std::string> texts;
+    for (const auto& t : text_variants()) texts.push_back(t);
+    for (const std::string t : {"\x01\x1f", "\"\\", "\xff", "\xed\xa0\x80", "\xc3\xa9", "\x7f"}) texts.push_back(t);
+    using kiv::ui::detail::PatchOps;
+    PatchOps none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.take(), "[]");
+    for (const auto& t : texts) {
+        PatchOps ops;
+        Json want = Json::array();
+        ops.add("t", std::uint32_t{7}, t);
+        want.push_back(Json::array({"t", 7, t}));
+        ops.add("a", std::uint32_t{4294967295u}, "class", t);
+        want.push_back(Json::array({"a", 4294967295u, "class", t}));
+        ops.add("i", std::uint32_t{1}, std::uint32_t{2}, std::uint32_t{0});
+        want.push_back(Json::array({"i", 1, 2, 0}));
+        ops.add("p", std::uint32_t{3}, "checked", true);
+        want.push_back(Json::array({"p", 3, "checked", true}));
+        ops.add("p", std::uint32_t{3}, "selected", false);
+        want.push_back(Json::array({"p", 3, "selected", false}));
+        ops.add("r", std::uint64_t{18446744073709551615ull});
+        want.push_back(Json::array({"r", 18446744073709551615ull}));
+        EXPECT_EQ(ops.size(), 6u);
+        EXPECT_EQ(ops.take(), want.dump(-1, ' ', false, Json::error_handler_t::replace)) << t.substr(0, 40);
+        // Taken: the next patch starts empty.
+        EXPECT_TRUE(ops.empty());
+        ops.add("r", std::uint32_t{5});
+        EXPECT_EQ(ops.take(), "[[\"r\",5]]");
+    }
+}
+
 TEST(MessageJson, RoundTripsFileBytes) {
     std::string data;
     for (int i = 0; i < 100000; ++i)

@@ -863,6 +863,71 @@ TEST(Events, AHandlerTakesTheFilesWithoutACopy) {
     EXPECT_EQ(*left, 0u);
 }
 
+using Claimed = std::vector<std::optional<std::vector<std::uint8_t>>>;
+Task<void> claim_when_in(std::string id, std::shared_ptr<Claimed> out) {
+    out->push_back(co_await HandedOverArrival(std::move(id)));
+}
+std::vector<std::uint8_t> bytes_of_text(std::string_view s) { return {s.begin(), s.end()}; }
+
+TEST(Events, FilesNamedBeforeTheirBatchComesAreWaitedFor) {
+    draw_root = [] { return div({}, {text("files")}); };
+    Page p;
+    auto got = std::make_shared<Claimed>();
+    const std::string m1(32, 'a'), m2(32, 'b'), m3(32, 'c'), m4(32, 'd');
+    // Named before the batch came: waited for. Any other id: answered at once.
+    spawn(&claim_when_in, marked_hand_over_id(m1, 1), got);
+    for (const std::string& id : {std::string("0123"), m1, m1 + ".x", m1 + ".", "a" + m1.substr(1, 30) + ".0"})
+        spawn(&claim_when_in, id, got);
+    kiv::ui::testing::drain();
+    ASSERT_EQ(got->size(), 5u);
+    for (const auto& g : *got) EXPECT_FALSE(g);
+    got->clear();
+    // The batch comes: the file waited for is claimed, once; the other waits.
+    ASSERT_TRUE(answer_hand_over(bytes_of_text("x" + m1 + "yz"), "files=2&cut=" + m1));
+    kiv::ui::testing::drain();
+    ASSERT_EQ(got->size(), 1u);
+    EXPECT_EQ((*got)[0], bytes_of_text("yz"));
+    EXPECT_EQ(handed_over_count(), 1u);
+    // Come already: claimed at once, then never again.
+    spawn(&claim_when_in, marked_hand_over_id(m1, 0), got);
+    spawn(&claim_when_in, marked_hand_over_id(m1, 0), got);
+    spawn(&claim_when_in, marked_hand_over_id(m1, 2), got);
+    ASSERT_EQ(got->size(), 4u);
+    EXPECT_EQ((*got)[1], bytes_of_text("x"));
+    EXPECT_FALSE((*got)[2]);
+    EXPECT_FALSE((*got)[3]);
+    // A mark comes once: a batch under a mark that came is refused whole.
+    EXPECT_FALSE(answer_hand_over(bytes_of_text("q"), "files=1&cut=" + m1));
+    EXPECT_EQ(handed_over_count(), 0u);
+    // A batch refused (malformed, or the empty one a page sends when its
+    // request failed on the way) counts as come: its files are waited for no more.
+    got->clear();
+    spawn(&claim_when_in, marked_hand_over_id(m2, 0), got);
+    spawn(&claim_when_in, marked_hand_over_id(m3, 0), got);
+    kiv::ui::testing::drain();
+    EXPECT_TRUE(got->empty());
+    EXPECT_FALSE(answer_hand_over(bytes_of_text("a"), "files=2&cut=" + m2));
+    EXPECT_FALSE(answer_hand_over({}, "files=0&cut=" + m3));
+    kiv::ui::testing::drain();
+    ASSERT_EQ(got->size(), 2u);
+    EXPECT_FALSE((*got)[0]);
+    EXPECT_FALSE((*got)[1]);
+    // The page goes: whoever waits stops waiting (or goes with it), and the
+    // batch that comes afterwards wakes no one.
+    got->clear();
+    spawn(&claim_when_in, marked_hand_over_id(m4, 0), got);
+    kiv::ui::testing::drain();
+    p.rt.page_ready();
+    kiv::ui::testing::drain();
+    ASSERT_TRUE(answer_hand_over(bytes_of_text("late"), "files=1&cut=" + m4));
+    kiv::ui::testing::drain();
+    ASSERT_LE(got->size(), 1u);
+    if (!got->empty()) {
+        EXPECT_FALSE((*got)[0]);
+    }
+    drop_handed_over();
+}
+
 TEST(Events, HandedOverFilesAreClaimedOnceAndNeverLeftWaiting) {
     PageModel page;
     Runtime rt(&root);

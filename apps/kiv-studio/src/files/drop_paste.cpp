@@ -32,8 +32,9 @@ constexpr const char* listener_script = R"(
 // requests ahead of the one being sent, small ones many to a request, never
 // all at once (a drop of large media would be held in the page whole).
 // Each file is handed over to the program apart from the messages, which
-// name it by the id the program gave; the files handed over together are
-// named in one message.
+// name it by its id; the files handed over together are named in one
+// message as soon as their request is out, before the program has answered
+// it (the program waits for each named file to come).
 let queue = Promise.resolve();
 const sendAll = (files) => {
   const names = files.map((f) => f.name || 'pasted');
@@ -43,7 +44,7 @@ const sendAll = (files) => {
       const some = [];
       ids.forEach((id, i) => { if (id) some.push([names[from + i], { upload: id }]); });
       if (some.length) kiv.send(['\u0000some', some]);
-    });
+    }, true);
     kiv.send(['\u0000end', '']);
   });
 };
@@ -78,16 +79,17 @@ document.addEventListener('paste', (e) => {
 await new Promise(() => {});
 )";
 
-// A file handed over by the page ({"upload": id}, claimed here), or its Base64.
-std::optional<std::vector<std::uint8_t>> file_bytes(const ui::Json& data) {
-    if (data.is_object()) {
-        const auto upload = data.find("upload");
-        if (upload != data.end() && upload->is_string())
-            return ui::take_handed_over(upload->get_ref<const std::string&>());
-        return std::nullopt;
+// A file handed over by the page ({"upload": id}, claimed here once it has
+// come: the page names a batch's files as soon as it has sent them), or its
+// Base64.
+ui::Task<std::optional<std::vector<std::uint8_t>>> file_bytes(const ui::Json* data) {
+    if (data->is_object()) {
+        const auto upload = data->find("upload");
+        if (upload == data->end() || !upload->is_string()) co_return std::nullopt;
+        co_return co_await ui::HandedOverArrival(upload->get<std::string>());
     }
-    if (data.is_string()) return format::base64_decode(data.get_ref<const std::string&>());
-    return std::nullopt;
+    if (data->is_string()) co_return format::base64_decode(data->get_ref<const std::string&>());
+    co_return std::nullopt;
 }
 
 std::size_t sealed_names(const ui::Json& names) {
@@ -150,12 +152,12 @@ ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> 
                 if (f.is_array() && f.size() == 2 && f[0].is_string())
                     files.emplace_back(f[0].get<std::string>(), &f[1]);
                 else if (f.is_array() && f.size() == 2)
-                    (void)file_bytes(f[1]);  // let go of a file it names, unnamed
+                    (void)co_await file_bytes(&f[1]);  // let go of a file it names, unnamed
         } else {
             files.emplace_back(head, &m[1]);
         }
         for (auto& [name, data] : files) {
-            std::optional<std::vector<std::uint8_t>> bytes = file_bytes(*data);
+            std::optional<std::vector<std::uint8_t>> bytes = co_await file_bytes(data);
             if (!bytes) continue;
             if (is_importable_name(name)) {
                 co_await import_file(std::move(name), std::move(*bytes), work, notice, language);

@@ -6,6 +6,7 @@
 // so that no media bytes travel in a patch or a page message. The bytes are
 // shared with the view, never copied; the last copy of the returned reference
 // unregisters them.
+#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -101,6 +102,14 @@ std::optional<std::vector<std::span<const std::uint8_t>>> split_hand_over_batch(
 inline constexpr std::size_t hand_over_cut_digits = 32;
 std::optional<std::vector<std::span<const std::uint8_t>>> split_marked_hand_over_batch(
     std::span<const std::uint8_t> body, std::size_t count, std::string_view cut);
+// A marked batch's files are kept under ids the page knows as soon as it has
+// sent them, before any answer: "<mark>.<place>", the place of the file in
+// its batch counted from 0, so that it can name them in a message at once
+// (the program then waits for them: see `HandedOverArrival`). A mark comes
+// once: a batch whose mark came before is refused whole, and a refused batch
+// whose mark has the right form still counts as come, so that no one waits
+// for its files.
+std::string marked_hand_over_id(std::string_view cut, std::size_t place);
 // For hosts: one request to the hand-over path, its address's query and its
 // body as they came; the text to answer with: the id of the part, or for many
 // files their ids one a line in their order, an empty line for a file
@@ -109,6 +118,31 @@ std::optional<std::vector<std::span<const std::uint8_t>>> split_marked_hand_over
 std::optional<std::string> answer_hand_over(std::vector<std::uint8_t> body, std::string_view query);
 // The bytes under the id, once; nullopt for an unknown or claimed id.
 std::optional<std::vector<std::uint8_t>> take_handed_over(std::string_view id);
+// On the main loop, `co_await HandedOverArrival(id)` claims the file under the
+// id as take_handed_over does, once it can say: at once for a file waiting, a
+// file claimed or an id of no marked batch; for the file of a marked batch
+// whose mark has not come yet, when that batch has come or been refused, or
+// the page has gone (nullopt then). A page that names a batch it never sends
+// holds the one who waits until it goes.
+class HandedOverArrival {
+  public:
+    explicit HandedOverArrival(std::string id);
+    HandedOverArrival(const HandedOverArrival&) = delete;
+    HandedOverArrival& operator=(const HandedOverArrival&) = delete;
+    ~HandedOverArrival();
+    bool await_ready() const;
+    void await_suspend(std::coroutine_handle<> h);
+    std::optional<std::vector<std::uint8_t>> await_resume();
+
+    // For the registry, under its lock.
+    bool ready_locked() const;
+    std::coroutine_handle<> handle;
+
+  private:
+    std::string id_;
+    std::string mark_;         // of a marked batch's file; empty for other ids
+    std::uint64_t epoch_ = 0;  // the page's, when it began to wait
+};
 // The page went: what it handed over and never claimed is dropped.
 void drop_handed_over();
 // For tests: how many files wait to be claimed.
