@@ -133,7 +133,7 @@ std::string default_theme_id(ImportBuilder& builder) {
     return builder.default_theme;
 }
 
-std::string add_imported_question(ImportBuilder& builder, std::string_view theme_id, ImportedQuestion imported) {
+std::string add_imported_question(ImportBuilder& builder, std::string_view theme_id, ImportedQuestion&& imported) {
     format::Paper& paper = builder.paper;
     std::string id = clean_id(imported.wanted_id);
     if (!id.empty() && builder.question_ids.insert(id).second) {
@@ -155,14 +155,12 @@ std::string add_imported_question(ImportBuilder& builder, std::string_view theme
         if (numbered != builder.numbered.end()) numbered->second.questions.push_back(id_only(id));
     }
 
-    format::Question question = std::move(imported.question);
+    format::Question& question = paper.questions.emplace_back(std::move(imported.question));
     question.id = id;
     question.theme_id = std::string(theme_id);
     question.source_line = 0;
     edit::renumber_options(question);
-
     builder.group_rank.try_emplace(question.theme_id, builder.group_rank.size());
-    paper.questions.push_back(std::move(question));
     return id;
 }
 

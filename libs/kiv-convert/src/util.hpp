@@ -81,19 +81,15 @@ inline std::string_view trim_text(std::string_view s) {
     return trim_end_text(s);
 }
 
-// Whether two texts are the same, in place: the names and formats compared
-// here are a few bytes long. Against a literal, whose length the compiler
-// knows, the comparison is one or two loads of words; against a text of a
-// length known only when read, a step per byte, shorter than a call to memcmp.
+// Whether two texts are the same: the sizes first, then memcmp, which the
+// compiler makes a word load or two against a literal of known length. (A
+// step per byte against a name of a length known only when read was slower
+// than the call.)
 [[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (__builtin_constant_p(b.size())) return b.empty() || std::memcmp(a.data(), b.data(), b.size()) == 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size()) == 0);
 }
 
-// Whether `s` begins with `prefix`, compared in place as same_text compares.
+// Whether `s` begins with `prefix`, compared as same_text compares.
 [[gnu::always_inline]] inline bool begins_with(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && same_text(s.substr(0, prefix.size()), prefix);
 }
@@ -200,13 +196,17 @@ inline std::optional<double> parse_f64(std::string_view s) {
     }
     if (s.empty()) return std::nullopt;
     // A whole number of a few digits, as most fractions and grades are, is
-    // exact in a double: no need to ask the general reading.
+    // exact in a double: no need to ask the general reading. So is one
+    // written with a point and zeros after it, as Moodle writes a grade
+    // ("1.0000000").
     if (s.size() <= 15) {
         std::uint64_t whole = 0;
         std::size_t digits = 0;
         for (; digits < s.size() && s[digits] >= '0' && s[digits] <= '9'; ++digits)
             whole = whole * 10 + static_cast<std::uint64_t>(s[digits] - '0');
         if (digits == s.size()) return static_cast<double>(whole);
+        if (digits > 0 && s[digits] == '.' && s.find_first_not_of('0', digits + 1) == std::string_view::npos)
+            return static_cast<double>(whole);
     }
     double value = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);

@@ -115,9 +115,17 @@ inline const char* name_end(const char* p, const char* end) {
     return p;
 }
 
-// Where the "]]>" that closes a CDATA section starts, from `p` on, or `end`.
+// Whether the bytes from `p` to `end` hold a carriage return or a NUL, which
+// the plain form never has. The scan looks for them where it looks for the
+// end of a run anyway, instead of two passes over the whole file first; only
+// the runs it steps over unread (a declaration, a comment) are looked at so.
+inline bool holds_refused_byte(const char* p, const char* end) { return find_first_of<'\r', '\0'>(p, end) != end; }
+
+// Where the "]]>" that closes a CDATA section starts, from `p` on, or `end`
+// (also for a section that holds a carriage return or a NUL).
 inline const char* cdata_end(const char* p, const char* end) {
-    for (p = find_first_of<']'>(p, end); end - p >= 3; p = find_first_of<']'>(p + 1, end))
+    for (p = find_first_of<']', '\r', '\0'>(p, end); end - p >= 3 && *p == ']';
+         p = find_first_of<']', '\r', '\0'>(p + 1, end))
         if (p[1] == ']' && p[2] == '>') return p;
     return end;
 }
@@ -182,7 +190,6 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
         clear();
         return false;
     };
-    if (s.find('\0') != std::string_view::npos || s.find('\r') != std::string_view::npos) return refuse();
     const char* const begin = s.data();
     const char* const end = begin + s.size();
     const char* p = begin;
@@ -191,7 +198,7 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
     };
     if (s.starts_with("<?xml") && s.size() > 5 && (xml_space(s[5]) || s[5] == '?')) {
         const std::size_t close = s.find("?>", 5);
-        if (close == std::string_view::npos) return refuse();
+        if (close == std::string_view::npos || holds_refused_byte(begin, begin + close)) return refuse();
         p = begin + close + 2;
     }
     // Room for the whole tree at once, so that it never grows (and is copied)
@@ -217,12 +224,15 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
         const char* lt = skip_space(p, end);
         if (lt < end && *lt != '<') {
             if (tree.depth() == 0) return refuse();
-            // One look for the end of the text and for a reference in it.
-            lt = find_first_of<'<', '&'>(lt, end);
+            // One look for the end of the text, for a reference in it and for
+            // a byte the plain form never has.
+            lt = find_first_of<'<', '&', '\r', '\0'>(lt, end);
             if (lt == end || *lt == '<') {
                 tree.add(XmlKind::Text, view(p, lt));
             } else {
-                lt = find_first_of<'<'>(lt, end);
+                if (*lt != '&') return refuse();
+                lt = find_first_of<'<', '\r', '\0'>(lt, end);
+                if (lt != end && *lt != '<') return refuse();
                 auto decoded = decode_plain_references(view(p, lt));
                 if (!decoded) return refuse();
                 tree.add(XmlKind::Text, decoded_.emplace_back(std::move(*decoded)));
@@ -235,7 +245,7 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
             const std::string_view rest = view(p, end);
             if (rest.starts_with("<!--")) {
                 const std::size_t close = rest.find("-->", 4);
-                if (close == std::string_view::npos) return refuse();
+                if (close == std::string_view::npos || holds_refused_byte(p + 4, p + close)) return refuse();
                 p += close + 3;
                 continue;
             }
@@ -297,8 +307,9 @@ bool XmlTree::scan_into(std::string_view s, const std::function<void(XmlNode)>* 
             // The closing quote, found in the same look as what the value of
             // the plain form never holds.
             const char* const value_start = q + 1;
-            const char* const value_end = *q == '"' ? find_first_of<'"', '&', '<', '\t', '\n'>(value_start, end)
-                                                    : find_first_of<'\'', '&', '<', '\t', '\n'>(value_start, end);
+            const char* const value_end =
+                *q == '"' ? find_first_of<'"', '&', '<', '\t', '\n', '\r', '\0'>(value_start, end)
+                          : find_first_of<'\'', '&', '<', '\t', '\n', '\r', '\0'>(value_start, end);
             if (value_end == end || *value_end != *q) return refuse();
             attributes_.emplace_back(attribute_name, view(value_start, value_end));
             q = value_end + 1;

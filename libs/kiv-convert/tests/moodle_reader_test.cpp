@@ -470,6 +470,10 @@ TEST(MoodleReader, NumbersOfFractionsAndGrades) {
         {"1e2", 100.0},      {"", std::nullopt},   {"+", std::nullopt},
         {"++1", std::nullopt}, {"+-1", std::nullopt}, {"12a", std::nullopt},
         {" 1", std::nullopt}, {"1 ", std::nullopt},
+        {"1.0000000", 1.0},  {"2.", 2.0},          {"0.000", 0.0},
+        {"1.0000001", 1.0000001}, {"3.50", 3.5},   {"1.00e2", 100.0},
+        {".000", 0.0},       {"1..0", std::nullopt}, {"1.0.0", std::nullopt},
+        {"-1.000", -1.0},    {"12345678901.000", 12345678901.0},
     };
     for (const Case& c : cases) EXPECT_EQ(detail::parse_f64(c.text), c.value) << c.text;
 }

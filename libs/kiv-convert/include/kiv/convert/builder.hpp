@@ -86,7 +86,8 @@ std::string default_theme_id(ImportBuilder& builder);
 std::string theme_for_category(ImportBuilder& builder, std::string_view name, std::string_view wanted_id);
 // Gives the question its final id, theme and option ids; finish_import places
 // it after the last question of its theme id. Returns the final id.
-std::string add_imported_question(ImportBuilder& builder, std::string_view theme_id, ImportedQuestion imported);
+// The question is moved into the paper once, where it stays.
+std::string add_imported_question(ImportBuilder& builder, std::string_view theme_id, ImportedQuestion&& imported);
 
 void note_skipped(ImportBuilder& builder, format::DiagnosticLocation location, std::string en, std::string fr);
 void note_simplified(ImportBuilder& builder, format::DiagnosticLocation location, std::string_view label,
