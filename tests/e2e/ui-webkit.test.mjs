@@ -89,6 +89,12 @@ test('the road through the real window', async () => {
     await session.execute("const a = document.createElement('a'); a.href = 'https://example.com/'; document.body.append(a); a.click();");
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await session.execute('return location.href'), 'kiv://app/');
+
+    // Texts past ASCII reach the window's page as they are (the window's
+    // messages travel in ASCII, those characters escaped).
+    await session.type('#typed', ' d\u00e9j\u00e0 \u201c\u20ac\u201d \u00b7');
+    await session.waitFor("return document.querySelector('#typed-echo').textContent.endsWith('d\u00e9j\u00e0 \u201c\u20ac\u201d \u00b7')",
+      'the typed text past ASCII echoed');
   } finally {
     if (session) await session.close().catch(() => {});
     driver.stop();

@@ -9,6 +9,7 @@
 #include "kiv/ui/media.hpp"
 #include "kiv/ui/runtime.hpp"
 #include "kiv/ui/store.hpp"
+#include "message_json.hpp"
 
 namespace kiv::ui {
 
@@ -465,7 +466,12 @@ std::shared_ptr<Store> DesktopHost::store() { return impl_->store; }
 void DesktopHost::send_to_page(const std::string& message) {
     if (!impl_->view || !impl_->page_up) return;
     // A JSON text is a JavaScript expression: the message is passed, not spliced.
-    const std::string script = "window.__kivReceive(" + message + ")";
+    std::string script = "window.__kivReceive(";
+    // In ASCII: one character past it makes the web view hold the whole
+    // script in two bytes a character, converted on the way and read more
+    // slowly.
+    detail::append_ascii_json(message, script);
+    script += ')';
     webkit_web_view_evaluate_javascript(impl_->view, script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
 }

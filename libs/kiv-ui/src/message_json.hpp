@@ -25,6 +25,11 @@ inline constexpr std::size_t long_text = 1024;
 [[nodiscard]] std::string dump_message(const Json& value);
 void append_message(const Json& value, std::string& out);
 
+// A JSON text with every character past ASCII written as its escape (a pair
+// of them past U+FFFF), which within a JSON text stands for the same
+// character; bytes that are no UTF-8 stay as they are.
+void append_ascii_json(std::string_view json, std::string& out);
+
 // A text as a JSON string, as the compact dump writes it.
 void append_json_text(std::string_view s, std::string& out);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,32 @@ TEST(MessageJson, WritesPatchOperationsAsTheGeneralWriter) {
         EXPECT_TRUE(ops.empty());
         ops.add("r", std::uint32_t{5});
         EXPECT_EQ(ops.take(), "[[\"r\",5]]");
+    }
+}
+
+TEST(MessageJson, WritesTheWindowsMessagesInAsciiForTheSameValue) {
+    using kiv::ui::detail::append_ascii_json;
+    std::vector<std::string> texts;
+    for (const auto& t : text_variants()) texts.push_back(t);
+    for (const std::string t : {"\xc2\xb7 \xc2\xab\xc2\xbb", "\xe2\x80\x9c quoted \xe2\x80\x9d", "\xf0\x9f\x98\x80 past",
+                                "\xef\xbf\xbf \xf4\x8f\xbf\xbf", "\xed\x9f\xbf \xee\x80\x80"})
+        texts.push_back(t);
+    for (const auto& t : texts) {
+        const std::string message = dump_message(Json{{"t", "patch"}, {"ops", Json::array({Json::array({"t", 4, t})})}});
+        std::string out = "f(";
+        append_ascii_json(message, out);
+        EXPECT_TRUE(out.starts_with("f(")) << t.substr(0, 40);
+        const std::string ascii = out.substr(2);
+        EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            << t.substr(0, 40);
+        EXPECT_EQ(Json::parse(ascii), Json::parse(message)) << t.substr(0, 40);
+    }
+    // Bytes that are no UTF-8 stay as they are (a lead cut short, a lone
+    // continuation, an overlong form, a surrogate's, past U+10FFFF).
+    for (const std::string bad : {"\xe2\x82", "\x80", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff"}) {
+        std::string out;
+        append_ascii_json("\"a" + bad + "b\"", out);
+        EXPECT_EQ(out, "\"a" + bad + "b\"");
     }
 }
 
