@@ -86,17 +86,14 @@ void gather_text(const XmlNode& node, std::string& out) {
     });
 }
 
-// `path` is child names joined by "/"; empty when a step finds no child. The
-// text, trimmed, is viewed in the document when the element holds one run of
-// character data (most do), else gathered into `scratch`.
-std::string_view text_of(XmlNode node, std::string_view path, std::string& scratch) {
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = start;
-        while (end < path.size() && path[end] != '/') ++end;
-        node = child(node, path.substr(start, end - start));
+// The text of the child `name` of `node` (of `node` itself when `name` is
+// empty); empty when there is no such child. The text, trimmed, is viewed in
+// the document when the element holds one run of character data (most do),
+// else gathered into `scratch`.
+std::string_view text_of(XmlNode node, std::string_view name, std::string& scratch) {
+    if (!name.empty()) {
+        node = child(node, name);
         if (!node) return {};
-        start = end + 1;
     }
     const XmlNode only = node.first_child();
     if (only.is_text() && !only.next_sibling()) return trim_text(only.value());
@@ -105,9 +102,9 @@ std::string_view text_of(XmlNode node, std::string_view path, std::string& scrat
     return trim_text(scratch);
 }
 
-std::string element_text(const XmlNode& node, std::string_view path) {
+std::string element_text(const XmlNode& node, std::string_view name) {
     std::string scratch;
-    return std::string(text_of(node, path, scratch));
+    return std::string(text_of(node, name, scratch));
 }
 
 // --- Texts ------------------------------------------------------------------------
@@ -445,7 +442,7 @@ struct MoodleReader {
 
     void read_category(const XmlNode& question) {
         MoodleCategory category;
-        category.parts = split_category_path(element_text(question, "category/text"));
+        category.parts = split_category_path(element_text(child(question, "category"), "text"));
         // Names are HTML text, as written by an export that escapes them.
         for (std::string& part : category.parts) part = decode_entities(part);
         if (const XmlNode info = child(question, "info")) {
@@ -538,11 +535,11 @@ struct MoodleReader {
         } else if (type == "truefalse" || type == "multichoice") {
             read_question(question, type);
         } else if (type == "description") {
-            const std::string name = element_text(question, "name/text");
+            const std::string name = element_text(child(question, "name"), "text");
             note_skipped(builder, AtQuestion{name}, "`" + name + "` is a description, not a question.",
                          "`" + name + "` est une description, pas une question.");
         } else {
-            const std::string name = element_text(question, "name/text");
+            const std::string name = element_text(child(question, "name"), "text");
             const KindWords words = kind_words(type);
             note_skipped(builder, AtQuestion{name},
                          "`" + name + "` is " + std::string(words.en) +
