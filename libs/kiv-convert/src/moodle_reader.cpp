@@ -125,8 +125,9 @@ bool html_format(std::string_view format) {
 // short road makes its line there without blocks.
 void moodle_line(std::string_view text, std::string_view format, std::vector<BilingualText>& reasons,
                  std::string& line) {
-    if (html_format(format) && html_short_line(text, format == "moodle_auto_format", line)) {
-        if (!already_squashed(line)) line = squash_whitespace(line);
+    bool own_form = false;
+    if (html_format(format) && html_short_line(text, format == "moodle_auto_format", line, &own_form)) {
+        if (!own_form && !already_squashed(line)) line = squash_whitespace(line);
         return;
     }
     line = flatten_moodle_text(convert_moodle_text(text, format, null_resolver), reasons);
