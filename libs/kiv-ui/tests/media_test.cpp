@@ -217,15 +217,34 @@ std::vector<std::string> lines_of(const std::string& s) {
     }
 }
 
+// A batch body, how many files its request says, and the files it splits
+// into (none: refused whole).
+struct SplitCase {
+    const char* what;
+    std::string body;
+    std::size_t count;
+    std::vector<std::string> files;
+};
+
+template <class Split>
+void expect_splits(const std::vector<SplitCase>& cases, Split split) {
+    for (const SplitCase& c : cases) {
+        const std::vector<std::uint8_t> body = text_bytes(c.body);
+        const auto files = split(body, c.count);
+        if (c.files.empty()) {
+            EXPECT_FALSE(files) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(files) << c.what;
+        ASSERT_EQ(files->size(), c.files.size()) << c.what;
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            EXPECT_EQ(std::string(files->at(i).begin(), files->at(i).end()), c.files[i]) << c.what << " #" << i;
+    }
+}
+
 TEST(HandedOverFiles, ABatchBodySplitsIntoItsFilesOrIsRefusedWhole) {
-    struct Case {
-        const char* what;
-        std::string body;
-        std::size_t count;
-        std::vector<std::string> files;  // empty: refused
-    };
     const std::string nul("\0z", 2);
-    const std::vector<Case> cases = {
+    const std::vector<SplitCase> cases = {
         {"three files", "3\n0\n2\nabcxy", 3, {"abc", "", "xy"}},
         {"one file", "4\nwxyz", 1, {"wxyz"}},
         {"bytes that look like sizes", "2\n2\n1\n\n2", 2, {"1\n", "\n2"}},
@@ -249,30 +268,15 @@ TEST(HandedOverFiles, ABatchBodySplitsIntoItsFilesOrIsRefusedWhole) {
         {"sizes that wrap around when added", "18446744073709551615\n18446744073709551615\n2\nab", 3, {}},
         {"a count past what the body holds", "1\na", 1000000, {}},
     };
-    for (const Case& c : cases) {
-        const std::vector<std::uint8_t> body = text_bytes(c.body);
-        const auto split = split_hand_over_batch(body, c.count);
-        if (c.files.empty()) {
-            EXPECT_FALSE(split) << c.what;
-            continue;
-        }
-        ASSERT_TRUE(split) << c.what;
-        ASSERT_EQ(split->size(), c.files.size()) << c.what;
-        for (std::size_t i = 0; i < c.files.size(); ++i)
-            EXPECT_EQ(std::string(split->at(i).begin(), split->at(i).end()), c.files[i]) << c.what << " #" << i;
-    }
+    expect_splits(cases, [](std::span<const std::uint8_t> body, std::size_t count) {
+        return split_hand_over_batch(body, count);
+    });
 }
 
 TEST(HandedOverFiles, AMarkedBatchSplitsAtItsMarksOrIsRefusedWhole) {
-    struct Case {
-        const char* what;
-        std::string body;
-        std::size_t count;
-        std::vector<std::string> files;  // empty: refused
-    };
     const std::string m = "0123456789abcdef0123456789abcdef";
     const std::string nul("\0z", 2);
-    const std::vector<Case> cases = {
+    const std::vector<SplitCase> cases = {
         {"three files", "abc" + m + m + "xy", 3, {"abc", "", "xy"}},
         {"one file", "wxyz", 1, {"wxyz"}},
         {"one empty file", "", 1, {""}},
@@ -286,18 +290,9 @@ TEST(HandedOverFiles, AMarkedBatchSplitsAtItsMarksOrIsRefusedWhole) {
         {"no file at all", "", 0, {}},
         {"a count past what the body holds", "a" + m + "b", 1000000, {}},
     };
-    for (const Case& c : cases) {
-        const std::vector<std::uint8_t> body = text_bytes(c.body);
-        const auto split = split_marked_hand_over_batch(body, c.count, m);
-        if (c.files.empty()) {
-            EXPECT_FALSE(split) << c.what;
-            continue;
-        }
-        ASSERT_TRUE(split) << c.what;
-        ASSERT_EQ(split->size(), c.files.size()) << c.what;
-        for (std::size_t i = 0; i < c.files.size(); ++i)
-            EXPECT_EQ(std::string(split->at(i).begin(), split->at(i).end()), c.files[i]) << c.what << " #" << i;
-    }
+    expect_splits(cases, [&m](std::span<const std::uint8_t> body, std::size_t count) {
+        return split_marked_hand_over_batch(body, count, m);
+    });
     // Marks of another form: a short or common run would be found inside files.
     for (const std::string& bad : std::vector<std::string>{"", "\n", "0123", m + "0", m.substr(1), std::string(32, 'A'),
                                                           "0123456789ABCDEF0123456789ABCDEF",
