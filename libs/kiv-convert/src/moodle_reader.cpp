@@ -56,11 +56,13 @@ void for_each_descendant(const XmlNode& root, Visit visit) {
 // Whether `raw` has `name` as its local part. An unprefixed name, the usual
 // case, is compared as it stands; only a name that differs is looked at for a
 // prefix. Asked for every child and attribute looked up, so made in place.
+// (`name`, a name looked up, has no colon: the raw name has it as its local
+// part when it ends with it right after a colon.)
 [[gnu::always_inline]] inline bool local_name_is(std::string_view raw, std::string_view name) {
     if (same_text(raw, name)) return true;
     if (raw.size() <= name.size()) return false;
-    const std::size_t colon = raw.rfind(':');
-    return colon != std::string_view::npos && same_text(raw.substr(colon + 1), name);
+    const std::size_t local = raw.size() - name.size();
+    return raw[local - 1] == ':' && same_text(raw.substr(local), name);
 }
 
 [[gnu::always_inline]] inline bool named(const XmlNode& node, std::string_view name) {
@@ -415,15 +417,19 @@ QuestionChildren children_of(const XmlNode& question) {
     QuestionChildren c;
     for (XmlNode n = question.first_child(); n; n = n.next_sibling()) {
         if (!n.is_element()) continue;
-        // Most names have no prefix: one look at the name's words for a
-        // colon, not a step back over each byte or a call to memchr.
+        // Most names have no prefix and are one the reading looks for: only
+        // a name that is none is looked at (a word at a time) for a prefix.
         std::string_view name = n.name();
-        if (holds_byte(name, ':')) name = local_name(name);
-        if (name == "answer") {
-            if (c.answers++ == 0) c.first_answer = n;
-            continue;
+        XmlNode* slot = nullptr;
+        for (int look = 0; look < 2; ++look) {
+            if (name == "answer") {
+                if (c.answers++ == 0) c.first_answer = n;
+                break;
+            }
+            slot = child_slot(c, name);
+            if (slot || look == 1 || !holds_byte(name, ':')) break;
+            name = local_name(name);
         }
-        XmlNode* slot = child_slot(c, name);
         if (slot && !*slot) *slot = n;
     }
     return c;
