@@ -160,7 +160,11 @@ std::string add_imported_question(ImportBuilder& builder, std::string_view theme
     question.theme_id = std::string(theme_id);
     question.source_line = 0;
     edit::renumber_options(question);
-    builder.group_rank.try_emplace(question.theme_id, builder.group_rank.size());
+    // A question of the same theme as the one before it, as most are, finds
+    // its theme ranked already.
+    const std::size_t count = paper.questions.size();
+    if (count < 2 || paper.questions[count - 2].theme_id != question.theme_id)
+        builder.group_rank.try_emplace(question.theme_id, builder.group_rank.size());
     return id;
 }
 
@@ -195,9 +199,15 @@ ImportResult finish_import(ImportBuilder builder) {
     // Questions were appended in reading order; each goes after the last one of
     // its theme, so they are grouped by the order in which themes first got one.
     // Most banks list a theme's questions together: then nothing moves.
+    // The questions of a theme mostly come together: a question of the theme
+    // of the one before it takes its rank without a lookup.
     std::vector<std::size_t> ranks;
     ranks.reserve(paper.questions.size());
-    for (const format::Question& q : paper.questions) ranks.push_back(builder.group_rank[q.theme_id]);
+    const format::Question* previous = nullptr;
+    for (const format::Question& q : paper.questions) {
+        ranks.push_back(previous && previous->theme_id == q.theme_id ? ranks.back() : builder.group_rank[q.theme_id]);
+        previous = &q;
+    }
     if (!std::is_sorted(ranks.begin(), ranks.end())) {
         std::vector<std::size_t> order(paper.questions.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -220,7 +230,11 @@ ImportResult finish_import(ImportBuilder builder) {
         break;
     }
     std::unordered_set<std::string_view> used;
-    for (const format::Question& q : paper.questions) used.insert(q.theme_id);
+    previous = nullptr;
+    for (const format::Question& q : paper.questions) {
+        if (!previous || previous->theme_id != q.theme_id) used.insert(q.theme_id);
+        previous = &q;
+    }
     std::erase_if(paper.themes, [&](const format::Theme& theme) { return !used.contains(theme.id); });
     if (!paper.questions.empty()) {
         const std::size_t nq = paper.questions.size(), nt = paper.themes.size();

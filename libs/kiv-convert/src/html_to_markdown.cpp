@@ -707,24 +707,27 @@ void finish_line(std::string& line) {
 }
 
 // A text squashed and escaped, appended to `line`: the usual word or phrase,
-// its own form, as it stands.
-void append_inline_form(std::string& line, std::string_view text) {
+// its own form, as it stands (then true).
+bool append_inline_form(std::string& line, std::string_view text) {
     if (own_inline_form(text)) {
         line.append(text);
-        return;
+        return true;
     }
     if (already_squashed(text)) {
         append_escaped_inline(line, text);
-        return;
+        return false;
     }
     append_escaped_inline(line, squash_whitespace(text));
+    return false;
 }
 
 // The one line of a plain field, exactly as the walk makes it, in `line`.
-void plain_field_line(std::string_view plain, std::string& line) {
+// True when the text was its own form.
+bool plain_field_line(std::string_view plain, std::string& line) {
     line.clear();
-    append_inline_form(line, plain);
+    const bool own = append_inline_form(line, plain);
     finish_line(line);  // squashed and escaped: nothing to trim
+    return own;
 }
 
 // Bold and italic elements as Moodle's editor writes them, and their marks.
@@ -882,12 +885,14 @@ std::optional<ConvertedText> short_road(std::string_view html, bool auto_format)
 // A plain field, which the walk turns into one line of its text alone, is a
 // text with no tag, no reference and (for auto-format) no line break, as most
 // bank texts are, or such a text as the one paragraph of the field.
-bool html_short_line(std::string_view html, bool auto_format, std::string& line) {
+bool html_short_line(std::string_view html, bool auto_format, std::string& line, bool* own_form) {
+    if (own_form) *own_form = false;
     // A field that is its own inline form (most answers) holds no markup at
     // all: its line is the field, without a search for each kind of markup.
     if (own_inline_form(html)) {
         line.assign(html);
         finish_line(line);
+        if (own_form) *own_form = true;
         return true;
     }
     // Markup: a tag, a reference, and for auto-format a line break.
@@ -897,12 +902,14 @@ bool html_short_line(std::string_view html, bool auto_format, std::string& line)
                             : find_first_of<'<', '&'>(field.data(), end)) != end;
     };
     if (!holds_markup(html)) {
-        plain_field_line(html, line);
+        const bool own = plain_field_line(html, line);
+        if (own_form) *own_form = own;
         return true;
     }
     const std::string_view inner = paragraph_inner(html);
     if (inner.size() != html.size() && !holds_markup(inner)) {
-        plain_field_line(inner, line);
+        const bool own = plain_field_line(inner, line);
+        if (own_form) *own_form = own;
         return true;
     }
     return marked_field_line(inner, auto_format, line);

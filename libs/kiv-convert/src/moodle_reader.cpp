@@ -56,11 +56,13 @@ void for_each_descendant(const XmlNode& root, Visit visit) {
 // Whether `raw` has `name` as its local part. An unprefixed name, the usual
 // case, is compared as it stands; only a name that differs is looked at for a
 // prefix. Asked for every child and attribute looked up, so made in place.
+// (`name`, a name looked up, has no colon: the raw name has it as its local
+// part when it ends with it right after a colon.)
 [[gnu::always_inline]] inline bool local_name_is(std::string_view raw, std::string_view name) {
     if (same_text(raw, name)) return true;
     if (raw.size() <= name.size()) return false;
-    const std::size_t colon = raw.rfind(':');
-    return colon != std::string_view::npos && same_text(raw.substr(colon + 1), name);
+    const std::size_t local = raw.size() - name.size();
+    return raw[local - 1] == ':' && same_text(raw.substr(local), name);
 }
 
 [[gnu::always_inline]] inline bool named(const XmlNode& node, std::string_view name) {
@@ -86,17 +88,14 @@ void gather_text(const XmlNode& node, std::string& out) {
     });
 }
 
-// `path` is child names joined by "/"; empty when a step finds no child. The
-// text, trimmed, is viewed in the document when the element holds one run of
-// character data (most do), else gathered into `scratch`.
-std::string_view text_of(XmlNode node, std::string_view path, std::string& scratch) {
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = start;
-        while (end < path.size() && path[end] != '/') ++end;
-        node = child(node, path.substr(start, end - start));
+// The text of the child `name` of `node` (of `node` itself when `name` is
+// empty); empty when there is no such child. The text, trimmed, is viewed in
+// the document when the element holds one run of character data (most do),
+// else gathered into `scratch`.
+std::string_view text_of(XmlNode node, std::string_view name, std::string& scratch) {
+    if (!name.empty()) {
+        node = child(node, name);
         if (!node) return {};
-        start = end + 1;
     }
     const XmlNode only = node.first_child();
     if (only.is_text() && !only.next_sibling()) return trim_text(only.value());
@@ -105,9 +104,9 @@ std::string_view text_of(XmlNode node, std::string_view path, std::string& scrat
     return trim_text(scratch);
 }
 
-std::string element_text(const XmlNode& node, std::string_view path) {
+std::string element_text(const XmlNode& node, std::string_view name) {
     std::string scratch;
-    return std::string(text_of(node, path, scratch));
+    return std::string(text_of(node, name, scratch));
 }
 
 // --- Texts ------------------------------------------------------------------------
@@ -128,8 +127,9 @@ bool html_format(std::string_view format) {
 // short road makes its line there without blocks.
 void moodle_line(std::string_view text, std::string_view format, std::vector<BilingualText>& reasons,
                  std::string& line) {
-    if (html_format(format) && html_short_line(text, format == "moodle_auto_format", line)) {
-        if (!already_squashed(line)) line = squash_whitespace(line);
+    bool own_form = false;
+    if (html_format(format) && html_short_line(text, format == "moodle_auto_format", line, &own_form)) {
+        if (!own_form && !already_squashed(line)) line = squash_whitespace(line);
         return;
     }
     line = flatten_moodle_text(convert_moodle_text(text, format, null_resolver), reasons);
@@ -417,15 +417,19 @@ QuestionChildren children_of(const XmlNode& question) {
     QuestionChildren c;
     for (XmlNode n = question.first_child(); n; n = n.next_sibling()) {
         if (!n.is_element()) continue;
-        // Most names have no prefix: one look at the name's words for a
-        // colon, not a step back over each byte or a call to memchr.
+        // Most names have no prefix and are one the reading looks for: only
+        // a name that is none is looked at (a word at a time) for a prefix.
         std::string_view name = n.name();
-        if (holds_byte(name, ':')) name = local_name(name);
-        if (name == "answer") {
-            if (c.answers++ == 0) c.first_answer = n;
-            continue;
+        XmlNode* slot = nullptr;
+        for (int look = 0; look < 2; ++look) {
+            if (name == "answer") {
+                if (c.answers++ == 0) c.first_answer = n;
+                break;
+            }
+            slot = child_slot(c, name);
+            if (slot || look == 1 || !holds_byte(name, ':')) break;
+            name = local_name(name);
         }
-        XmlNode* slot = child_slot(c, name);
         if (slot && !*slot) *slot = n;
     }
     return c;
@@ -445,7 +449,7 @@ struct MoodleReader {
 
     void read_category(const XmlNode& question) {
         MoodleCategory category;
-        category.parts = split_category_path(element_text(question, "category/text"));
+        category.parts = split_category_path(element_text(child(question, "category"), "text"));
         // Names are HTML text, as written by an export that escapes them.
         for (std::string& part : category.parts) part = decode_entities(part);
         if (const XmlNode info = child(question, "info")) {
@@ -538,11 +542,11 @@ struct MoodleReader {
         } else if (type == "truefalse" || type == "multichoice") {
             read_question(question, type);
         } else if (type == "description") {
-            const std::string name = element_text(question, "name/text");
+            const std::string name = element_text(child(question, "name"), "text");
             note_skipped(builder, AtQuestion{name}, "`" + name + "` is a description, not a question.",
                          "`" + name + "` est une description, pas une question.");
         } else {
-            const std::string name = element_text(question, "name/text");
+            const std::string name = element_text(child(question, "name"), "text");
             const KindWords words = kind_words(type);
             note_skipped(builder, AtQuestion{name},
                          "`" + name + "` is " + std::string(words.en) +

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kiv/convert/imported_text.hpp"
 #include "kiv/format/reader.hpp"
 #include "kiv/format/writer.hpp"
 
@@ -114,11 +115,16 @@ TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
                 // The line alone, without blocks, is the walk's one Text block
                 // (a mark around nothing or around white space takes the walk),
                 // whatever the string it is written into held before.
+                // A line said to be the field's own form is squashed already.
                 std::string line = "an earlier line *";
-                if (html_short_line(fast_html, auto_format, line)) {
+                bool own_form = true;
+                if (html_short_line(fast_html, auto_format, line, &own_form)) {
                     EXPECT_EQ(line.empty() ? std::vector<Block>{} : std::vector<Block>{TextBlock{line}},
                               full.blocks)
                         << fast_html << " " << auto_format;
+                    if (own_form) EXPECT_EQ(squash_whitespace(line), line) << fast_html;
+                } else {
+                    EXPECT_FALSE(own_form) << fast_html;
                 }
             }
         }

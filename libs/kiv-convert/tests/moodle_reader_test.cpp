@@ -422,6 +422,26 @@ TEST(MoodleReader, PrefixedNamesAreReadByTheirLocalPart) {
     }
 }
 
+// A name that only ends like one the reading looks for, without a colon
+// before that end, is another name; one with two prefixes is read by the part
+// after its last colon.
+TEST(MoodleReader, NamesThatOnlyEndLikeALocalNameAreOthers) {
+    const ImportResult r = read_moodle_xml(
+        "<quiz><question type=\"multichoice\"><xname><text>Wrong</text></xname>"
+        "<a:b:name><text>Right name</text></a:b:name><questiontext format=\"html\"><text>S</text></questiontext>"
+        "<answer xfraction=\"100\" fraction=\"0\"><pretext>no</pretext><a:b:text>yes</a:b:text></answer>"
+        "<answer a:b:fraction=\"100\" xformat=\"markdown\"><text>*b*</text></answer>"
+        "<xanswer fraction=\"100\"><text>c</text></xanswer></question></quiz>",
+        kSource);
+    ASSERT_EQ(r.paper.questions.size(), 1u) << english_notes(r)[0];
+    const format::Question& q = r.paper.questions[0];
+    EXPECT_EQ(q.id, "right-name");
+    ASSERT_EQ(q.options.size(), 2u);
+    EXPECT_EQ(q.options[0].text, "yes");
+    EXPECT_EQ(q.options[1].text, "\\*b\\*");
+    EXPECT_EQ(marks(q), ".x");
+}
+
 // An ordinary file is read a question at a time; any other goes whole to
 // pugixml. The two roads give one result, also for a file refused by the
 // first part way through, whose questions read so far must not count twice.

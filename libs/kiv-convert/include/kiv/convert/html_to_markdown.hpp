@@ -42,8 +42,10 @@ ConvertedText html_to_markdown_without_media(std::string_view html, bool auto_fo
 // elements at most, in one paragraph at most, without references), exactly
 // as html_to_markdown's one Text block holds it, written into `line` (which
 // it replaces) without making blocks; empty when the field makes no block.
-// False for any other field, `line` then holding nothing to keep.
-bool html_short_line(std::string_view html, bool auto_format, std::string& line);
+// False for any other field, `line` then holding nothing to keep. `own_form`,
+// when given, tells whether the line is the field's text (or its paragraph's)
+// as it stands, already its own squashed and escaped form.
+bool html_short_line(std::string_view html, bool auto_format, std::string& line, bool* own_form = nullptr);
 
 // Numeric references to Unicode scalar values and 30 named ones; any other "&"
 // stays as it is.
