@@ -62,31 +62,31 @@ void FileOpening::add(std::string name, std::vector<std::uint8_t> bytes) {
     queue_job([state = state_, identity = identity_, place, name = std::move(name),
                bytes = std::move(bytes)]() mutable {
         OpenedFile file = open_correction_file(std::move(name), bytes, *identity);
-        bool wake = false;
-        {
-            std::lock_guard lock(state->mutex);
-            state->results[place].emplace(std::move(file));
-            ++state->opened;  // counted under the lock that decides the wake-up, so none is missed
-            wake = !std::exchange(state->wake_queued, true);
-        }
-        if (!wake) return;
-        // One wake-up for however many files finish before the main loop
-        // gets to it: the progress line is redrawn per turn, not per file.
-        g_idle_add(
-            [](gpointer data) -> gboolean {
-                std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
-                State& s = **held;
-                {
-                    std::lock_guard lock(s.mutex);
-                    s.wake_queued = false;
-                }
-                const std::size_t done = s.opened.load();
-                if (s.progress) s.progress(done);
-                if (s.waiter && done == s.added) std::exchange(s.waiter, nullptr).resume();
-                return G_SOURCE_REMOVE;
-            },
-            new std::shared_ptr<State>(state));
+        std::lock_guard lock(state->mutex);
+        state->results[place].emplace(std::move(file));
+        ++state->opened;  // counted under the lock that decides the wake-up, so none is missed
+        queue_wake_locked(state);
     });
+}
+
+void FileOpening::queue_wake_locked(const std::shared_ptr<State>& state) {
+    // One wake-up for however many files finish before the main loop gets
+    // to it: the progress line is redrawn per turn, not per file.
+    if (std::exchange(state->wake_queued, true)) return;
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
+            State& s = **held;
+            {
+                std::lock_guard lock(s.mutex);
+                s.wake_queued = false;
+            }
+            const std::size_t done = s.opened.load();
+            if (s.progress) s.progress(done);
+            if (s.waiter && done == s.added) std::exchange(s.waiter, nullptr).resume();
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<State>(state));
 }
 
 std::size_t FileOpening::added() const {
@@ -105,12 +105,17 @@ FileOpening::AllOpened::~AllOpened() {
     s_->waiter = nullptr;
 }
 
+// Always resumed from the main loop, also when every file is opened
+// already: the thread that awaits goes on with its turn before the files
+// join, whatever the workers' speed.
 bool FileOpening::AllOpened::await_ready() const noexcept {
-    return s_->opened.load() == s_->added;
+    return false;
 }
 
 void FileOpening::AllOpened::await_suspend(std::coroutine_handle<> h) {
     s_->waiter = h;
+    std::lock_guard lock(s_->mutex);
+    if (s_->opened.load() == s_->added) queue_wake_locked(s_);
 }
 
 std::vector<OpenedFile> FileOpening::take() {

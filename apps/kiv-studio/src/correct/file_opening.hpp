@@ -42,7 +42,8 @@ class FileOpening {
     // Called on the main loop after files were opened, with the count so far.
     void on_progress(std::function<void(std::size_t)> fn);
 
-    // Resumes on the main loop once every file added so far is opened.
+    // Resumes on the main loop once every file added so far is opened (on a
+    // later turn, also when they are all opened already).
     class AllOpened {
       public:
         explicit AllOpened(std::shared_ptr<State> s) : s_(std::move(s)) {}
@@ -63,6 +64,11 @@ class FileOpening {
     std::vector<OpenedFile> take();
 
   private:
+    // Under the state's mutex: asks the main loop, once until it gets to
+    // it, to give the count so far to the progress line and to resume the
+    // one who waits once every file is opened.
+    static void queue_wake_locked(const std::shared_ptr<State>& state);
+
     IdentityHandle identity_;
     std::shared_ptr<State> state_;
 };
