@@ -8,13 +8,13 @@ namespace {
 // both themes. A tip appears whole, without fading in: half-transparent text
 // would fall below that contrast while it fades.
 constexpr std::string_view kCss = R"CSS(
-*,*::before,*::after{box-sizing:border-box}
+*{box-sizing:border-box}
 html,body{margin:0;padding:0}
 .app{--bg:#ffffff;--fg:#1a1a1a;--muted:#4d4d4d;--card:#f5f6f8;--line:#c9ccd3;--accent:#1d4ed8;--accent-fg:#ffffff;
  --warn:#7a4100;--warn-bg:#fff1d6;--error:#b00020;--ok:#166534;--ko:#b91c1c;--part:#854d0e;--focus:#1d4ed8;
  --tok-keyword:#7c1fa3;--tok-type:#0b5e7a;--tok-function:#1c4fb8;--tok-string:#176336;--tok-number:#8a3c00;
  --tok-constant:#8a3c00;--tok-comment:#5c5c5c;--tok-operator:#333333;
- min-height:100vh;background:var(--bg);color:var(--fg);font-family:system-ui,-apple-system,"Segoe UI",Roboto,sans-serif;
+ min-height:100vh;background:var(--bg);color:var(--fg);font-family:system-ui,Roboto,sans-serif;
  line-height:1.5}
 .app[data-theme="dark"]{--bg:#121417;--fg:#ececec;--muted:#b8bcc4;--card:#1c1f24;--line:#3d424b;--accent:#2f62d9;
  --accent-fg:#ffffff;--warn:#ffd58a;--warn-bg:#3a2a00;--error:#ff9a9a;--ok:#86efac;--ko:#fca5a5;--part:#fcd34d;
