@@ -3,7 +3,8 @@
 // 100-question paper in one drop, timed in the page from the drop event to
 // the patch that shows the report (the copies line counting every copy and
 // the marks table drawn), with the peak memory of the program and of its web
-// process. Then the same 300 copies dropped while the identity is locked and
+// process and the styles and layout the engine then computes before its first
+// paint (forced right after the patch, each timed alone). Then the same 300 copies dropped while the identity is locked and
 // opened at its unlock, timed from the identity unlocked to the report, with
 // the longest gap between two frames of the page meanwhile (how long the
 // window stood still); and 2,000 copies all alike (two million pairs of
@@ -83,7 +84,17 @@ return new Promise((resolve) => {
     }
     if (!done()) return;
     obs.disconnect();
-    resolve({ ms: performance.now() - t0, firstCount, lastCount, elements: document.querySelectorAll('*').length });
+    const ms = performance.now() - t0;
+    // What the engine does before the first paint of the report, forced
+    // here: the styles of the new elements (asked of the last one drawn),
+    // then the layout of the page.
+    const s0 = performance.now();
+    void getComputedStyle(document.querySelector('table.marks tbody tr:last-child > :last-child')).color;
+    const s1 = performance.now();
+    void document.body.offsetHeight;
+    const s2 = performance.now();
+    resolve({ ms, firstCount, lastCount, style: s1 - s0, layout: s2 - s1,
+      elements: document.querySelectorAll('*').length });
   }).observe(document.body, { subtree: true, childList: true, characterData: true });
   t0 = performance.now();${dispatchDrop}
 });`;
@@ -159,6 +170,8 @@ async function main() {
       const f = makeFixtures(paper(), copies(n));
       writeFileSync(join(dir, 'teacher.kivid'), f['teacher.kivid']);
       const times = [];
+      const styles = [];
+      const layouts = [];
       for (let run = 0; run < RUNS; run += 1) {
         await open(n);
         const files = filesOf(f, n);
@@ -166,14 +179,19 @@ async function main() {
         const r = await session.execute(dropScript, [files, `${n} copies opened.`]);
         console.log(`drop of ${n} copies x ${QUESTIONS} questions: ${r.ms.toFixed(0)} ms from the drop to the report patched, `
           + `(status line counting from ${r.firstCount.toFixed(0)} to ${r.lastCount.toFixed(0)} ms), `
+          + `style and layout after the patch ${r.style.toFixed(0)} + ${r.layout.toFixed(0)} ms, `
           + `${r.elements} elements in the page, ${memory()}, load ${load}`);
         await closeSession();
         times.push(r.ms);
+        styles.push(r.style);
+        layouts.push(r.layout);
       }
       if (RUNS > 1) {
-        const sorted = [...times].sort((a, b) => a - b);
-        console.log(`drop of ${n} copies: median ${sorted[Math.floor(RUNS / 2)].toFixed(0)} ms of ${RUNS} runs `
-          + `(${times.map((t) => t.toFixed(0)).join(', ')})`);
+        const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(RUNS / 2)].toFixed(0);
+        const all = (v) => v.map((t) => t.toFixed(0)).join(', ');
+        console.log(`drop of ${n} copies: median ${median(times)} ms of ${RUNS} runs (${all(times)}); `
+          + `style after the patch median ${median(styles)} ms (${all(styles)}), `
+          + `layout median ${median(layouts)} ms (${all(layouts)})`);
       }
       if (n !== SIZES[0]) continue;
       // The same class given while the identity is locked, opened at its unlock.
