@@ -145,6 +145,8 @@ std::string_view keep_in_view_script() {
 window.kivKeepInView = true;
 const fit = (el) => {
   el.style.translate = '';
+  // A tip no longer shown has no box to measure.
+  if (!el.getClientRects().length) return;
   const r = el.getBoundingClientRect();
   let dx = 0;
   if (r.left < 4) dx = 4 - r.left;

@@ -21,8 +21,8 @@ html,body{margin:0;padding:0}
  --focus:#93b4ff;--tok-keyword:#e0a8ff;--tok-type:#7fd4f0;--tok-function:#9cc1ff;--tok-string:#9be2a8;
  --tok-number:#ffc48a;--tok-constant:#ffc48a;--tok-comment:#a7abb3;--tok-operator:#dddddd}
 /* Long unbroken words, addresses and identifiers break rather than run off
-   their box. A tip not shown still has its place beside its button: clipped
-   at the window's edge, it widens no page (a shown one is kept in view). */
+   their box. A shown tip is clipped at the window's edge, so that it widens
+   no page (and is kept in view). */
 .app{overflow-wrap:anywhere;overflow-x:clip}
 .app math[display="block"]{display:block;max-width:100%;overflow-x:auto}
 @media (prefers-reduced-motion:reduce){.app *{transition:none!important;animation:none!important}}
@@ -60,16 +60,20 @@ form label[for]{font-weight:600;margin-top:8px}
 [data-icon]{display:inline-flex;align-items:center;justify-content:center;gap:.4em;position:relative}
 button[data-icon="tip"]{padding:.35rem .5rem;min-width:2.25rem;min-height:2.25rem}
 [data-icon="tip"]>.label{display:none}
+/* A tip has a box only while it may show (hovered, its .35 s wait included,
+   or focused): a page of a hundred rows of icon buttons would otherwise lay
+   out two hundred texts nobody sees. */
 [data-icon]>.tip{position:absolute;top:calc(100% + 6px);left:50%;transform:translateX(-50%);z-index:30;
  background:var(--fg);color:var(--bg);font-size:.8rem;white-space:nowrap;border-radius:6px;padding:.2rem .5rem;
- pointer-events:none;visibility:hidden}
-[data-icon]:hover>.tip{visibility:visible;transition:visibility 0s .35s}
-[data-icon]:focus-visible>.tip,[data-icon]:has(input:focus-visible)>.tip{visibility:visible}
+ pointer-events:none;visibility:hidden;display:none}
+[data-icon]:hover>.tip{display:block;visibility:visible;transition:visibility 0s .35s}
+@starting-style{[data-icon]:hover>.tip{visibility:hidden}}
+[data-icon]:focus-visible>.tip,[data-icon]:has(input:focus-visible)>.tip{display:block;visibility:visible}
 .exam-nav [data-icon]>.tip{top:auto;bottom:calc(100% + 6px)}
 header.top .prefs [data-icon]>.tip{left:auto;right:0;transform:none}
 @media (max-width:40rem){[data-icon="shown"]>.label{display:none}}
 @media (hover:none){[data-icon]:not([data-icon="text"]){flex-direction:column;gap:2px}
- [data-icon]>.tip{display:none}[data-icon]>.label{display:block;font-size:.7rem}}
+ [data-icon]>.tip{display:none!important}[data-icon]>.label{display:block;font-size:.7rem}}
 .icon-menu{position:relative;display:inline-block}
 .menu-list{position:absolute;top:calc(100% + 4px);left:0;min-width:14rem;z-index:40;background:var(--card);
  border:1px solid var(--line);border-radius:8px;padding:6px;display:flex;flex-direction:column;gap:4px}
