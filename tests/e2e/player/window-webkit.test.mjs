@@ -21,20 +21,31 @@ function environment(home) {
     WEBKIT_DISABLE_COMPOSITING_MODE: '1', LANG: 'en_US.UTF-8' };
 }
 
-// The player processes started on this data folder (found by their
-// environment, so that nothing else is touched).
-function programProcesses(dataHome) {
+// The processes started on this data folder (found by their environment, so
+// that nothing else is touched): the player's own, or with `program` null
+// every one, the web view's processes too.
+function processesOn(dataHome, program = 'kiv-player-test') {
   const out = [];
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const cmd = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
-      if (!cmd.split('\0')[0].endsWith('kiv-player-test')) continue;
+      if (program && !cmd.split('\0')[0].endsWith(program)) continue;
       const env = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
       if (env.includes(`XDG_DATA_HOME=${dataHome}`)) out.push(Number(entry));
     } catch {}
   }
   return out;
+}
+
+// The folder goes once nothing started on it runs: a closed window's
+// processes may still write their data on the way out, slowly on a busy
+// machine, and would refill the folder while it is removed.
+async function removeHome(home) {
+  for (let i = 0; i < 600 && processesOn(join(home, 'data'), null).length; i += 1) {
+    await new Promise((resolve) => { setTimeout(resolve, 100); });
+  }
+  rmSync(home, { recursive: true, force: true, maxRetries: 10 });
 }
 
 async function openPaper(session, fx, name, toIntro = true) {
@@ -83,7 +94,7 @@ test('the main road in the real window', async () => {
   } finally {
     if (session) await session.close().catch(() => {});
     driver.stop();
-    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
+    await removeHome(home);
   }
 });
 
@@ -167,14 +178,14 @@ for (const moment of moments) {
       await moment.act(session, storeDir, key);
       copyDrawn = await session.execute("return !!document.querySelector('section.submitted h1')").catch(() => false);
       console.log(`${moment.name}: "Copy finished" drawn before the kill: ${copyDrawn}`);
-      const pids = programProcesses(join(home, 'data'));
+      const pids = processesOn(join(home, 'data'));
       assert.equal(pids.length, 1);
       process.kill(pids[0], 'SIGKILL');
       session = null;
     } catch (e) {
       if (session) await session.close().catch(() => {});
       driver.stop();
-      rmSync(home, { recursive: true, force: true, maxRetries: 10 });
+      await removeHome(home);
       throw e;
     }
     driver.stop();
@@ -207,7 +218,7 @@ for (const moment of moments) {
     } finally {
       if (session) await session.close().catch(() => {});
       driver.stop();
-      rmSync(home, { recursive: true, force: true, maxRetries: 10 });
+      await removeHome(home);
     }
   });
 }
