@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "kiv/format/text.hpp"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -171,42 +173,6 @@ void append_json_text(std::string_view s, std::string& out) {
     }
 }
 
-namespace {
-
-// The length of the UTF-8 sequence the text starts with, and its character;
-// 0 for a byte that starts none (or a sequence cut short, overlong, or a
-// surrogate's).
-std::size_t utf8_sequence(std::string_view s, std::uint32_t& c) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = b(0);
-    std::size_t n = 0;
-    std::uint32_t min = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        n = 2;
-        c = lead & 0x1f;
-        min = 0x80;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        n = 3;
-        c = lead & 0x0f;
-        min = 0x800;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        n = 4;
-        c = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (s.size() < n) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((b(k) & 0xc0) != 0x80) return 0;
-        c = (c << 6) | (b(k) & 0x3f);
-    }
-    if (c < min || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return 0;
-    return n;
-}
-
-}  // namespace
-
 void append_ascii_json(std::string_view json, std::string& out) {
     out.reserve(out.size() + json.size() + 64);
     static constexpr char hex[] = "0123456789abcdef";
@@ -220,13 +186,12 @@ void append_ascii_json(std::string_view json, std::string& out) {
         while (i < json.size() && static_cast<unsigned char>(json[i]) < 0x80) ++i;
         out.append(json, plain, i - plain);
         if (i == json.size()) break;
-        std::uint32_t c = 0;
-        const std::size_t length = utf8_sequence(json.substr(i), c);
-        if (length == 0) {
-            out += json[i++];
+        const std::size_t at = i;
+        std::uint32_t c = format::next_code_point(json, i);
+        if (c == format::kInvalidCodePoint) {
+            out += json[at];
             continue;
         }
-        i += length;
         if (c >= 0x10000) {
             c -= 0x10000;
             escape(0xd800 + (c >> 10));
