@@ -76,15 +76,29 @@ export const TEXTS = {
   },
 };
 
-// The tool bar's views, in their order.
-// A paper named by the address (`open`, the fixture papers titled "Fixture") is
-// fetched after start-up: the view is shown once it is in, so that nothing the
-// test types is drawn away by its arrival.
-export async function showView(page, which) {
+// The test's own paper in the studio: the tool bar's brand shows its title
+// (`paper` is the fixture's .zuv.md text, its title read from its front
+// matter). Start-up reads the stored draft first and fetches a paper the
+// address names (`open`) after it, so the page shows another paper at first.
+export async function paperIn(page, paper) {
+  const title = /^title: (.*)$/m.exec(paper)?.[1];
+  if (!title) throw new Error('the paper has no title to wait for');
+  await page.waitForFunction((t) => document.querySelector('.brand .muted')?.textContent === ` · ${t}`, title,
+    { timeout: 30000 }).catch(async () => {
+    const got = await page.evaluate(() => document.querySelector('.brand')?.textContent ?? '(no brand)');
+    throw new Error(`paper: wanted ${JSON.stringify(title)} in the brand, got ${JSON.stringify(got)}`);
+  });
+}
+
+// The tool bar's views, in their order. The view is shown once start-up has
+// put the test's paper in (`paper`, the fixture the test opened or had
+// stored; without one, the new paper of an empty store, in once the view is
+// drawn), so that nothing the test does there is drawn away by its arrival.
+export async function showView(page, which, paper) {
   const n = { write: 0, settings: 1, publish: 2, correct: 3 }[which];
-  await page.waitForSelector('.spaces button');
-  if (new URL(page.url()).searchParams.has('open'))
-    await page.waitForFunction(() => document.querySelector('.brand')?.textContent.includes('Fixture'), null, { timeout: 30000 });
+  if (paper) await paperIn(page, paper);
+  // The view is drawn once start-up has put its first paper in.
+  await page.waitForSelector('.studio-main', { timeout: 30000 });
   await page.locator('.spaces button').nth(n).click();
   await page.waitForSelector(which === 'publish' ? '.publish' : '.correct');
 }
