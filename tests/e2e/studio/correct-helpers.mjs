@@ -6,6 +6,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { programBinary } from '../lib/host.mjs';
+import { paperIn } from './studio.mjs';
 
 export const studio = () => programBinary('KIV_STUDIO_TEST');
 
@@ -75,20 +76,6 @@ export const TEXTS = {
     csvType: 'Type',
   },
 };
-
-// The test's own paper in the studio: the tool bar's brand shows its title
-// (`paper` is the fixture's .zuv.md text, its title read from its front
-// matter). Start-up reads the stored draft first and fetches a paper the
-// address names (`open`) after it, so the page shows another paper at first.
-export async function paperIn(page, paper) {
-  const title = /^title: (.*)$/m.exec(paper)?.[1];
-  if (!title) throw new Error('the paper has no title to wait for');
-  await page.waitForFunction((t) => document.querySelector('.brand .muted')?.textContent === ` · ${t}`, title,
-    { timeout: 30000 }).catch(async () => {
-    const got = await page.evaluate(() => document.querySelector('.brand')?.textContent ?? '(no brand)');
-    throw new Error(`paper: wanted ${JSON.stringify(title)} in the brand, got ${JSON.stringify(got)}`);
-  });
-}
 
 // The tool bar's views, in their order. The view is shown once start-up has
 // put the test's paper in (`paper`, the fixture the test opened or had

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import AxeBuilder from '@axe-core/playwright';
 import { withProgram } from '../lib/host.mjs';
 import { TWO_THEMES } from './write-helpers.mjs';
-import { PHRASE, paperIn, showView, studio } from './correct-helpers.mjs';
-import { LANGS, T } from './studio.mjs';
+import { PHRASE, showView, studio } from './correct-helpers.mjs';
+import { LANGS, T, paperIn } from './studio.mjs';
 
 const LANDMARK_RULES = new Set([
   'landmark-one-main', 'page-has-heading-one', 'region', 'landmark-no-duplicate-main', 'landmark-unique',
