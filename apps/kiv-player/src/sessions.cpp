@@ -1,6 +1,7 @@
 #include "sessions.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 
 #include "kiv/crypto/copy.hpp"
@@ -35,13 +36,16 @@ std::optional<engine::ExamSession> decode_stored(const std::optional<std::string
 // zero, unreadable or in the future.
 std::uint32_t seconds_since_stamp(const std::string& key) {
     const std::optional<std::string> stamp = local_storage_get(key + std::string(kStampSuffix));
-    if (!stamp || stamp->empty() || stamp->size() > 19 ||
-        !std::all_of(stamp->begin(), stamp->end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    const long long then = std::stoll(*stamp);
-    const long long now = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    if (!stamp) return 0;
+    // Read without exceptions: a damaged stamp out of range must not stop the
+    // paper from opening under this name, now or at any later try.
+    long long then = 0;
+    const char* const end = stamp->data() + stamp->size();
+    const auto [stop, failure] = std::from_chars(stamp->data(), end, then);
+    if (failure != std::errc() || stop != end) return 0;
+    const long long now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     if (then <= 0 || now <= then) return 0;
     const long long gap = now - then;
     return gap >= 4294967295LL ? engine::kMaxSeconds : static_cast<std::uint32_t>(gap);
