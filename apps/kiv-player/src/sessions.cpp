@@ -16,11 +16,12 @@ namespace {
 
 // Writes key := value (and key-at := now), each on disk when it returns; a
 // refused write (a full disk, a folder that cannot be written) shows the exam
-// notice and keeps the old value.
-void write_checked(const std::string& key, const std::string& value, bool stamp, const PlayerState& s) {
-    if (!storable(key) || !storable(value)) return;
+// notice and keeps the old value (false).
+bool write_checked(const std::string& key, const std::string& value, bool stamp, const PlayerState& s) {
+    if (!storable(key) || !storable(value)) return false;
     const bool ok = local_storage_set(key, value) && (!stamp || local_storage_stamp(key));
     if (!ok) s.notice.set(player_texts(s.lang.peek())[169]);
+    return ok;
 }
 
 std::optional<engine::ExamSession> decode_stored(const std::optional<std::string>& text) {
@@ -70,8 +71,17 @@ void go_to_question(const PlayerState& s, std::size_t index) {
     persist_session(*s.session.peek(), s);
 }
 
-void store_copy(const std::string& session_key, const HeldCopy& copy, const PlayerState& s) {
-    write_checked(session_key + std::string(kCopySuffix), ui::base64_encode(copy.bytes), false, s);
+bool store_copy(const std::string& session_key, const HeldCopy& copy, const PlayerState& s) {
+    return write_checked(session_key + std::string(kCopySuffix), ui::base64_encode(copy.bytes), false, s);
+}
+
+bool store_handed_in(const engine::ExamSession& finished, const HeldCopy& copy, const PlayerState& s) {
+    const std::string key = session_storage_key(finished.package_id, finished.name);
+    // The copy first: a finished session stored without it would stand for a
+    // copy that nothing holds, where the unfinished one can still be handed in.
+    if (!store_copy(key, copy, s)) return false;
+    persist_session(finished, s);
+    return true;
 }
 
 void mark_copy_saved(const std::string& session_key) {
@@ -117,20 +127,26 @@ void take_stored_session(engine::ExamSession fresh, const PlayerState& s) {
     if (!chosen.finished) mark_in_progress(key, title);
     if (chosen.finished) {
         // The copy handed in from this session is offered again exactly as it
-        // was sealed; only a copy that was never kept is sealed anew.
+        // was sealed, once its framing reads whole as a copy of this package;
+        // a copy never kept, or kept damaged, is sealed anew.
         std::optional<HeldCopy> copy;
+        bool stored = false;
         const std::optional<std::string> kept = local_storage_get(key + std::string(kCopySuffix));
-        if (auto bytes = kept ? ui::base64_decode(*kept) : std::nullopt; bytes && !bytes->empty())
+        if (auto bytes = kept ? ui::base64_decode(*kept) : std::nullopt;
+            bytes && view && crypto::check_copy_layout(view->header, *bytes)) {
             copy = HeldCopy{*bytes, crypto::copy_receipt(*bytes)};
+            stored = true;
+        }
         if (!copy && view) {
             engine::ExamSession again = chosen;
             if (auto sealed =
                     crypto::seal_copy(view->header, engine::finish_session(again), crypto::os_random())) {
                 copy = HeldCopy{std::move(sealed->bytes), std::move(sealed->receipt)};
-                store_copy(key, *copy, s);
+                stored = store_copy(key, *copy, s);
             }
         }
         s.sealed_copy.set(std::move(copy));
+        s.copy_stored.set(stored);
     }
     const bool finished = chosen.finished;
     s.session.set(std::move(chosen));
@@ -154,7 +170,8 @@ bool has_unfinished_session(const std::vector<std::string>& stored, const format
 namespace {
 std::vector<std::string> saved_session_values(const format::PackageId& package_id) {
     std::vector<std::string> values;
-    for (const std::string& key : local_storage_keys(std::string(kSessionKeyPrefix) + hex_encode(package_id) + "-"))
+    for (const std::string& key :
+         local_storage_keys(std::string(kSessionKeyPrefix) + hex_encode(package_id) + "-"))
         if (is_session_value_key(key)) values.push_back(local_storage_get(key).value_or(std::string()));
     return values;
 }

@@ -99,3 +99,108 @@ test('a stamp out of range reads as no stamp: the paper opens on its stored answ
     }
   });
 });
+
+test('a kept copy that is no whole copy is sealed again from the finished session', async () => {
+  const t = T.en;
+  await withStore(async (storeDir) => {
+    await run(storeDir, 'damaged-copy-first', 'en', async ({ page }) => {
+      await startExam(page, 'open-exam.kivpack', 'Noé');
+      await tick(page, 1);
+      await page.waitForSelector('label.option.checked');
+      await handIn(page, t);
+    });
+    const key = sessionKey(storeDir);
+    const whole = Buffer.from(readText(storeDir, `${key}-copy`), 'base64');
+    assert.ok(whole.length > 200);
+    let seed = 7;
+    const noise = Buffer.alloc(200);
+    for (let i = 0; i < noise.length; i++) noise[i] = (seed = (seed * 48271) % 2147483647) & 0xff;
+    for (const [what, bytes] of [['200 bytes of the copy', whole.subarray(0, 200)], ['200 random bytes', noise]]) {
+      writeEntry(storeDir, `${key}-copy`, bytes.toString('base64'));
+      await run(storeDir, 'damaged-copy-again', 'en', async ({ page, host }) => {
+        await pick(page, 'open-exam.kivpack');
+        await openForm(page, { name: 'Noé' });
+        await page.waitForSelector('section.submitted');
+        const { record } = await saveCopy(page, host, t, 'Noe.kivres');
+        assert.equal(record.name, 'Noé', what);
+        assert.deepEqual(record.answers[0].options, ['q1-o2'], what);
+      });
+      // The copy sealed again is the one kept from now on.
+      const kept = Buffer.from(readText(storeDir, `${key}-copy`), 'base64');
+      assert.notDeepEqual(kept, bytes, what);
+      assert.ok(kept.length > 200, what);
+    }
+  });
+});
+
+for (const lang of ['en', 'fr']) {
+  const t = T[lang];
+
+  test(`a store that cannot keep the copy: the copy screen asks for the save, the session stays (${lang})`, async () => {
+    const fx = fixtures();
+    await withStore(async (storeDir) => {
+      let broken;
+      await run(storeDir, `unkept-${lang}`, lang, async ({ page, host }) => {
+        await startExam(page, 'open-exam.kivpack', 'Zoé');
+        await tick(page, 0);
+        await page.waitForSelector('label.option.checked');
+        broken = breakStore(storeDir);
+        await handIn(page, t);
+        await textIs(page, 'section.submitted p.notice.warn', t.notKept);
+        // The save is what the candidate must do now: it has the focus, and
+        // says why.
+        await page.waitForFunction((want) => document.activeElement
+          && document.activeElement.tagName === 'BUTTON' && document.activeElement.textContent === want, t.saveCopy);
+        assert.equal(await page.getAttribute('#copy-unkept', 'class'), 'notice warn');
+        assert.equal(await page.locator('button[aria-describedby=copy-unkept]').textContent(), t.saveCopy);
+        await atRest(page);
+        await expectAccessible(page, `copy not kept ${lang}`);
+        // Saved in a file, the copy is in the candidate's hands: the warning goes.
+        const { record } = await saveCopy(page, host, t, 'Zoe.kivres');
+        assert.deepEqual(record.answers[0].options, ['q1-o1']);
+        assert.equal(await page.locator('section.submitted p.notice.warn').count(), 0);
+      });
+      broken.mend();
+      // The store never took the hand-in: the next start offers the session
+      // as it was stored, unfinished, with its answer.
+      await run(storeDir, `unkept-again-${lang}`, lang, async ({ page }) => {
+        await textIs(page, 'section.welcome p.notice', t.unfinished(fx.manifest.title));
+        await pick(page, 'open-exam.kivpack');
+        await openForm(page, { name: 'Zoé' });
+        await page.waitForSelector('section.intro');
+        await textIs(page, 'section.intro button.primary', t.resume);
+        await page.click('section.intro button.primary');
+        await page.waitForSelector('label.option.checked');
+        assert.equal(await page.locator('fieldset.options input').nth(0).isChecked(), true);
+      });
+    });
+  });
+}
+
+test('a copy saved while the store could not keep it ends the session once the store takes writes', async () => {
+  const t = T.en;
+  await withStore(async (storeDir) => {
+    let saved;
+    await run(storeDir, 'unkept-saved', 'en', async ({ page, host }) => {
+      await startExam(page, 'open-exam.kivpack', 'Zoé');
+      await tick(page, 0);
+      await page.waitForSelector('label.option.checked');
+      const broken = breakStore(storeDir);
+      await handIn(page, t);
+      await textIs(page, 'section.submitted p.notice.warn', t.notKept);
+      broken.mend();
+      saved = (await saveCopy(page, host, t, 'Zoe.kivres')).bytes;
+    });
+    // Handed in and saved: nothing is in progress here any more, and the
+    // copy kept beside the session is the one the candidate saved.
+    assert.equal(readText(storeDir, 'kiv-in-progress'), null);
+    const key = sessionKey(storeDir);
+    assert.deepEqual(Buffer.from(readText(storeDir, `${key}-copy`), 'base64'), saved);
+    await run(storeDir, 'unkept-saved-again', 'en', async ({ page }) => {
+      await pick(page, 'open-exam.kivpack');
+      await openForm(page, { name: 'Zoé' });
+      await page.waitForSelector('#end');
+      await textIs(page, 'section.submitted p.notice[role=status]', t.savedAs('Zoe.kivres'));
+    });
+  });
+});
