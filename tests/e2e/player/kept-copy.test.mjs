@@ -7,34 +7,17 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { expectAccessible, keepScreenshot, launch, startHost } from '../lib/host.mjs';
+import { expectAccessible, withProgram } from '../lib/host.mjs';
 import { breakStore, readText, writeEntry } from '../lib/store.mjs';
 import {
-  T, atRest, fixtures, openCopy, openForm, pick, player, ready, savedFiles, textIs, tick,
+  T, atRest, fixtures, handIn, openCopy, openForm, pick, player, ready, savedFiles, startExam, textIs, tick,
 } from './player.mjs';
 
 const locale = (lang) => (lang === 'fr' ? 'fr-FR' : 'en-US');
 
-// One start of the program on `storeDir`, driven by body({ page, host }),
-// then its end; the store folder stays.
-async function run(storeDir, name, lang, body) {
-  const host = await startHost(player(), { storeDir });
-  const browser = await launch();
-  try {
-    const page = await (await browser.newContext({ locale: locale(lang) })).newPage();
-    page.on('pageerror', (e) => console.error('page error:', e.message));
-    await page.goto(host.url);
-    await page.waitForSelector(ready);
-    try {
-      await body({ page, host });
-    } catch (err) {
-      await keepScreenshot(page, name);
-      throw err;
-    }
-  } finally {
-    await browser.close();
-    host.stop();
-  }
+// One start of the program on `storeDir`, then its end; the store folder stays.
+function run(storeDir, name, lang, body) {
+  return withProgram(player(), name, body, { ready, locale: locale(lang), storeDir });
 }
 
 function withStore(body) {
@@ -49,18 +32,28 @@ function sessionKey(storeDir) {
   return keys[0];
 }
 
-async function startExam(page, paper, name) {
-  await pick(page, paper);
+async function openExam(page, name) {
+  await pick(page, 'open-exam.kivpack');
   await openForm(page, { name });
-  await page.waitForSelector('section.intro');
-  await page.click('section.intro button.primary');
-  await page.waitForSelector('#q-title');
+  await startExam(page);
 }
 
-async function handIn(page, t) {
-  await page.click('#finish');
-  await page.getByRole('button', { name: t.handIn, exact: true }).click();
+async function handInCopy(page, t) {
+  await handIn(page, t);
   await page.waitForSelector('section.submitted');
+}
+
+// Opens the paper again under the name: its stored session comes back, with
+// the option at `position` ticked.
+async function resumeExam(page, t, name, position) {
+  await pick(page, 'open-exam.kivpack');
+  await openForm(page, { name });
+  await page.waitForSelector('section.intro');
+  await textIs(page, 'section.intro button.primary', t.resume);
+  assert.ok((await page.textContent('section.intro')).includes(t.restored));
+  await page.click('section.intro button.primary');
+  await page.waitForSelector('label.option.checked');
+  assert.equal(await page.locator('fieldset.options input').nth(position).isChecked(), true);
 }
 
 // Saves the copy, not saved before, through the dialog and waits for the
@@ -77,7 +70,7 @@ test('a stamp out of range reads as no stamp: the paper opens on its stored answ
   const t = T.fr;
   await withStore(async (storeDir) => {
     await run(storeDir, 'stamp-first', 'fr', async ({ page }) => {
-      await startExam(page, 'open-exam.kivpack', 'Ana');
+      await openExam(page, 'Ana');
       await tick(page, 1);
       await page.waitForSelector('label.option.checked');
     });
@@ -85,15 +78,8 @@ test('a stamp out of range reads as no stamp: the paper opens on its stored answ
     // Above the largest 64-bit number, just above it, and far above it.
     for (const stamp of ['9999999999999999999', '9223372036854775808', '99999999999999999999999999']) {
       writeEntry(storeDir, `${key}-at`, stamp);
-      await run(storeDir, 'stamp-again', 'fr', async ({ page }) => {
-        await pick(page, 'open-exam.kivpack');
-        await openForm(page, { name: 'ana' });
-        await page.waitForSelector('section.intro');
-        await textIs(page, 'section.intro button.primary', t.resume);
-        assert.ok((await page.textContent('section.intro')).includes(t.restored), stamp);
-        await page.click('section.intro button.primary');
-        await page.waitForSelector('label.option.checked');
-        assert.equal(await page.locator('fieldset.options input').nth(1).isChecked(), true, stamp);
+      await run(storeDir, `stamp-again-${stamp.length}`, 'fr', async ({ page }) => {
+        await resumeExam(page, t, 'ana', 1);
       });
       assert.match(readText(storeDir, `${key}-at`), /^[1-9][0-9]{9}$/, 'the stamp is written again');
     }
@@ -104,10 +90,10 @@ test('a kept copy that is no whole copy is sealed again from the finished sessio
   const t = T.en;
   await withStore(async (storeDir) => {
     await run(storeDir, 'damaged-copy-first', 'en', async ({ page }) => {
-      await startExam(page, 'open-exam.kivpack', 'Noé');
+      await openExam(page, 'Noé');
       await tick(page, 1);
       await page.waitForSelector('label.option.checked');
-      await handIn(page, t);
+      await handInCopy(page, t);
     });
     const key = sessionKey(storeDir);
     const whole = Buffer.from(readText(storeDir, `${key}-copy`), 'base64');
@@ -141,11 +127,11 @@ for (const lang of ['en', 'fr']) {
     await withStore(async (storeDir) => {
       let broken;
       await run(storeDir, `unkept-${lang}`, lang, async ({ page, host }) => {
-        await startExam(page, 'open-exam.kivpack', 'Zoé');
+        await openExam(page, 'Zoé');
         await tick(page, 0);
         await page.waitForSelector('label.option.checked');
         broken = breakStore(storeDir);
-        await handIn(page, t);
+        await handInCopy(page, t);
         await textIs(page, 'section.submitted p.notice.warn', t.notKept);
         // The save is what the candidate must do now: it has the focus, and
         // says why.
@@ -160,18 +146,12 @@ for (const lang of ['en', 'fr']) {
         assert.deepEqual(record.answers[0].options, ['q1-o1']);
         assert.equal(await page.locator('section.submitted p.notice.warn').count(), 0);
       });
-      broken.mend();
+      broken?.mend();
       // The store never took the hand-in: the next start offers the session
       // as it was stored, unfinished, with its answer.
       await run(storeDir, `unkept-again-${lang}`, lang, async ({ page }) => {
         await textIs(page, 'section.welcome p.notice', t.unfinished(fx.manifest.title));
-        await pick(page, 'open-exam.kivpack');
-        await openForm(page, { name: 'Zoé' });
-        await page.waitForSelector('section.intro');
-        await textIs(page, 'section.intro button.primary', t.resume);
-        await page.click('section.intro button.primary');
-        await page.waitForSelector('label.option.checked');
-        assert.equal(await page.locator('fieldset.options input').nth(0).isChecked(), true);
+        await resumeExam(page, t, 'Zoé', 0);
       });
     });
   });
@@ -182,11 +162,11 @@ test('a copy saved while the store could not keep it ends the session once the s
   await withStore(async (storeDir) => {
     let saved;
     await run(storeDir, 'unkept-saved', 'en', async ({ page, host }) => {
-      await startExam(page, 'open-exam.kivpack', 'Zoé');
+      await openExam(page, 'Zoé');
       await tick(page, 0);
       await page.waitForSelector('label.option.checked');
       const broken = breakStore(storeDir);
-      await handIn(page, t);
+      await handInCopy(page, t);
       await textIs(page, 'section.submitted p.notice.warn', t.notKept);
       broken.mend();
       saved = (await saveCopy(page, host, t, 'Zoe.kivres')).bytes;

@@ -92,6 +92,19 @@ export async function buttonText(page, text) {
   return page.getByRole('button', { name: text, exact: true });
 }
 
+// From the intro to the first question.
+export async function startExam(page) {
+  await page.waitForSelector('section.intro');
+  await page.click('section.intro button.primary');
+  await page.waitForSelector('#q-title');
+}
+
+// Finish, then Hand in in the dialog.
+export async function handIn(page, t) {
+  await page.click('#finish');
+  await page.getByRole('button', { name: t.handIn, exact: true }).click();
+}
+
 // Ticks the option of the current question at a display position (0 = A).
 export async function tick(page, position) {
   await page.locator('fieldset.options label.option input').nth(position).check();
