@@ -170,8 +170,7 @@ bool has_unfinished_session(const std::vector<std::string>& stored, const format
 namespace {
 std::vector<std::string> saved_session_values(const format::PackageId& package_id) {
     std::vector<std::string> values;
-    for (const std::string& key :
-         local_storage_keys(std::string(kSessionKeyPrefix) + hex_encode(package_id) + "-"))
+    for (const std::string& key : local_storage_keys(std::string(kSessionKeyPrefix) + hex_encode(package_id) + "-"))
         if (is_session_value_key(key)) values.push_back(local_storage_get(key).value_or(std::string()));
     return values;
 }
