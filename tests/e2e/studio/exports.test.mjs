@@ -124,6 +124,25 @@ describe('export, New and the AI prompt', { concurrency: 4 }, () => {
     });
   }
 
+  // A file name holds 255 bytes: a longer title is cut in the name, never refused.
+  test('a 310-character title exports under a name cut to 255 bytes, extension kept', async () => {
+    const title = 'Lampes en série '.repeat(20).slice(0, 310);
+    const paper = `---\ntitle: ${title}\nlang: fr\n---\n\n## Q q1\nPick one.\n- [x] yes\n- [ ] no\n`;
+    await withStudio('exports-long-title', 'en', async ({ page, host }) => {
+      const alerts = [];
+      page.on('dialog', (d) => { alerts.push(d.message()); d.dismiss(); });
+      await importFile(page, 'long.zuv.md', Buffer.from(paper));
+      await questionsAre(page, 1);
+      await menuItem(page, 'Export', 'Export .zuvz');
+      const slug = 'lampes-en-serie-'.repeat(19) + 'lampes';
+      const name = `${slug.slice(0, 250)}.zuvz`;
+      assert.equal(Buffer.byteLength(name), 255);
+      const bundle = await waitForSave(host, name);
+      assert.equal(bundle.subarray(0, 2).toString(), 'PK');
+      assert.deepEqual(alerts, []);
+    });
+  });
+
   test('a save that fails tells so; a cancelled one changes nothing', async () => {
     await withStudio('save-outcomes', 'en', async ({ page, host }) => {
       const alerts = [];
