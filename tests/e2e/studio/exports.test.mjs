@@ -5,7 +5,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { LANGS, T, fixture, importFile, menuItem, noticeIs, questionsAre, waitForSave, withStudio } from './studio.mjs';
+import { LANGS, T, fixture, importFile, menuItem, noticeIs, paperIn, questionsAre, waitForSave, withStudio } from './studio.mjs';
 
 describe('export, New and the AI prompt', { concurrency: 4 }, () => {
   for (const lang of LANGS) {
@@ -56,6 +56,8 @@ describe('export, New and the AI prompt', { concurrency: 4 }, () => {
         + '## Q q1\nPick one.\n- [x] yes\n- [ ] no\n';
       await withStudio('exports-hostile', lang, async ({ page, host }) => {
         await importFile(page, 'hostile.zuv.md', Buffer.from(paper));
+        // One question, as the new paper has: the title tells the imported one.
+        await paperIn(page, paper);
         await questionsAre(page, 1);
         const saved = async (suffix) => {
           for (let i = 0; i < 100; i++) {
@@ -132,6 +134,8 @@ describe('export, New and the AI prompt', { concurrency: 4 }, () => {
       const alerts = [];
       page.on('dialog', (d) => { alerts.push(d.message()); d.dismiss(); });
       await importFile(page, 'long.zuv.md', Buffer.from(paper));
+      // One question, as the new paper has: the title tells the imported one.
+      await paperIn(page, paper);
       await questionsAre(page, 1);
       await menuItem(page, 'Export', 'Export .zuvz');
       const slug = 'lampes-en-serie-'.repeat(19) + 'lampes';
