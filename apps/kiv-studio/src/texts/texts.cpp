@@ -514,6 +514,7 @@ constexpr Texts texts_en{
         /* 264 */ "Status",
         /* TEXT_RESTORING_DRAFT */ "Restoring your draft from this computer…",
         /* TEXT_ADDING_MEDIA */ "Adding the media…",
+        /* TEXT_DRAFT_NOT_SAVED */ "Not saved on this computer: use Export .zuvz to keep your work",
     }},
     &correct_en,
     &tour_en,
@@ -1054,6 +1055,8 @@ constexpr Texts texts_fr{
         /* 264 */ "État",
         /* TEXT_RESTORING_DRAFT */ "Restauration de votre brouillon depuis cet ordinateur…",
         /* TEXT_ADDING_MEDIA */ "Ajout du média…",
+        /* TEXT_DRAFT_NOT_SAVED */
+        "Non enregistré sur cet ordinateur : utilisez Exporter .zuvz pour garder votre travail",
     }},
     &correct_fr,
     &tour_fr,
