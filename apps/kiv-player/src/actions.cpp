@@ -5,6 +5,7 @@
 #include "kiv/crypto/file_kind.hpp"
 #include "kiv/crypto/random.hpp"
 #include "kiv/crypto/secret.hpp"
+#include "kiv/format/text.hpp"
 #include "kiv/player/page_effects.hpp"
 #include "kiv/player/storage.hpp"
 #include "kiv/ui/base64.hpp"
@@ -110,11 +111,19 @@ ui::Task<void> hand_in_task(PlayerState s, bool practice) {
 // The saved flag and the marker follow the copy reaching the teacher's hands.
 void copy_delivered(const PlayerState& s) {
     s.saved.set(true);
-    if (const auto& session = s.session.peek()) {
-        const std::string key = session_storage_key(session->package_id, session->name);
-        mark_copy_saved(key);
-        remove_marker_of(key);
+    const std::optional<engine::ExamSession>& session = s.session.peek();
+    if (!session) return;
+    const std::string key = session_storage_key(session->package_id, session->name);
+    // The candidate's file now holds the copy the store could not keep: the
+    // stored session may end, and the copy go beside it if the store takes
+    // it by now.
+    if (!s.copy_stored.peek()) {
+        if (const std::optional<HeldCopy>& copy = s.sealed_copy.peek())
+            s.copy_stored.set(store_copy(key, *copy, s));
+        persist_session(*session, s);
     }
+    mark_copy_saved(key);
+    remove_marker_of(key);
 }
 
 ui::Task<void> save_copy_task(std::string name, std::string base64, PlayerState s) {
@@ -179,7 +188,7 @@ std::size_t refusal_text(crypto::FileKind kind) {
 }  // namespace
 
 std::string copy_file_name(const std::optional<engine::ExamSession>& session) {
-    return session ? session->name + ".kivres" : "copy.kivres";
+    return session ? format::bounded_file_name(session->name, ".kivres") : "copy.kivres";
 }
 
 bool take_package(const PlayerState& s, std::vector<std::uint8_t> bytes, bool from_link) {
@@ -286,17 +295,22 @@ void hand_in(const PlayerState& s) {
         record = engine::finish_session(*session);
         key = session_storage_key(session->package_id, session->name);
     });
-    persist_session(*s.session.peek(), s);
     const bool practice = view->header.practice;
-    if (practice) remove_marker_of(key);
-    s.unfinished_title.set(std::nullopt);
+    bool stored = false;
+    bool held_back = false;  // sealed, but the store refused the copy
     if (auto sealed = crypto::seal_copy(view->header, record, crypto::os_random())) {
         HeldCopy copy{std::move(sealed->bytes), std::move(sealed->receipt)};
-        store_copy(key, copy, s);
+        stored = store_handed_in(*s.session.peek(), copy, s);
+        held_back = !stored;
         s.sealed_copy.set(std::move(copy));
     } else {
+        persist_session(*s.session.peek(), s);
         s.error.set(texts_of(s)[5]);
     }
+    s.copy_stored.set(stored);
+    // Until its copy is kept somewhere, the session stays in progress here.
+    if (practice && !held_back) remove_marker_of(key);
+    s.unfinished_title.set(std::nullopt);
     ui::spawn(&hand_in_task, s, practice);
 }
 
@@ -343,7 +357,7 @@ void review_action(const PlayerState& s, const ReviewAction& action) {
                 const ui::SaveOutcome outcome = co_await save_file_as(name, b64);
                 (void)outcome;  // the dialog and its alert say it all
             },
-            session->name + " - " + std::string(t[157]) + ".md",
+            format::bounded_file_name(session->name, " - " + std::string(t[157]) + ".md"),
             ui::base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(sheet.data()), sheet.size())));
         return;
     }

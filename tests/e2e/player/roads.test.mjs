@@ -7,20 +7,11 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { readFileSync } from 'node:fs';
 import { withProgram } from '../lib/host.mjs';
-import { T, fixtures, openCopy, openForm, pick, player, ready, savedFiles, textIs, tick } from './player.mjs';
+import {
+  T, fixtures, handIn, openCopy, openForm, pick, player, ready, savedFiles, startExam, textIs, tick,
+} from './player.mjs';
 
 const locale = (lang) => (lang === 'fr' ? 'fr-FR' : 'en-US');
-
-async function startExam(page, t) {
-  await page.waitForSelector('section.intro');
-  await page.click('section.intro button.primary');
-  await page.waitForSelector('#q-title');
-}
-
-async function handIn(page, t) {
-  await page.click('#finish');
-  await page.getByRole('button', { name: t.handIn, exact: true }).click();
-}
 
 for (const lang of ['en', 'fr']) {
   const t = T[lang];
@@ -37,9 +28,9 @@ for (const lang of ['en', 'fr']) {
       await openForm(page, { name: 'Zoé Martin', code: `  ${fx.manifest.openingPhrase} ` });
       await startExam(page, t);
       await tick(page, 0);
+      // Stored in the turn that takes the answer, before the tick is drawn:
+      // once it shows, a reload (the program started anew) finds it.
       await page.waitForSelector('label.option.checked');
-      // Saved at once with the answer: a reload starts the program anew.
-      await page.waitForTimeout(200);
       page.on('dialog', (d) => d.accept());
       await page.reload();
       await page.waitForSelector('section.welcome');

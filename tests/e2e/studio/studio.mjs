@@ -15,6 +15,7 @@ export const fixture = (name) => readFileSync(join(here, 'fixtures', name));
 export const T = {
   en: {
     welcome: 'Write a quiz', restored: 'Your draft was restored from this computer.', saved: 'Saved on this computer',
+    notSaved: 'Not saved on this computer: use Export .zuvz to keep your work',
     imported: 'Paper imported.', add: 'Add to my paper', replace: 'Replace my paper', cancel: 'Cancel',
     notFile: 'This file is neither a paper (.zuvz, .zuv.md) nor a bank (GIFT, Moodle XML, Aiken, CSV)',
     noPaste: 'The clipboard holds no paper the Studio can read.',
@@ -32,6 +33,7 @@ export const T = {
   fr: {
     welcome: 'Écrire un ZUV', restored: 'Votre brouillon a été restauré depuis cet ordinateur.',
     saved: 'Enregistré sur cet ordinateur', imported: 'Sujet importé.', add: 'Ajouter à mon sujet',
+    notSaved: 'Non enregistré sur cet ordinateur : utilisez Exporter .zuvz pour garder votre travail',
     replace: 'Remplacer mon sujet', cancel: 'Annuler',
     notFile: "Ce fichier n'est ni un sujet (.zuvz, .zuv.md) ni une banque (GIFT, Moodle XML, Aiken, CSV)",
     noPaste: 'Le presse-papiers ne contient pas de ZUV lisible.',
@@ -56,6 +58,21 @@ export const LANGS = ['en', 'fr'];
 export function withStudio(name, lang, body, options = {}) {
   return withProgram(studio(), `studio-${lang}-${name}`, body, {
     ready: '.studio-main', locale: lang === 'fr' ? 'fr-FR' : 'en-US', ...options,
+  });
+}
+
+// The test's own paper in the studio: the tool bar's brand shows its title
+// (`paper` is the fixture's .zuv.md text, its title read from its front
+// matter). Start-up reads the stored draft first and fetches a paper the
+// address names (`open`) after it, and an import takes turns of its own, so
+// the page shows another paper at first.
+export async function paperIn(page, paper) {
+  const title = /^title: *(.*?) *$/m.exec(paper)?.[1];
+  if (!title) throw new Error('the paper has no title to wait for');
+  await page.waitForFunction((t) => document.querySelector('.brand .muted')?.textContent === ` · ${t}`, title,
+    { timeout: 30000 }).catch(async () => {
+    const got = await page.evaluate(() => document.querySelector('.brand')?.textContent ?? '(no brand)');
+    throw new Error(`paper: wanted ${JSON.stringify(title)} in the brand, got ${JSON.stringify(got)}`);
   });
 }
 

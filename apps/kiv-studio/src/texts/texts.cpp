@@ -514,6 +514,14 @@ constexpr Texts texts_en{
         /* 264 */ "Status",
         /* TEXT_RESTORING_DRAFT */ "Restoring your draft from this computer…",
         /* TEXT_ADDING_MEDIA */ "Adding the media…",
+        /* TEXT_DRAFT_NOT_SAVED */ "Not saved on this computer: use Export .zuvz to keep your work",
+        /* TEXT_DROP_ON_PUBLISH */
+        "Publish takes no such file: images, sounds and videos go to a statement in Write; an identity "
+        "(.kivid) is loaded with «Load my identity (.kivid)».",
+        /* TEXT_DROP_ON_CORRECT */
+        "Correct takes a package (.kivpack) and its copies (.kivres); an identity (.kivid) is loaded with "
+        "«Load my identity (.kivid)».",
+        /* TEXT_FILE_NOT_HANDED_OVER */ "«{name}» did not reach the Studio: drop or paste it again.",
     }},
     &correct_en,
     &tour_en,
@@ -1054,6 +1062,16 @@ constexpr Texts texts_fr{
         /* 264 */ "État",
         /* TEXT_RESTORING_DRAFT */ "Restauration de votre brouillon depuis cet ordinateur…",
         /* TEXT_ADDING_MEDIA */ "Ajout du média…",
+        /* TEXT_DRAFT_NOT_SAVED */
+        "Non enregistré sur cet ordinateur : utilisez Exporter .zuvz pour garder votre travail",
+        /* TEXT_DROP_ON_PUBLISH */
+        "Publier ne prend pas ce fichier : images, sons et vidéos vont dans un énoncé, sous Écrire ; une "
+        "identité (.kivid) se charge avec «Charger mon identité (.kivid)».",
+        /* TEXT_DROP_ON_CORRECT */
+        "Corriger prend un paquet (.kivpack) et ses copies (.kivres) ; une identité (.kivid) se charge avec "
+        "«Charger mon identité (.kivid)».",
+        /* TEXT_FILE_NOT_HANDED_OVER */
+        "«{name}» n'est pas parvenu au Studio : déposez-le ou collez-le à nouveau.",
     }},
     &correct_fr,
     &tour_fr,
