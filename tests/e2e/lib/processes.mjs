@@ -2,6 +2,7 @@
 // environment so that nothing else on the machine is touched.
 import { readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
+import { startDriver, Session } from './webdriver.mjs';
 
 // The processes started on this data folder whose program's name ends with
 // `program`; with `program` null every one, the web view's processes too.
@@ -38,4 +39,20 @@ export async function removeHome(home) {
     await new Promise((resolve) => { setTimeout(resolve, 100); });
   }
   rmSync(home, { recursive: true, force: true, maxRetries: 10 });
+}
+
+// Kills the web view's process of the window started on `data` (a program
+// the test started itself, at `target`) and waits for the page that comes
+// back, on which the script `back` returns true. WebDriver ends its session
+// with the process: a new driver's session drives the same window.
+export async function killWebProcess(session, driver, { env, target, data, back }) {
+  // The old page is marked: only a new page lacks the mark.
+  await session.execute('window.kivOldPage = true;');
+  process.kill(await webProcessOn(data), 'SIGKILL');
+  driver.stop();
+  const next = { driver: await startDriver(env, target) };
+  next.session = await Session.attach(next.driver.base);
+  await next.session.waitFor(`if (document.readyState !== 'complete' || window.kivOldPage) return false; ${back}`,
+    'the page back', 30000);
+  return next;
 }

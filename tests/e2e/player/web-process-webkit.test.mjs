@@ -8,7 +8,7 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startDriver, startTarget, Session } from '../lib/webdriver.mjs';
-import { removeHome, webProcessOn } from '../lib/processes.mjs';
+import { killWebProcess, removeHome } from '../lib/processes.mjs';
 import { fixtures, player } from './player.mjs';
 
 const key = (name) => `document.body.dispatchEvent(new KeyboardEvent('keydown', { key: '${name}', bubbles: true }));`;
@@ -42,16 +42,8 @@ test('the web process killed during the exam: the window comes back to the same 
     await session.click('fieldset.options label.option');
     await session.waitFor("return !!document.querySelector('label.option.checked input:checked')", 'the tick');
 
-    // The old page is marked: only a new page lacks the mark.
-    await session.execute('window.kivOldPage = true;');
-    process.kill(await webProcessOn(data), 'SIGKILL');
-    // The driver's session ends with the process; a new driver's finds the
-    // same window.
-    driver.stop();
-    driver = await startDriver(env, program.target);
-    session = await Session.attach(driver.base);
-    await session.waitFor("return document.readyState === 'complete' && !window.kivOldPage"
-      + " && !!document.getElementById('q-title')", 'the page back', 30000);
+    ({ driver, session } = await killWebProcess(session, driver,
+      { env, target: program.target, data, back: "return !!document.getElementById('q-title');" }));
 
     assert.equal(await session.execute("return document.getElementById('q-title').textContent"), second);
     assert.ok(await session.execute("return !!document.querySelector('label.option.checked input:checked')"));

@@ -8,7 +8,7 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startDriver, startTarget, Session } from '../lib/webdriver.mjs';
-import { removeHome, webProcessOn } from '../lib/processes.mjs';
+import { killWebProcess, removeHome } from '../lib/processes.mjs';
 import { studio } from './write-helpers.mjs';
 
 const count = "return document.querySelectorAll('.question-list .q-item').length";
@@ -31,35 +31,28 @@ test('the web process killed while writing: the window comes back to the same qu
     await session.type('#b-0', 'Which planet is the largest?');
     await session.waitFor("return document.querySelector('.q-item.current .q-text').textContent === 'Which planet is the largest?'",
       'the summary in the list');
+    // A second question, selected: a new start would select the first.
     await session.click('.theme-group .theme-head button');
-    await session.waitFor(`${count} === 2`, 'the second question');
-    const questions = await session.execute(count);
-    // The first question selected again, away from the new one.
-    await session.click('.question-list .q-item');
-    await session.waitFor("return document.querySelector('.statement textarea')?.value === 'Which planet is the largest?'",
-      'the first question selected');
+    await session.waitFor(`${count} === 2 && document.querySelector('.statement textarea')?.value === ''`,
+      'the second question');
+    await session.type('.statement textarea', 'Which gas do plants release?');
+    await session.waitFor("return document.querySelector('.q-item.current .q-text').textContent === 'Which gas do plants release?'",
+      'its summary in the list');
 
-    await session.execute('window.kivOldPage = true;');
-    process.kill(await webProcessOn(data), 'SIGKILL');
-    // The driver's session ends with the process; a new driver's finds the
-    // same window.
-    driver.stop();
-    driver = await startDriver(env, program.target);
-    session = await Session.attach(driver.base);
-    await session.waitFor("return document.readyState === 'complete' && !window.kivOldPage"
-      + " && !!document.querySelector('.studio-main')", 'the page back', 30000);
+    ({ driver, session } = await killWebProcess(session, driver,
+      { env, target: program.target, data, back: "return !!document.querySelector('.studio-main');" }));
 
     assert.equal(await session.execute("return !!document.querySelector('.welcome-studio')"), false);
-    assert.equal(await session.execute(count), questions);
+    assert.equal(await session.execute(count), 2);
     assert.equal(await session.execute("return document.querySelector('.q-item.current .q-text').textContent"),
-      'Which planet is the largest?');
+      'Which gas do plants release?');
     assert.equal(await session.execute("return document.querySelector('.statement textarea').value"),
-      'Which planet is the largest?');
+      'Which gas do plants release?');
     assert.equal(await session.execute('return document.documentElement.lang'), 'en');
     // Typing goes on into the same question.
-    await session.type('.statement textarea', ' Or Saturn?');
+    await session.type('.statement textarea', ' And at night?');
     await session.waitFor("return document.querySelector('.q-item.current .q-text').textContent"
-      + " === 'Which planet is the largest? Or Saturn?'", 'the summary of the typing after');
+      + " === 'Which gas do plants release? And at night?'", 'the summary of the typing after');
   } finally {
     if (session) await session.close().catch(() => {});
     driver.stop();
