@@ -514,6 +514,12 @@ constexpr Texts texts_en{
         /* 264 */ "Status",
         /* TEXT_RESTORING_DRAFT */ "Restoring your draft from this computer…",
         /* TEXT_ADDING_MEDIA */ "Adding the media…",
+        /* TEXT_PUBLISH_MEDIA_MISSING */
+        "The paper names a media file that is missing: {path}. Add it again in Write, or remove its block.",
+        /* TEXT_PUBLISH_NOT_SEALED */ "The package could not be sealed:",
+        /* TEXT_KEPT_IDENTITY_DAMAGED */
+        "The identity kept on this computer is damaged: it no longer reads as an identity file. Forget it, "
+        "then load your identity file (.kivid) or create another identity.",
     }},
     &correct_en,
     &tour_en,
@@ -1054,6 +1060,13 @@ constexpr Texts texts_fr{
         /* 264 */ "État",
         /* TEXT_RESTORING_DRAFT */ "Restauration de votre brouillon depuis cet ordinateur…",
         /* TEXT_ADDING_MEDIA */ "Ajout du média…",
+        /* TEXT_PUBLISH_MEDIA_MISSING */
+        "Le sujet nomme un fichier média qui manque : {path}. Ajoutez-le à nouveau dans Écrire, ou retirez "
+        "son bloc.",
+        /* TEXT_PUBLISH_NOT_SEALED */ "Le paquet n'a pas pu être chiffré :",
+        /* TEXT_KEPT_IDENTITY_DAMAGED */
+        "L'identité gardée sur cet ordinateur est abîmée : elle ne se lit plus comme un fichier d'identité. "
+        "Oubliez-la, puis chargez votre fichier d'identité (.kivid) ou créez une autre identité.",
     }},
     &correct_fr,
     &tour_fr,
