@@ -23,9 +23,6 @@ const DAMAGED = {
 const NO_RIGHT_ANSWER = TWO_THEMES.replace('- [x] a\n', '- [ ] a\n');
 const MISSING_PICTURE = TWO_THEMES.replace('Which one is first?\n', 'Which one is first?\n\n![A picture](media/missing.png)\n');
 
-// The paper named by the address is in once the brand shows its title.
-const paperIn = (page) => page.waitForFunction(() => document.querySelector('.brand')?.textContent.includes('Fixture'), null, { timeout: 30000 });
-
 // Another view, then Publish again: the identity card is drawn anew and reads
 // the kept identity again.
 async function showPublishAgain(page) {
@@ -66,7 +63,7 @@ for (const lang of ['en', 'fr']) {
 
   test(`identity and publishing in each mode (${lang})`, async () => {
     await withProgram(studio(), `publish-${lang}`, async ({ page, host }) => {
-      await showView(page, 'publish');
+      await showView(page, 'publish', TWO_THEMES);
       assert.equal(await page.locator(publishButton).isDisabled(), true);  // no identity
       await createIdentity(page, t, host);
       const fingerprint = await page.textContent('.identity .notice strong.mono');
@@ -135,7 +132,7 @@ for (const lang of ['en', 'fr']) {
 
       // After a reload the kept identity asks for its pass phrase.
       await page.reload();
-      await showView(page, 'publish');
+      await showView(page, 'publish', TWO_THEMES);
       await textIs(page, '.identity p.notice', t.kept);
       await page.fill('#id-pass', 'not the phrase at all');
       await page.click('form.unlock button[type=submit]');
@@ -147,12 +144,12 @@ for (const lang of ['en', 'fr']) {
 
       // Forgotten: gone after the next reload too.
       await page.reload();
-      await showView(page, 'publish');
+      await showView(page, 'publish', TWO_THEMES);
       await page.waitForSelector('.identity button.link:not(.create-other)');
       await page.click('.identity button.link:not(.create-other)');
       await page.waitForSelector('form.create');
       await page.reload();
-      await showView(page, 'publish');
+      await showView(page, 'publish', TWO_THEMES);
       await page.waitForSelector('form.create');
       assert.equal(await page.locator('.identity p.notice').count(), 0);
       assert.equal(await page.locator('form.unlock').count(), 0);
@@ -162,8 +159,7 @@ for (const lang of ['en', 'fr']) {
   for (const [what, paper] of [['an answer list with no right answer', NO_RIGHT_ANSWER], ['a missing picture', MISSING_PICTURE]]) {
     test(`publishing refused while the paper has an error: ${what} (${lang})`, async () => {
       await withProgram(studio(), `publish-refused-${lang}`, async ({ page }) => {
-        await showView(page, 'publish');
-        await paperIn(page);
+        await showView(page, 'publish', paper);
         await textIs(page, '.publish > p.notice.warn[role=alert]', t.errors);
         await page.fill('#new-pass', PHRASE);
         await page.fill('#new-pass-2', PHRASE);
