@@ -189,6 +189,9 @@ constexpr PlayerTexts kEnglish = {
     "This file is a teacher's identity, not a paper. To take a paper, open the .kivpack file your teacher "
     "sent.",               // 172
     "Opening the paper…",                                                            // 173
+    "Before you start",                                                              // 174
+    "Code block",                                                                    // 175
+    "Code block in {language}",                                                      // 176
 };
 
 constexpr PlayerTexts kFrench = {
@@ -370,6 +373,9 @@ constexpr PlayerTexts kFrench = {
     "Ce fichier est l'identité d'un enseignant, pas un sujet. Pour passer un sujet, ouvrez le fichier "
     ".kivpack envoyé par votre enseignant.",  // 172
     "Ouverture du sujet…",                                                                         // 173
+    "Avant de commencer",                                                                          // 174
+    "Bloc de code",                                                                                // 175
+    "Bloc de code en {language}",                                                                  // 176
 };
 std::string ascii_lower_trimmed(std::string_view tag) {
     return format::ascii_lower(format::trim(tag));

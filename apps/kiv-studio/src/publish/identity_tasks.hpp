@@ -83,9 +83,10 @@ PhraseCheck check_new_phrases(const std::string& phrase, const std::string& agai
 bool reads_as_identity_file(std::span<const std::uint8_t> bytes);
 
 // The error line of an unlock that failed. Only WrongSecret is a wrong phrase
-// (or an altered byte, which the sealed field cannot tell from one); any other
-// error of the kept identity names it damaged (text 269), and a chosen file
-// gets text 225, which says it may be no identity file.
+// (or an altered byte, which the sealed field cannot tell from one); any
+// other error of the kept identity names it damaged
+// (TEXT_KEPT_IDENTITY_DAMAGED), and a chosen file gets text 225, which says
+// it may be no identity file.
 std::string_view unlock_failure_text(const crypto::CryptoError& error, IdentitySource source,
                                      const Texts& texts);
 

@@ -51,8 +51,8 @@ std::string errors_notice_text(const Texts& texts, std::size_t errors);
 
 // The error line of a failed publication in the interface's language: the
 // errors notice for a paper with errors, the missing media file by its path,
-// or text 268 followed by the sealed-file layer's own English reason. The
-// library's English text never stands alone.
+// or TEXT_PUBLISH_NOT_SEALED followed by the sealed-file layer's own English
+// reason. The library's English text never stands alone.
 std::string publish_failure_text(const publish::PublishError& error, const Texts& texts);
 
 // Offers the publication's package again; once written, the publication says so.

@@ -514,6 +514,7 @@ constexpr Texts texts_en{
         /* 264 */ "Status",
         /* TEXT_RESTORING_DRAFT */ "Restoring your draft from this computer…",
         /* TEXT_ADDING_MEDIA */ "Adding the media…",
+        /* TEXT_DRAFT_NOT_SAVED */ "Not saved on this computer: use Export .zuvz to keep your work",
         /* TEXT_PUBLISH_MEDIA_MISSING */
         "The paper names a media file that is missing: {path}. Add it again in Write, or remove its block.",
         /* TEXT_PUBLISH_NOT_SEALED */ "The package could not be sealed:",
@@ -1060,6 +1061,8 @@ constexpr Texts texts_fr{
         /* 264 */ "État",
         /* TEXT_RESTORING_DRAFT */ "Restauration de votre brouillon depuis cet ordinateur…",
         /* TEXT_ADDING_MEDIA */ "Ajout du média…",
+        /* TEXT_DRAFT_NOT_SAVED */
+        "Non enregistré sur cet ordinateur : utilisez Exporter .zuvz pour garder votre travail",
         /* TEXT_PUBLISH_MEDIA_MISSING */
         "Le sujet nomme un fichier média qui manque : {path}. Ajoutez-le à nouveau dans Écrire, ou retirez "
         "son bloc.",

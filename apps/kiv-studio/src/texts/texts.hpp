@@ -33,18 +33,20 @@ enum class Lang : std::uint8_t { En = 0, Fr = 1 };
 //   264 the name of the status line under the tool bar,
 //   265 the status line while a large stored draft is being restored,
 //   266 the status line while large media picked for a question reach the program,
-//   267 a publication refused because a media file the paper names is missing,
-//   268 a publication whose sealing failed (the sealed-file layer's reason follows),
-//   269 a kept identity that does not read as an identity file.
+//   267 the status line while the draft could not be stored on this computer,
+//   268 a publication refused because a media file the paper names is missing,
+//   269 a publication whose sealing failed (the sealed-file layer's reason follows),
+//   270 a kept identity that does not read as an identity file.
 inline constexpr std::size_t TEXT_EMPTY_BANK = 262;
 inline constexpr std::size_t TEXT_MORE_NOTES = 263;
 inline constexpr std::size_t TEXT_STATUS_LINE = 264;
 inline constexpr std::size_t TEXT_RESTORING_DRAFT = 265;
 inline constexpr std::size_t TEXT_ADDING_MEDIA = 266;
-inline constexpr std::size_t TEXT_PUBLISH_MEDIA_MISSING = 267;
-inline constexpr std::size_t TEXT_PUBLISH_NOT_SEALED = 268;
-inline constexpr std::size_t TEXT_KEPT_IDENTITY_DAMAGED = 269;
-inline constexpr std::size_t TEXT_COUNT = 270;
+inline constexpr std::size_t TEXT_DRAFT_NOT_SAVED = 267;
+inline constexpr std::size_t TEXT_PUBLISH_MEDIA_MISSING = 268;
+inline constexpr std::size_t TEXT_PUBLISH_NOT_SEALED = 269;
+inline constexpr std::size_t TEXT_KEPT_IDENTITY_DAMAGED = 270;
+inline constexpr std::size_t TEXT_COUNT = 271;
 inline constexpr std::size_t CORRECT_TEXT_COUNT = 123;
 
 // Correction entries the studio adds after the tables' own 0 to 113.
