@@ -139,6 +139,7 @@ PlayerState use_player_state() {
         Signal<std::size_t>(nullptr),
         Signal<Screen>(nullptr),
         use_signal(false),
+        use_signal(false),
     };
 }
 

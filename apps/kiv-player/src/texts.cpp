@@ -192,6 +192,8 @@ constexpr PlayerTexts kEnglish = {
     "Before you start",                                                              // 174
     "Code block",                                                                    // 175
     "Code block in {language}",                                                      // 176
+    "Your copy is not kept on this computer: save it now with \"Save my copy\", then send the file the way "
+    "your teacher asked.",  // 177
 };
 
 constexpr PlayerTexts kFrench = {
@@ -376,6 +378,8 @@ constexpr PlayerTexts kFrench = {
     "Avant de commencer",                                                                          // 174
     "Bloc de code",                                                                                // 175
     "Bloc de code en {language}",                                                                  // 176
+    "Votre copie n'est pas conservée sur cet ordinateur : enregistrez-la maintenant avec « Enregistrer ma "
+    "copie », puis envoyez le fichier comme votre enseignant l'a demandé.",  // 177
 };
 std::string ascii_lower_trimmed(std::string_view tag) {
     return format::ascii_lower(format::trim(tag));
