@@ -189,6 +189,7 @@ constexpr PlayerTexts kEnglish = {
     "This file is a teacher's identity, not a paper. To take a paper, open the .kivpack file your teacher "
     "sent.",               // 172
     "Opening the paper…",                                                            // 173
+    "Kivalde is already open on this computer. Go on in the window that is open; you can close this one.",  // 174
 };
 
 constexpr PlayerTexts kFrench = {
@@ -370,6 +371,7 @@ constexpr PlayerTexts kFrench = {
     "Ce fichier est l'identité d'un enseignant, pas un sujet. Pour passer un sujet, ouvrez le fichier "
     ".kivpack envoyé par votre enseignant.",  // 172
     "Ouverture du sujet…",                                                                         // 173
+    "Kivalde est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez fermer celle-ci.",  // 174
 };
 std::string ascii_lower_trimmed(std::string_view tag) {
     return format::ascii_lower(format::trim(tag));

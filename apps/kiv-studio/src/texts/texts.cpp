@@ -514,6 +514,8 @@ constexpr Texts texts_en{
         /* 264 */ "Status",
         /* TEXT_RESTORING_DRAFT */ "Restoring your draft from this computer…",
         /* TEXT_ADDING_MEDIA */ "Adding the media…",
+        /* TEXT_ALREADY_OPEN */
+        "Kivalde Studio is already open on this computer. Go on in the window that is open; you can close this one.",
     }},
     &correct_en,
     &tour_en,
@@ -1054,6 +1056,9 @@ constexpr Texts texts_fr{
         /* 264 */ "État",
         /* TEXT_RESTORING_DRAFT */ "Restauration de votre brouillon depuis cet ordinateur…",
         /* TEXT_ADDING_MEDIA */ "Ajout du média…",
+        /* TEXT_ALREADY_OPEN */
+        "Kivalde Studio est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez "
+        "fermer celle-ci.",
     }},
     &correct_fr,
     &tour_fr,

@@ -16,7 +16,7 @@ namespace kiv::player {
 enum class Lang : std::uint8_t { English = 0, French = 1 };
 
 // Entry 0 is the decimal separator; 169 is the notice of a refused autosave.
-inline constexpr std::size_t kPlayerTextCount = 174;
+inline constexpr std::size_t kPlayerTextCount = 175;
 
 // A picked file that is no paper, named for what it is.
 inline constexpr std::size_t TEXT_PICKED_EMPTY = 170;
@@ -24,6 +24,8 @@ inline constexpr std::size_t TEXT_PICKED_COPY = 171;
 inline constexpr std::size_t TEXT_PICKED_IDENTITY = 172;
 // The busy notice while a picked paper is being opened.
 inline constexpr std::size_t TEXT_OPENING_PAPER = 173;
+// The window of a second start, while the player is already open.
+inline constexpr std::size_t TEXT_ALREADY_OPEN = 174;
 using PlayerTexts = std::array<std::string_view, kPlayerTextCount>;
 
 // Static for the program's life: a view taken from it never dangles.
