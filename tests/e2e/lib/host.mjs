@@ -1,7 +1,7 @@
 // Starts a program's test executable behind its test host and opens it in
 // Debian's Chromium through playwright-core. Shared by the browser tests of
 // every program.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -52,6 +52,13 @@ export function startHost(binary, { files, storeDir } = {}) {
         saveDir,
         filesDir,
         storeDir: store,
+        pid: child.pid,
+        // Still running (no signal or exit ended it).
+        alive() { return child.exitCode === null && child.signalCode === null; },
+        // Ends the program at once, as a crash would; resolves once it ended.
+        crash() {
+          return new Promise((done) => { child.once('exit', done); child.kill('SIGKILL'); });
+        },
         // The next save dialog answers 'cancelled' or 'failed' instead of writing.
         nextSave(answer) { writeFileSync(join(saveDir, '.next-save'), answer); },
         // The page address with extra query keys (the token is kept).
@@ -69,6 +76,13 @@ export function startHost(binary, { files, storeDir } = {}) {
       });
     });
   });
+}
+
+// Sets the running program's file-size limit (bytes; 'unlimited'), as a
+// quota or `ulimit -f` would meet it: the soft limit, so that it can be
+// lifted again.
+export function limitFileSize(pid, bytes) {
+  execFileSync('prlimit', ['--pid', String(pid), `--fsize=${bytes}:`]);
 }
 
 export async function launch(extraArgs = []) {

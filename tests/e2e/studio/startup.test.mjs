@@ -3,6 +3,7 @@
 // read, and the paper named by the page address.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { limitFileSize } from '../lib/host.mjs';
 import { breakStore, readEntry, readText, removeEntry, writeEntry, zipStored } from '../lib/store.mjs';
 import { LANGS, T, fixture, noticeIs, noticeStarts, questionsAre, typeStatement, waitSaved, withStudio } from './studio.mjs';
 
@@ -92,6 +93,23 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
       await page.reload();
       await page.waitForSelector('.studio-main');
       await page.waitForFunction(() => document.querySelector('.statement textarea')?.value === 'Second');
+    });
+  });
+
+  test('under a file-size limit the store fails as a write: the saved line goes off, the studio goes on', async () => {
+    await withStudio('file-size-limit', 'en', async ({ page, host }) => {
+      await typeStatement(page, 'First');
+      await waitSaved(page, 'en');
+      limitFileSize(host.pid, 1);
+      await typeStatement(page, 'Second');
+      await page.waitForSelector('.status-line .saved', { state: 'detached', timeout: 15000 });
+      assert.ok(host.alive(), 'the studio runs');
+      limitFileSize(host.pid, 'unlimited');
+      await typeStatement(page, 'Third');
+      await waitSaved(page, 'en');
+      await page.reload();
+      await page.waitForSelector('.studio-main');
+      await page.waitForFunction(() => document.querySelector('.statement textarea')?.value === 'Third');
     });
   });
 
