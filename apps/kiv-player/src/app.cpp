@@ -185,9 +185,8 @@ Node PlayerAlreadyOpen() {
                           {sv(player_texts(lang)[TEXT_ALREADY_OPEN])}));
     return fragment({style_el({}, {text(player_stylesheet())}),
                      div({class_("app"), attr("data-theme", dark_from_stored(nullptr) ? "dark" : "light")},
-                         {header({class_("top")}, {span({class_("brand")}, {"Kivalde"})}),
-                          el("main", {key("main")},
-                             {section({class_("already-open")}, {h1({}, {"Kivalde"}), fragment(std::move(lines))})})})});
+                         {el("main", {key("main")}, {section({class_("already-open")},
+                                                            {h1({}, {"Kivalde"}), fragment(std::move(lines))})})})});
 }
 
 PageOptions player_page() {

@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { chromium } from 'playwright-core';
 import AxeBuilder from '@axe-core/playwright';
+import { storeListing } from './store.mjs';
 
 export const CHROMIUM_ARGS = [
   '--disable-gpu', '--no-first-run', '--disable-background-networking',
@@ -145,4 +146,43 @@ export async function textIs(page, selector, want) {
     const got = await page.textContent(selector).catch(() => '(missing)');
     throw new Error(`${selector}: wanted ${JSON.stringify(want)}, got ${JSON.stringify(got)}`);
   });
+}
+
+// A second start of the program on the store of one that runs: the page of
+// the second says, in both languages, that the program is already open
+// (`texts`: { en, fr }), passes the accessibility check and writes nothing;
+// the first goes on serving its page.
+export async function expectSecondStartRefused(binary, name, texts, ready) {
+  const first = await startHost(binary);
+  const browser = await launch();
+  let second = null;
+  try {
+    const context = await browser.newContext({ locale: 'fr-FR' });
+    const page = await context.newPage();
+    await page.goto(first.url);
+    await page.waitForSelector(ready);
+    const before = storeListing(first.storeDir);
+    second = await startHost(binary, { storeDir: first.storeDir });
+    const other = await context.newPage();
+    await other.goto(second.url);
+    await other.waitForSelector('section.already-open');
+    try {
+      const lines = await other.$$eval('section.already-open p', (ps) => ps.map((p) => [p.lang, p.textContent]));
+      if (JSON.stringify(lines) !== JSON.stringify([['en', texts.en], ['fr', texts.fr]]))
+        throw new Error(`the second start says ${JSON.stringify(lines)}`);
+      await expectAccessible(other, `${name}: already open`);
+      if (JSON.stringify(storeListing(first.storeDir)) !== JSON.stringify(before))
+        throw new Error('the second start wrote in the store');
+      // The first still answers: its page loads again.
+      await page.reload();
+      await page.waitForSelector(ready);
+    } catch (err) {
+      await keepScreenshot(other, `${name}-already-open`);
+      throw err;
+    }
+  } finally {
+    await browser.close();
+    if (second) second.stop();
+    first.stop();
+  }
 }
