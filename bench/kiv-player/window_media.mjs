@@ -8,7 +8,7 @@
 //
 //   KIV_PLAYER_TEST=build/default/apps/kiv-player/kiv-player-test \
 //   KIV_PLAYER_FIXTURES=build/default/tests/e2e/player/kiv-player-fixtures \
-//   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-player/window_media.mjs
+//   xvfb-run -a -s "-noreset -screen 0 1280x900x24" node bench/kiv-player/window_media.mjs
 import { execFileSync } from 'node:child_process';
 import { statSync } from 'node:fs';
 import { loadavg } from 'node:os';
@@ -19,12 +19,6 @@ const QUESTIONS = 20;
 const MEGABYTES_EACH = 10;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function need(variable) {
-  const v = process.env[variable];
-  if (!v) throw new Error(`${variable} is not set`);
-  return v;
-}
 
 // Presses the key that moves to the next question and resolves once the
 // page shows the next question's picture (its element in the page).
@@ -41,13 +35,13 @@ return new Promise((resolve) => {
   document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
 });`;
 
-runWindowBench('kiv-window-media-', async (run) => {
+runWindowBench('kiv-window-media-', ['KIV_PLAYER_TEST', 'KIV_PLAYER_FIXTURES'], async (run) => {
   const pkg = join(run.dir, 'pictures.kivpack');
-  execFileSync(need('KIV_PLAYER_FIXTURES'), ['media-package', pkg, String(QUESTIONS), String(MEGABYTES_EACH)]);
+  execFileSync(run.programs.KIV_PLAYER_FIXTURES, ['media-package', pkg, String(QUESTIONS), String(MEGABYTES_EACH)]);
   const packageMb = statSync(pkg).size / 1024 / 1024;
   const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1', XDG_DATA_HOME: join(run.dir, 'data'),
     XDG_CACHE_HOME: join(run.dir, 'cache'), XDG_CONFIG_HOME: join(run.dir, 'config') };
-  const session = await run.open(env, need('KIV_PLAYER_TEST'));
+  const session = await run.open(env, run.programs.KIV_PLAYER_TEST);
   await session.waitFor("return document.readyState === 'complete' && !!document.querySelector('section.welcome')",
     'the welcome screen', 30000);
   await sleep(1000);

@@ -14,16 +14,15 @@
 //
 //   KIV_STUDIO_TEST=build/default/apps/kiv-studio/kiv-studio-test \
 //   KIV_CORRECT_FIXTURES=build/default/tests/e2e/studio/kiv-correct-fixtures \
-//   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-studio/window_drop.mjs [runs]
+//   xvfb-run -a -s "-noreset -screen 0 1280x900x24" node bench/kiv-studio/window_drop.mjs [runs]
 //
 // With a number of runs, each size is dropped that many times (each in a
 // program of its own) and the median is printed after them.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir, loadavg } from 'node:os';
 import { join } from 'node:path';
-import { Session, startDriver } from '../../tests/e2e/lib/webdriver.mjs';
-import { memoryOf } from '../common/window.mjs';
-import { PHRASE, makeFixtures, studio } from '../../tests/e2e/studio/correct-helpers.mjs';
+import { memoryOf, openWindow, prepare } from '../common/window.mjs';
+import { PHRASE, makeFixtures } from '../../tests/e2e/studio/correct-helpers.mjs';
 
 const QUESTIONS = 100;
 const SIZES = [300, 2000];
@@ -129,6 +128,8 @@ return new Promise((resolve) => {
 });`;
 
 async function main() {
+  // The fixtures are made by KIV_CORRECT_FIXTURES (through makeFixtures).
+  const { KIV_STUDIO_TEST: studio } = await prepare(['KIV_STUDIO_TEST', 'KIV_CORRECT_FIXTURES']);
   const dir = mkdtempSync(join(tmpdir(), 'kiv-window-drop-'));
   const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
   // Each size in a program of its own, on a data folder of its own.
@@ -142,8 +143,8 @@ async function main() {
   const open = async (n, unlock = true) => {
     rmSync(join(dir, `data-${n}`), { recursive: true, force: true });
     if (driver) driver.stop();
-    driver = await startDriver({ ...env, ...folders(n) });
-    session = await Session.create(driver.base, studio(), ['--desktop', '--automation']);
+    driver = undefined;
+    ({ driver, session } = await openWindow({ ...env, ...folders(n) }, studio));
     await session.waitFor("return !!document.querySelector('.studio-main')", 'the studio window', 30000);
     await session.execute("document.querySelectorAll('.spaces button')[3].click();");
     await session.waitFor("return !!document.querySelector('.correct')", 'the Correct view');

@@ -6,11 +6,10 @@
 // non-zero when it cannot open a window or the picture never shows.
 //
 //   KIV_STUDIO_TEST=build/default/apps/kiv-studio/kiv-studio-test \
-//   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-studio/window_media.mjs
+//   xvfb-run -a -s "-noreset -screen 0 1280x900x24" node bench/kiv-studio/window_media.mjs
 import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
-import { studio } from '../../tests/e2e/studio/correct-helpers.mjs';
 import { runWindowBench } from '../common/window.mjs';
 
 const MEGABYTES = 6;
@@ -38,10 +37,10 @@ const f = document.querySelector(arguments[0]).files[0];
 const t0 = performance.now();
 return f.arrayBuffer().then((b) => ({ ms: performance.now() - t0, bytes: b.byteLength }));`;
 
-runWindowBench('kiv-window-media-', async (run) => {
+runWindowBench('kiv-window-media-', ['KIV_STUDIO_TEST'], async (run) => {
   const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1', XDG_DATA_HOME: join(run.dir, 'data'),
     XDG_CACHE_HOME: join(run.dir, 'cache'), XDG_CONFIG_HOME: join(run.dir, 'config') };
-  const session = await run.open(env, studio());
+  const session = await run.open(env, run.programs.KIV_STUDIO_TEST);
   await session.waitFor("return !!document.querySelector('.studio-main')", 'the studio window', 30000);
   await session.execute("const b = document.querySelector('.welcome-studio button'); if (b) b.click(); return true");
   await session.waitFor(`return !!document.querySelector('${picker}')`, 'the statement');

@@ -8,15 +8,15 @@
 // cannot open a window or a step does not end.
 //
 //   KIV_STUDIO_TEST=build/default/apps/kiv-studio/kiv-studio-test \
-//   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-studio/window_store.mjs
+//   xvfb-run -a -s "-noreset -screen 0 1280x900x24" node bench/kiv-studio/window_store.mjs
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startDriver, Session } from '../../tests/e2e/lib/webdriver.mjs';
 import { paperOf, readEntry, writeEntry, zipStored } from '../../tests/e2e/lib/store.mjs';
-const studio = process.env.KIV_STUDIO_TEST;
-if (!studio) throw new Error('KIV_STUDIO_TEST is not set');
+import { startDriver, Session } from '../../tests/e2e/lib/webdriver.mjs';
+import { SESSION_TIMEOUT_MS, prepare } from '../common/window.mjs';
+const { KIV_STUDIO_TEST: studio } = await prepare(['KIV_STUDIO_TEST']);
 const here = dirname(fileURLToPath(import.meta.url));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 function bundle(withClip = true) {
@@ -38,7 +38,7 @@ async function run(kind) {
     XDG_CONFIG_HOME: join(home, 'config'), WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
   const d = await startDriver(env);
   const t0 = performance.now();
-  const s = await Session.create(d.base, studio, ['--desktop', '--automation']);
+  const s = await Session.create(d.base, studio, ['--desktop', '--automation'], { timeout: SESSION_TIMEOUT_MS });
   await s.waitFor("return document.readyState === 'complete' && !!document.querySelector('.studio-main')", 'main', 60000);
   const tReady = performance.now() - t0;
   let autosave = null, storeRun = null;

@@ -8,12 +8,11 @@
 // exits non-zero when it cannot open a window or a keystroke never shows.
 //
 //   KIV_STUDIO_TEST=build/default/apps/kiv-studio/kiv-studio-test \
-//   xvfb-run -a -s "-screen 0 1280x900x24" node bench/kiv-studio/window_typing.mjs
+//   xvfb-run -a -s "-noreset -screen 0 1280x900x24" node bench/kiv-studio/window_typing.mjs
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir, loadavg } from 'node:os';
 import { join } from 'node:path';
-import { startDriver, Session } from '../../tests/e2e/lib/webdriver.mjs';
-import { studio } from '../../tests/e2e/studio/correct-helpers.mjs';
+import { openWindow, prepare } from '../common/window.mjs';
 
 const SIZES = [1000, 5000];
 const KEYSTROKES = 300;
@@ -96,6 +95,7 @@ function figures(times) {
 }
 
 async function main() {
+  const { KIV_STUDIO_TEST: studio } = await prepare(['KIV_STUDIO_TEST']);
   const dir = mkdtempSync(join(tmpdir(), 'kiv-window-typing-'));
   const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
   const folders = (n) => ({ XDG_DATA_HOME: join(dir, `data-${n}`), XDG_CACHE_HOME: join(dir, `cache-${n}`),
@@ -107,8 +107,8 @@ async function main() {
   try {
     for (const n of SIZES) {
       if (driver) driver.stop();
-      driver = await startDriver({ ...env, ...folders(n) });
-      session = await Session.create(driver.base, studio(), ['--desktop', '--automation']);
+      driver = undefined;
+      ({ driver, session } = await openWindow({ ...env, ...folders(n) }, studio));
       await session.waitFor("return !!document.querySelector('.studio-main')", 'the studio window', 30000);
       await session.execute(dropScript, ['paper.zuv.md', paper(n), n]);
       await session.waitFor(`return document.querySelectorAll('.question-list .q-item').length === ${n}`

@@ -5,6 +5,7 @@
 #include "kiv/crypto/file_kind.hpp"
 #include "kiv/crypto/random.hpp"
 #include "kiv/crypto/secret.hpp"
+#include "kiv/format/text.hpp"
 #include "kiv/player/page_effects.hpp"
 #include "kiv/player/storage.hpp"
 #include "kiv/ui/base64.hpp"
@@ -179,7 +180,7 @@ std::size_t refusal_text(crypto::FileKind kind) {
 }  // namespace
 
 std::string copy_file_name(const std::optional<engine::ExamSession>& session) {
-    return session ? session->name + ".kivres" : "copy.kivres";
+    return session ? format::bounded_file_name(session->name, ".kivres") : "copy.kivres";
 }
 
 bool take_package(const PlayerState& s, std::vector<std::uint8_t> bytes, bool from_link) {
@@ -343,7 +344,7 @@ void review_action(const PlayerState& s, const ReviewAction& action) {
                 const ui::SaveOutcome outcome = co_await save_file_as(name, b64);
                 (void)outcome;  // the dialog and its alert say it all
             },
-            session->name + " - " + std::string(t[157]) + ".md",
+            format::bounded_file_name(session->name, " - " + std::string(t[157]) + ".md"),
             ui::base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(sheet.data()), sheet.size())));
         return;
     }

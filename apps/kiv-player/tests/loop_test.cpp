@@ -50,6 +50,10 @@ TEST(CopyFileName, NameOrDefault) {
     kiv::engine::ExamSession s;
     s.name = "Éva Noël";
     EXPECT_EQ(copy_file_name(s), "Éva Noël.kivres");
+    // A name longer than a file name holds is cut between two characters.
+    s.name.clear();
+    for (int i = 0; i < 200; ++i) s.name += "é";
+    EXPECT_EQ(copy_file_name(s), s.name.substr(0, 248) + ".kivres");
 }
 
 TEST(FormatCost, ThreeDecimalsTrimmed) {

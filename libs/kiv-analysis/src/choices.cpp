@@ -19,14 +19,17 @@ std::span<const std::string> sorted_choice(const format::CopyAnswer* entry,
     return sorted;
 }
 
+// Options a set of option positions holds: a question of more options has
+// its choices told by their ids only.
+constexpr std::size_t kMostSetOptions = 64;
+
 // The options an entry picks as a set of option positions, when every id it
-// holds is an option of the question, none twice, and the question has at most
-// 64 options; else none. Two such entries made the same choice exactly when
-// their sets are equal.
+// holds is an option of the question and none twice; else none. Two such
+// entries made the same choice exactly when their sets are equal. For a
+// question of at most `kMostSetOptions` options.
 std::optional<std::uint64_t> known_choice(const format::CopyAnswer* entry,
                                           const std::vector<format::AnswerOption>& options) {
     if (entry == nullptr) return 0;
-    if (options.size() > 64) return std::nullopt;
     std::uint64_t set = 0;
     for (const std::string& id : entry->option_ids) {
         std::size_t at = 0;
@@ -37,6 +40,19 @@ std::optional<std::uint64_t> known_choice(const format::CopyAnswer* entry,
         set |= bit;
     }
     return set;
+}
+
+// The set an entry's choice is told by, from the options grading found when
+// given, else from its ids. On a question too large for sets every choice is
+// looked for by its ids, a missing entry's empty list too: taken as the empty
+// set, it would never meet an empty answer seen before it.
+std::optional<std::uint64_t> choice_set(const format::CopyAnswer* entry,
+                                        const std::vector<format::AnswerOption>& options,
+                                        const grade::PickedOptions* picked) {
+    if (options.size() > kMostSetOptions) return std::nullopt;
+    if (picked == nullptr) return known_choice(entry, options);
+    if (!picked->exact) return std::nullopt;
+    return picked->bits;
 }
 
 }  // namespace
@@ -72,12 +88,8 @@ ClassChoices class_choices(const format::Paper& paper, std::size_t n,
         for (std::size_t q = 0; q < nq; ++q) {
             const format::CopyAnswer* entry = entries[i * nq + q];
             std::vector<std::span<const std::string>>& seen = distinct[q];
-            std::optional<std::uint64_t> set;
-            if (picked.empty()) {
-                set = known_choice(entry, paper.questions[q].options);
-            } else if (picked[i * nq + q].exact) {
-                set = picked[i * nq + q].bits;
-            }
+            const std::optional<std::uint64_t> set =
+                choice_set(entry, paper.questions[q].options, picked.empty() ? nullptr : &picked[i * nq + q]);
             if (set) {
                 const auto k = static_cast<std::uint32_t>(seen.size());
                 if (first_slot[q + 1] > first_slot[q]) {

@@ -21,6 +21,7 @@ using namespace kiv::analysis::testing;
 using kiv::format::CopyAnswer;
 using kiv::format::CopyRecord;
 using kiv::format::Paper;
+using kiv::format::Question;
 using kiv::format::TimeExtension;
 using kiv::grade::QuestionOutcome;
 
@@ -29,6 +30,7 @@ struct ClassCase {
     Paper paper;
     std::vector<CopyRecord> copies;
     std::vector<TeacherDecision> decisions;
+    std::size_t identical_pairs = 0;  // when not 0, the pairs the class must hold
 };
 
 // Options o1..o4, two correct ones on m1 and m2 (partial scoring), a theme the
@@ -59,6 +61,68 @@ std::vector<CopyAnswer> cheat() {
 CopyAnswer with_ids(const std::string& qid, std::vector<std::string> ids, bool reported = false) {
     CopyAnswer a{qid, std::move(ids), 15, reported};
     return a;
+}
+
+// One question of each size that takes its own path through the counting
+// of choices: 1 and 8 options (a slot per set of options), 9 and 64 (sets of
+// options), 65 and 200 (ids only). The middle option (size / 2 + 1) of
+// question "n<size>" is its only correct option.
+Paper sizes_paper() {
+    Paper p;
+    p.themes = {{"A", "Alpha", "", ""}};
+    for (const std::size_t size : {1, 8, 9, 64, 65, 200}) {
+        std::string key(size, '.');
+        key[size / 2] = 'x';
+        p.questions.push_back(make_question("n" + std::to_string(size), "A", key));
+    }
+    return p;
+}
+
+// Copies in groups that chose alike, each group wrong on four questions or
+// more; within a group, the copies left some question blank or out, in
+// either order of their names. Near misses differ from a group on a single
+// question. `members` copies per group, `groups` groups.
+std::vector<CopyRecord> near_identical_class(std::size_t groups, std::size_t members) {
+    // A wrong pick per question, by group: picks of one option, of two in
+    // either order, of an id the question lacks.
+    const auto wrong = [](std::size_t size, std::size_t g) -> std::string {
+        const std::size_t right = size / 2 + 1;
+        std::size_t k = 1 + (g * 7) % size;
+        if (k == right) k = k % size + 1;
+        if (size == 1) return g % 2 == 0 ? "9" : "1";  // an unknown id, or the right one
+        if (g % 3 == 1) return std::to_string(size) + "," + std::to_string(k == size ? 1 : k);
+        if (g % 3 == 2) return std::to_string(k == size ? 1 : k) + "," + std::to_string(size);
+        return std::to_string(k);
+    };
+    const std::vector<std::string> ids = {"n1", "n8", "n9", "n64", "n65", "n200"};
+    const std::vector<std::size_t> sizes = {1, 8, 9, 64, 65, 200};
+    std::vector<CopyRecord> out;
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t left = (g * 5 + 1) % ids.size();  // the question the group leaves
+        for (std::size_t m = 0; m < members; ++m) {
+            std::vector<CopyAnswer> answers;
+            for (std::size_t q = 0; q < ids.size(); ++q) {
+                if (q == left) {
+                    // Blank, or out of the copy: the same choice. Which comes
+                    // first in name order changes from group to group.
+                    if ((m + g) % 2 == 0) answers.push_back(pick(ids[q], ""));
+                    continue;
+                }
+                answers.push_back(pick(ids[q], wrong(sizes[q], g)));
+            }
+            std::rotate(answers.begin(), answers.begin() + static_cast<std::ptrdiff_t>(m % answers.size()),
+                        answers.end());
+            const std::string name = "G" + std::to_string(100 + g) + " " + std::to_string(100 + m);
+            out.push_back(make_copy(name, std::move(answers), static_cast<std::uint32_t>(300 + 7 * m)));
+        }
+        // A near miss: one question answered otherwise.
+        std::vector<CopyAnswer> miss;
+        for (std::size_t q = 0; q < ids.size(); ++q)
+            if (q != left)
+                miss.push_back(pick(ids[q], q == (left + 1) % ids.size() ? "" : wrong(sizes[q], g)));
+        out.push_back(make_copy("G" + std::to_string(100 + g) + " miss", std::move(miss)));
+    }
+    return out;
 }
 
 std::vector<ClassCase> cases() {
@@ -108,6 +172,22 @@ std::vector<ClassCase> cases() {
         c.copies.back().answers[1] = pick("m1", "3,4,9");
         c.copies.push_back(make_copy("Other", cheat(), 600, 9));  // another package
         c.copies.back().extension = TimeExtension::Half;
+        out.push_back(std::move(c));
+    }
+    out.push_back({"questions of 1 to 200 options, blank and missing answers mixed",
+                   sizes_paper(),
+                   near_identical_class(6, 3),
+                   {},
+                   6 * 3});
+    out.push_back(
+        {"a large class of near-identical groups", sizes_paper(), near_identical_class(40, 13), {}, 40 * 78});
+    {
+        ClassCase c{"questions of 1 to 200 options, partial scoring and a changed key",
+                    sizes_paper(),
+                    near_identical_class(5, 4),
+                    {TeacherDecision{"n65", Accept{{"n65-o33", "n65-o65"}}}, neutralise_decision("n9")}};
+        c.paper.partial = true;
+        for (Question& q : c.paper.questions) q.options.front().correct = true;
         out.push_back(std::move(c));
     }
     return out;
@@ -239,6 +319,9 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
             if (const auto* p = std::get_if<IdenticalAnswers>(&x)) found.push_back(*p);
         EXPECT_EQ(found.size(), pairs.size());
         EXPECT_TRUE(found == pairs);
+        if (c.identical_pairs != 0) {
+            EXPECT_EQ(pairs.size(), c.identical_pairs);
+        }
 
         // Answers to questions the paper lacks, copy by copy.
         std::vector<UnknownQuestions> unknown;
@@ -260,12 +343,15 @@ TEST(AnswerByAnswer, AnalysisAgreesWithItsPiecesOnEveryClass) {
 
 // The distinct choices numbered from the options grading found are those
 // numbered by comparing the ids, including picks with an unknown id or one id
-// twice, blanks next to missing answers, on questions of few options, of
-// more than 8, and of more than 64 where no pick is told by its options.
+// twice, blanks next to missing answers (before or after them), on questions
+// of each path: up to 8 options, up to 64, and more than 64 where no pick is
+// told by its options. Both are numbered as the sorted ids first appear.
 TEST(AnswerByAnswer, ChoicesFromPickedOptionsAreThoseFromIds) {
     Paper p;
     p.questions = {make_question("q", "", "x..."), make_question("w", "", std::string(70, '.') + "x"),
                    make_question("t", "", "..........x")};
+    for (const std::size_t size : {1, 8, 9, 64, 65, 200})
+        p.questions.push_back(make_question("n" + std::to_string(size), "", std::string(size, 'x')));
     const std::size_t nq = p.questions.size();
     const std::vector<std::vector<std::string>> picks = {
         {"1"},      {},          {"2", "1"}, {"1", "2"}, {"zz"},
@@ -277,23 +363,40 @@ TEST(AnswerByAnswer, ChoicesFromPickedOptionsAreThoseFromIds) {
             for (const std::string& id : ids) joined += (joined.empty() ? "" : ",") + id;
             answers.push_back(pick(question.id, joined));
         }
-    // Copy 0 leaves every question out; copy k + 1 gives the k-th picks on each.
-    const std::size_t n = picks.size() + 1;
-    std::vector<const CopyAnswer*> entries(nq * n, nullptr);
-    std::vector<kiv::grade::PickedOptions> picked(nq * n);
-    for (std::size_t k = 0; k < picks.size(); ++k)
+    for (const bool missing_first : {true, false}) {
+        SCOPED_TRACE(missing_first ? "a copy leaves every question out first" : "it comes last");
+        // One copy leaves every question out, first or last; each other copy
+        // gives the k-th picks on each question.
+        const std::size_t n = picks.size() + 1;
+        std::vector<const CopyAnswer*> entries(nq * n, nullptr);
+        std::vector<kiv::grade::PickedOptions> picked(nq * n);
+        for (std::size_t k = 0; k < picks.size(); ++k)
+            for (std::size_t q = 0; q < nq; ++q) {
+                const std::size_t i = missing_first ? k + 1 : k;
+                const CopyAnswer* a = &answers[q * picks.size() + k];
+                entries[i * nq + q] = a;
+                kiv::grade::score_question(p.questions[q], a->option_ids, false, picked[i * nq + q]);
+            }
+        const ClassChoices by_ids = class_choices(p, n, entries);
+        const ClassChoices by_positions = class_choices(p, n, entries, picked);
+        EXPECT_EQ(by_positions.of, by_ids.of);
+        EXPECT_EQ(by_positions.distinct, by_ids.distinct);
+        EXPECT_EQ(by_positions.first_flag, by_ids.first_flag);
+        EXPECT_EQ(by_positions.picks_option, by_ids.picks_option);
+        EXPECT_EQ(by_ids.distinct, std::vector<std::uint32_t>(nq, 7));
+
+        // Numbered by hand: a copy without an entry has no ids, as a blank.
         for (std::size_t q = 0; q < nq; ++q) {
-            const CopyAnswer* a = &answers[q * picks.size() + k];
-            entries[(k + 1) * nq + q] = a;
-            kiv::grade::score_question(p.questions[q], a->option_ids, false, picked[(k + 1) * nq + q]);
+            std::vector<std::vector<std::string>> seen;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::vector<std::string> ids = sorted_ids(entries[i * nq + q]);
+                auto at = std::find(seen.begin(), seen.end(), ids);
+                if (at == seen.end()) at = seen.insert(seen.end(), ids);
+                EXPECT_EQ(by_ids.of[i * nq + q], static_cast<std::uint32_t>(at - seen.begin()))
+                    << p.questions[q].id << " copy " << i;
+            }
         }
-    const ClassChoices by_ids = class_choices(p, n, entries);
-    const ClassChoices by_positions = class_choices(p, n, entries, picked);
-    EXPECT_EQ(by_positions.of, by_ids.of);
-    EXPECT_EQ(by_positions.distinct, by_ids.distinct);
-    EXPECT_EQ(by_positions.first_flag, by_ids.first_flag);
-    EXPECT_EQ(by_positions.picks_option, by_ids.picks_option);
-    EXPECT_EQ(by_ids.distinct, (std::vector<std::uint32_t>{7, 7, 7}));
+    }
 }
 
 }  // namespace

@@ -380,7 +380,8 @@ std::expected<std::vector<std::uint8_t>, BundleError> write_zuvz(const Draft& dr
     }
 
     const std::string text = paper_text(draft.paper);
-    KIV_TRY(add_entry(za.get(), export_stem(draft) + ".zuv.md", text.data(), text.size(), ZIP_CM_DEFLATE));
+    KIV_TRY(add_entry(za.get(), export_file_name(draft.paper, ".zuv.md"), text.data(), text.size(),
+                      ZIP_CM_DEFLATE));
     for (const auto& [path, bytes] : draft.media) {
         const zip_int32_t method = ends_with_ascii_nocase(path, ".svg") ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
         KIV_TRY(add_entry(za.get(), path, bytes.data(), bytes.size(), method));

@@ -71,6 +71,10 @@ std::string export_stem(const format::Paper& paper) {
     return stem.empty() ? std::string("paper") : stem;
 }
 
+std::string export_file_name(const format::Paper& paper, std::string_view ending) {
+    return format::bounded_file_name(export_stem(paper), ending);
+}
+
 std::string media_file_name(std::string_view file_name) {
     const std::size_t sep = file_name.find_last_of("/\\");
     if (sep != std::string_view::npos) file_name.remove_prefix(sep + 1);
@@ -81,8 +85,8 @@ std::string media_file_name(std::string_view file_name) {
     std::string stem = slugify(stem_part);
     if (stem.empty()) stem = "media";
     const std::string ext = slugify(ext_part);
-    if (ext.empty()) return stem;
-    return stem + "." + ext;
+    if (ext.empty()) return format::bounded_file_name(stem, "");
+    return format::bounded_file_name(stem, "." + ext);
 }
 
 std::optional<std::string> add_media(Draft& draft, std::string_view file_name, Bytes bytes) {
@@ -101,12 +105,9 @@ std::optional<std::string> add_media(Draft& draft, std::string_view file_name, B
             return path;
         }
         if (it->second == bytes) return path;
-        path = "media/";
-        path += stem;
-        path += '-';
-        path += std::to_string(n);
-        path += '.';
-        path += ext;
+        // The number goes before the extension, cutting the stem if the name
+        // would grow past what a file name holds.
+        path = "media/" + format::bounded_file_name(stem, "-" + std::to_string(n) + "." + std::string(ext));
     }
 }
 

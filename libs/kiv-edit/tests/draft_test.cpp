@@ -42,6 +42,27 @@ TEST(ExportStem, TitleOrPaper) {
     EXPECT_EQ(kiv::edit::export_stem(paper), "paper");
 }
 
+// A long title still gives names a file system takes: the stem is cut, the
+// ending kept (a 310-character title once made every export fail).
+TEST(ExportStem, LongTitlesGiveNamesThatHoldIn255Bytes) {
+    kiv::format::Paper paper;
+    paper.title = std::string(310, 'a');
+    EXPECT_EQ(kiv::edit::export_file_name(paper, ".zuvz"), std::string(250, 'a') + ".zuvz");
+    EXPECT_EQ(kiv::edit::export_file_name(paper, "-handout.md"), std::string(244, 'a') + "-handout.md");
+    paper.title = "Électricité";
+    EXPECT_EQ(kiv::edit::export_file_name(paper, ".zuv.md"), "electricite.zuv.md");
+}
+
+TEST(AddMedia, LongFileNamesStayWithin255BytesWithTheirNumber) {
+    Draft d;
+    const std::string name = std::string(300, 'p') + ".png";
+    const auto first = kiv::edit::add_media(d, name, Bytes{1});
+    const auto second = kiv::edit::add_media(d, name, Bytes{2});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, "media/" + std::string(251, 'p') + ".png");
+    EXPECT_EQ(*second, "media/" + std::string(249, 'p') + "-2.png");
+}
+
 TEST(MediaFileName, KnownForms) {
     struct Case {
         const char* name;

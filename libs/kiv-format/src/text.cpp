@@ -113,6 +113,21 @@ std::size_t char_count(std::string_view s) {
     return n;
 }
 
+std::string bounded_file_name(std::string_view stem, std::string_view ending) {
+    if (stem.size() + ending.size() <= kMaxFileNameBytes) return std::string(stem).append(ending);
+    if (ending.size() >= kMaxFileNameBytes) return std::string(ending);
+    const std::size_t room = kMaxFileNameBytes - ending.size();
+    std::size_t cut = 0;
+    for (std::size_t pos = 0; pos < stem.size();) {
+        next_code_point(stem, pos);
+        if (pos > room) break;
+        cut = pos;
+    }
+    std::string out(stem.substr(0, cut));
+    out.append(ending);
+    return out;
+}
+
 std::string to_lower(std::string_view s) {
     // On ASCII text the full mapping gives the ASCII one, without the trip through ICU.
     const bool ascii =

@@ -149,24 +149,38 @@ struct KeptState {
                 if (!slot.worst || d.severity < *slot.worst) slot.worst = d.severity;
     }
 
-    // Every question taken as it comes: known content keeps its entry.
+    // Every question taken as it comes: known content keeps its entry. A
+    // question whose content stayed at its position keeps that position's
+    // entry first: where a paper holds the same content twice, either entry
+    // would do for the findings, but only that one keeps the position's
+    // content serial.
     void rebuild_questions(const format::Paper& paper) {
+        const std::size_t n = paper.questions.size();
+        std::vector<Slot> next(n);
+        std::vector<std::size_t> hashes(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Question& q = paper.questions[i];
+            hashes[i] = hash_question(q);
+            if (i < slots.size() && slots[i].entry->hash == hashes[i] && slots[i].entry->question == q)
+                next[i].entry = std::move(slots[i].entry);
+        }
         std::unordered_multimap<std::size_t, std::shared_ptr<const Entry>> known;
         known.reserve(slots.size());
-        for (auto& slot : slots) known.emplace(slot.entry->hash, std::move(slot.entry));
-        std::vector<Slot> next(paper.questions.size());
+        for (auto& slot : slots)
+            if (slot.entry) known.emplace(slot.entry->hash, std::move(slot.entry));
         totals = Totals{};
-        read += paper.questions.size();
-        for (std::size_t i = 0; i < paper.questions.size(); ++i) {
-            const Question& q = paper.questions[i];
-            const std::size_t hash = hash_question(q);
-            auto [from, to] = known.equal_range(hash);
-            auto match = std::find_if(from, to, [&](const auto& k) { return k.second->question == q; });
-            if (match != to) {
-                next[i].entry = std::move(match->second);
-                known.erase(match);
-            } else {
-                next[i].entry = make_entry(q, hash);
+        read += n;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!next[i].entry) {
+                const Question& q = paper.questions[i];
+                auto [from, to] = known.equal_range(hashes[i]);
+                auto match = std::find_if(from, to, [&](const auto& k) { return k.second->question == q; });
+                if (match != to) {
+                    next[i].entry = std::move(match->second);
+                    known.erase(match);
+                } else {
+                    next[i].entry = make_entry(q, hashes[i]);
+                }
             }
             totals.add(next[i].entry->part.summary);
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -528,6 +529,100 @@ TEST(KeptCheck, ContentSerialFollowsTheQuestionsContent) {
     for (std::size_t i = 0; i < 12; ++i)
         for (std::size_t j = 0; j < 12; ++j)
             EXPECT_NE(fresh.content_serial(i), kept.content_serial(j)) << i << " " << j;
+}
+
+// A paper may hold the same question twice (pasted, or imported twice).
+// Whatever the edit, the serial at a position stays exactly when the content
+// there stayed, and a serial seen before only ever comes back with the
+// content it was given to.
+TEST(KeptCheck, ContentSerialStaysWithItsPositionWhenTwoQuestionsAreAlike) {
+    struct Edit {
+        const char* name;
+        std::function<QuestionChange(Draft&)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"type into another question",
+         [](Draft& d) {
+             statement(d, 0) += "!";
+             return QuestionChange::any();
+         }},
+        {"type into another question, told as such",
+         [](Draft& d) {
+             statement(d, 5) += "?";
+             return QuestionChange::only(5);
+         }},
+        {"add a question at the end",
+         [](Draft& d) {
+             d.paper.questions.push_back(make_question(40, "t1"));
+             return QuestionChange::any();
+         }},
+        {"remove the last question",
+         [](Draft& d) {
+             d.paper.questions.pop_back();
+             return QuestionChange::any();
+         }},
+        {"a question added in front",
+         [](Draft& d) {
+             d.paper.questions.insert(d.paper.questions.begin(), make_question(41, "t2"));
+             return QuestionChange::any();
+         }},
+        {"a settings change",
+         [](Draft& d) {
+             d.paper.title = "Mechanics";
+             return QuestionChange::none();
+         }},
+        {"the questions taken again as they are",
+         [](Draft&) { return QuestionChange::any(); }},
+        {"the first of the two edited",
+         [](Draft& d) {
+             statement(d, 3) += " (again)";
+             return QuestionChange::any();
+         }},
+        {"and made alike again",
+         [](Draft& d) {
+             at(d, 3) = at(d, 4);
+             return QuestionChange::any();
+         }},
+        {"a third one alike",
+         [](Draft& d) {
+             d.paper.questions.insert(d.paper.questions.begin() + 1, at(d, 4));
+             return QuestionChange::any();
+         }},
+    };
+    Draft d = paper_of(6);
+    // Positions 2 and 3 hold the same question, 3 and 4 after the insertion
+    // in front.
+    at(d, 3) = at(d, 2);
+    KeptCheck kept;
+    kept.refresh(d);
+    std::vector<std::pair<std::uint64_t, Question>> given;  // every serial seen, with its content
+    const auto note = [&]() {
+        for (std::size_t i = 0; i < d.paper.questions.size(); ++i) {
+            const std::uint64_t serial = kept.content_serial(i);
+            const auto seen = std::find_if(given.begin(), given.end(),
+                                           [&](const auto& g) { return g.first == serial; });
+            if (seen == given.end())
+                given.emplace_back(serial, at(d, i));
+            else
+                EXPECT_TRUE(seen->second == at(d, i)) << "serial " << serial << " at " << i;
+        }
+    };
+    note();
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        const std::vector<Question> before = d.paper.questions;
+        std::vector<std::uint64_t> serials;
+        for (std::size_t i = 0; i < before.size(); ++i) serials.push_back(kept.content_serial(i));
+        kept.refresh(d, e.apply(d));
+        for (std::size_t i = 0; i < std::min(before.size(), d.paper.questions.size()); ++i) {
+            if (before[i] == at(d, i))
+                EXPECT_EQ(kept.content_serial(i), serials[i]) << "position " << i;
+            else
+                EXPECT_NE(kept.content_serial(i), serials[i]) << "position " << i;
+        }
+        note();
+        expect_as_full_check(kept, d, e.name);
+    }
 }
 
 // The work of one keystroke does not grow with the paper: at 100 and 800

@@ -33,12 +33,22 @@ export async function startDriver(env) {
 export class Session {
   constructor(base, id) { this.base = base; this.id = id; }
 
-  static async create(base, binary, args) {
-    const r = await fetch(`${base}/session`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } } }),
-    });
+  // The driver answers the session request only once the program's window is
+  // up, and waits for ever on a program that could not open one: the request
+  // gives up after `timeout` ms.
+  static async create(base, binary, args, { timeout = 120000 } = {}) {
+    let r;
+    try {
+      r = await fetch(`${base}/session`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } } }),
+        signal: AbortSignal.timeout(timeout),
+      });
+    } catch (e) {
+      if (e.name !== 'TimeoutError') throw e;
+      throw new Error(`no session: ${binary} opened no window within ${timeout / 1000} s`);
+    }
     const j = await r.json();
     if (!j.value || !j.value.sessionId) throw new Error(`no session: ${JSON.stringify(j)}`);
     return new Session(base, j.value.sessionId);

@@ -5,15 +5,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgram, expectAccessible, expectSecondStartRefused } from '../lib/host.mjs';
 import { join } from 'node:path';
-import { T, fixtures, openCopy, pick, player, ready } from './player.mjs';
+import { T, atRest, fixtures, openCopy, pick, player, ready } from './player.mjs';
 
 // Both themes of the screen shown now.
 async function checkBoth(page, label) {
   for (let i = 0; i < 2; i++) {
     const theme = await page.getAttribute('.app', 'data-theme');
     // The page at rest: no tip opened by the pointer left on the last button clicked.
-    await page.mouse.move(1, 1);
-    await page.waitForTimeout(50);
+    await atRest(page);
     await expectAccessible(page, `${label}, ${theme}`);
     await page.click('.theme-switch');
     await page.waitForFunction((was) => document.querySelector('.app').getAttribute('data-theme') !== was, theme);

@@ -8,12 +8,14 @@ import { fixtures, openForm, pick, player, ready } from './player.mjs';
 
 const locale = (lang) => (lang === 'fr' ? 'fr-FR' : 'en-US');
 
-// Moves on with Next until the current question shows a picture.
+// Moves on with Next until the current question shows a picture: each
+// question looked at once it is drawn (its title is no longer the last one's).
 async function questionWithPicture(page) {
   for (let i = 0; i < 6; i++) {
     if (await page.locator('img[src]').count()) return;
+    const title = await page.textContent('#q-title');
     await page.click('#next');
-    await page.waitForTimeout(100);
+    await page.waitForFunction((was) => document.querySelector('#q-title')?.textContent !== was, title);
   }
   throw new Error('no question shows a picture');
 }

@@ -104,8 +104,9 @@ export { textIs };
 export function writeFile(path, bytes) { writeFileSync(path, bytes); }
 
 // The page at rest for an accessibility check: the pointer off the buttons
-// (a tip it opened is a passing state, not the page).
+// (a tip it opened is a passing state, not the page), once the page knows it
+// (no button hovered: its tip has no box).
 export async function atRest(page) {
   await page.mouse.move(1, 1);
-  await page.waitForTimeout(50);
+  await page.waitForFunction(() => !document.querySelector('[data-icon]:hover'));
 }

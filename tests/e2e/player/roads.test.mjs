@@ -37,9 +37,9 @@ for (const lang of ['en', 'fr']) {
       await openForm(page, { name: 'Zoé Martin', code: `  ${fx.manifest.openingPhrase} ` });
       await startExam(page, t);
       await tick(page, 0);
+      // Stored in the turn that takes the answer, before the tick is drawn:
+      // once it shows, a reload (the program started anew) finds it.
       await page.waitForSelector('label.option.checked');
-      // Saved at once with the answer: a reload starts the program anew.
-      await page.waitForTimeout(200);
       page.on('dialog', (d) => d.accept());
       await page.reload();
       await page.waitForSelector('section.welcome');

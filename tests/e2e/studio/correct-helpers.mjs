@@ -6,6 +6,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { programBinary } from '../lib/host.mjs';
+import { paperIn } from './studio.mjs';
 
 export const studio = () => programBinary('KIV_STUDIO_TEST');
 
@@ -76,15 +77,15 @@ export const TEXTS = {
   },
 };
 
-// The tool bar's views, in their order.
-// A paper named by the address (`open`, the fixture papers titled "Fixture") is
-// fetched after start-up: the view is shown once it is in, so that nothing the
-// test types is drawn away by its arrival.
-export async function showView(page, which) {
+// The tool bar's views, in their order. The view is shown once start-up has
+// put the test's paper in (`paper`, the fixture the test opened or had
+// stored; without one, the new paper of an empty store, in once the view is
+// drawn), so that nothing the test does there is drawn away by its arrival.
+export async function showView(page, which, paper) {
   const n = { write: 0, settings: 1, publish: 2, correct: 3 }[which];
-  await page.waitForSelector('.spaces button');
-  if (new URL(page.url()).searchParams.has('open'))
-    await page.waitForFunction(() => document.querySelector('.brand')?.textContent.includes('Fixture'), null, { timeout: 30000 });
+  if (paper) await paperIn(page, paper);
+  // The view is drawn once start-up has put its first paper in.
+  await page.waitForSelector('.studio-main', { timeout: 30000 });
   await page.locator('.spaces button').nth(n).click();
   await page.waitForSelector(which === 'publish' ? '.publish' : '.correct');
 }

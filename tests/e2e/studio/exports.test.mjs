@@ -5,7 +5,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { LANGS, T, fixture, importFile, menuItem, noticeIs, questionsAre, waitForSave, withStudio } from './studio.mjs';
+import { LANGS, T, fixture, importFile, menuItem, noticeIs, paperIn, questionsAre, waitForSave, withStudio } from './studio.mjs';
 
 describe('export, New and the AI prompt', { concurrency: 4 }, () => {
   for (const lang of LANGS) {
@@ -56,6 +56,8 @@ describe('export, New and the AI prompt', { concurrency: 4 }, () => {
         + '## Q q1\nPick one.\n- [x] yes\n- [ ] no\n';
       await withStudio('exports-hostile', lang, async ({ page, host }) => {
         await importFile(page, 'hostile.zuv.md', Buffer.from(paper));
+        // One question, as the new paper has: the title tells the imported one.
+        await paperIn(page, paper);
         await questionsAre(page, 1);
         const saved = async (suffix) => {
           for (let i = 0; i < 100; i++) {
@@ -123,6 +125,27 @@ describe('export, New and the AI prompt', { concurrency: 4 }, () => {
       });
     });
   }
+
+  // A file name holds 255 bytes: a longer title is cut in the name, never refused.
+  test('a 310-character title exports under a name cut to 255 bytes, extension kept', async () => {
+    const title = 'Lampes en série '.repeat(20).slice(0, 310);
+    const paper = `---\ntitle: ${title}\nlang: fr\n---\n\n## Q q1\nPick one.\n- [x] yes\n- [ ] no\n`;
+    await withStudio('exports-long-title', 'en', async ({ page, host }) => {
+      const alerts = [];
+      page.on('dialog', (d) => { alerts.push(d.message()); d.dismiss(); });
+      await importFile(page, 'long.zuv.md', Buffer.from(paper));
+      // One question, as the new paper has: the title tells the imported one.
+      await paperIn(page, paper);
+      await questionsAre(page, 1);
+      await menuItem(page, 'Export', 'Export .zuvz');
+      const slug = 'lampes-en-serie-'.repeat(19) + 'lampes';
+      const name = `${slug.slice(0, 250)}.zuvz`;
+      assert.equal(Buffer.byteLength(name), 255);
+      const bundle = await waitForSave(host, name);
+      assert.equal(bundle.subarray(0, 2).toString(), 'PK');
+      assert.deepEqual(alerts, []);
+    });
+  });
 
   test('a save that fails tells so; a cancelled one changes nothing', async () => {
     await withStudio('save-outcomes', 'en', async ({ page, host }) => {

@@ -9,7 +9,7 @@ import AxeBuilder from '@axe-core/playwright';
 import { withProgram } from '../lib/host.mjs';
 import { TWO_THEMES } from './write-helpers.mjs';
 import { PHRASE, showView, studio } from './correct-helpers.mjs';
-import { LANGS, T } from './studio.mjs';
+import { LANGS, T, paperIn } from './studio.mjs';
 
 const LANDMARK_RULES = new Set([
   'landmark-one-main', 'page-has-heading-one', 'region', 'landmark-no-duplicate-main', 'landmark-unique',
@@ -42,8 +42,7 @@ describe('focus and landmarks', { concurrency: 2 }, () => {
   for (const lang of LANGS) {
     test(`identity, publishing and unlocking by keyboard (${lang})`, async () => {
       await withProgram(studio(), `focus-${lang}`, async ({ page, host }) => {
-        await page.waitForFunction(() => document.querySelector('.brand')?.textContent.includes('Fixture'), null,
-          { timeout: 30000 });
+        await paperIn(page, TWO_THEMES);
         await page.waitForSelector('.editor');
         await expectLandmarks(page, 'write');
         await page.locator('.spaces button').nth(1).click();
@@ -69,7 +68,7 @@ describe('focus and landmarks', { concurrency: 2 }, () => {
 
         // The identity was kept: unlocked again after a reload, by keyboard.
         await page.reload();
-        await showView(page, 'correct');
+        await showView(page, 'correct', TWO_THEMES);
         await expectLandmarks(page, 'correct');
         assert.equal(await page.textContent('main h1'), T[lang].tabs[3]);
         await page.fill('#id-pass', PHRASE);

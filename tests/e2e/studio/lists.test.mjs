@@ -5,6 +5,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { LANGS, typeStatement, withStudio } from './studio.mjs';
+import { settled } from './write-helpers.mjs';
 
 // Both clicks are dispatched in one page task: no patch can come between.
 async function clickTwiceInOneDrawing(page, selector) {
@@ -16,15 +17,6 @@ const count = (page, rows) => page.locator(rows).count();
 async function countIs(page, rows, n) {
   await page.waitForFunction(([s, want]) => document.querySelectorAll(s).length === want, [rows, n], { timeout: 15000 })
     .catch(async () => { throw new Error(`${rows}: wanted ${n}, got ${await count(page, rows)}`); });
-}
-
-// A round trip through the program: the theme switch is clicked after the
-// clicks under test and its answer comes after theirs (events are handled in
-// order), so once the theme has changed every earlier click has been drawn.
-async function settled(page) {
-  const theme = await page.getAttribute('.app.studio', 'data-theme');
-  await page.click('.studio-top .theme-switch');
-  await page.waitForFunction((t) => document.querySelector('.app.studio').dataset.theme !== t, theme);
 }
 
 const ADDS = [

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgram, expectAccessible } from '../lib/host.mjs';
-import { studio, settle } from './write-helpers.mjs';
+import { settle, settled, studio } from './write-helpers.mjs';
 
 for (const lang of ['en', 'fr']) {
   test(`the student preview (${lang})`, async () => {
@@ -33,7 +33,7 @@ for (const lang of ['en', 'fr']) {
       // Clicking an option in the preview ticks nothing and changes nothing.
       const option = page.locator(`${frame} input`).first();
       await option.click({ force: true });
-      await page.waitForTimeout(200);
+      await settled(page);
       assert.equal(await option.isChecked(), false);
 
       await phone.click();

@@ -40,7 +40,7 @@ for (const lang of ['en', 'fr']) {
 
   test(`identity and publishing in each mode (${lang})`, async () => {
     await withProgram(studio(), `publish-${lang}`, async ({ page, host }) => {
-      await showView(page, 'publish');
+      await showView(page, 'publish', TWO_THEMES);
       assert.equal(await page.locator(publishButton).isDisabled(), true);  // no identity
       await createIdentity(page, t, host);
       const fingerprint = await page.textContent('.identity .notice strong.mono');
@@ -109,7 +109,7 @@ for (const lang of ['en', 'fr']) {
 
       // After a reload the kept identity asks for its pass phrase.
       await page.reload();
-      await showView(page, 'publish');
+      await showView(page, 'publish', TWO_THEMES);
       await textIs(page, '.identity p.notice', t.kept);
       await page.fill('#id-pass', 'not the phrase at all');
       await page.click('form.unlock button[type=submit]');
@@ -121,12 +121,12 @@ for (const lang of ['en', 'fr']) {
 
       // Forgotten: gone after the next reload too.
       await page.reload();
-      await showView(page, 'publish');
+      await showView(page, 'publish', TWO_THEMES);
       await page.waitForSelector('.identity button.link:not(.create-other)');
       await page.click('.identity button.link:not(.create-other)');
       await page.waitForSelector('form.create');
       await page.reload();
-      await showView(page, 'publish');
+      await showView(page, 'publish', TWO_THEMES);
       await page.waitForSelector('form.create');
       assert.equal(await page.locator('.identity p.notice').count(), 0);
       assert.equal(await page.locator('form.unlock').count(), 0);
@@ -136,7 +136,7 @@ for (const lang of ['en', 'fr']) {
   test(`publishing refused while the paper has an error (${lang})`, async () => {
     const broken = TWO_THEMES.replace('- [x] a\n', '- [ ] a\n');  // b1 has no right answer
     await withProgram(studio(), `publish-refused-${lang}`, async ({ page }) => {
-      await showView(page, 'publish');
+      await showView(page, 'publish', broken);
       await textIs(page, '.publish > p.notice.warn[role=alert]', t.errors);
       await page.fill('#new-pass', PHRASE);
       await page.fill('#new-pass-2', PHRASE);

@@ -39,8 +39,8 @@ async function saveThroughDialog(session, env, click, target) {
     if (!dialog) await sleep(100);
   }
   assert.ok(dialog, `the save dialog for ${target}`);
-  await sleep(300);
-  execFileSync('xdotool', ['windowfocus', dialog, 'key', 'ctrl+a', 'type', '--delay', '5', target], { env });
+  // Typed once the dialog holds the focus (its name field takes it as it is shown).
+  execFileSync('xdotool', ['windowfocus', '--sync', dialog, 'key', 'ctrl+a', 'type', '--delay', '5', target], { env, timeout: 30000 });
   execFileSync('xdotool', ['key', 'Return'], { env });
   for (let i = 0; i < 200 && !existsSync(target); i++) await sleep(50);
   assert.ok(existsSync(target), `${target} written`);

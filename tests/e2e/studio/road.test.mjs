@@ -16,7 +16,7 @@ for (const lang of ['en', 'fr']) {
   test(`studio publishes, player takes, studio corrects (${lang})`, async () => {
     await withProgram(studio(), `road-studio-${lang}`, async ({ page: teacher, host: studioHost }) => {
       // Publishing.
-      await showView(teacher, 'publish');
+      await showView(teacher, 'publish', TWO_THEMES);
       await teacher.fill('#new-pass', PHRASE);
       await teacher.fill('#new-pass-2', PHRASE);
       await teacher.click('form.create button[type=submit]');

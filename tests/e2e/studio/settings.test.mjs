@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgram, expectAccessible } from '../lib/host.mjs';
-import { studio, TEXTS, settle } from './write-helpers.mjs';
+import { settle, settled, studio, TEXTS } from './write-helpers.mjs';
 
 async function openSettings(page) {
   await page.waitForSelector('.studio-main .write', { timeout: 20000 });
@@ -82,11 +82,11 @@ for (const lang of ['en', 'fr']) {
       const boxes = page.locator('label.check[lang] input');
       await boxes.nth(1).check();
       await boxes.nth(0).check();
-      await page.waitForTimeout(100);
+      await settled(page);
       assert.equal(await boxes.nth(0).isChecked(), true);
       assert.equal(await boxes.nth(1).isChecked(), true);
       await boxes.nth(1).uncheck();
-      await page.waitForTimeout(100);
+      await settled(page);
       assert.equal(await boxes.nth(1).isChecked(), false);
 
       // Scoring: the pressed button follows.

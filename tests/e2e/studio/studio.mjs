@@ -59,6 +59,21 @@ export function withStudio(name, lang, body, options = {}) {
   });
 }
 
+// The test's own paper in the studio: the tool bar's brand shows its title
+// (`paper` is the fixture's .zuv.md text, its title read from its front
+// matter). Start-up reads the stored draft first and fetches a paper the
+// address names (`open`) after it, and an import takes turns of its own, so
+// the page shows another paper at first.
+export async function paperIn(page, paper) {
+  const title = /^title: *(.*?) *$/m.exec(paper)?.[1];
+  if (!title) throw new Error('the paper has no title to wait for');
+  await page.waitForFunction((t) => document.querySelector('.brand .muted')?.textContent === ` · ${t}`, title,
+    { timeout: 30000 }).catch(async () => {
+    const got = await page.evaluate(() => document.querySelector('.brand')?.textContent ?? '(no brand)');
+    throw new Error(`paper: wanted ${JSON.stringify(title)} in the brand, got ${JSON.stringify(got)}`);
+  });
+}
+
 export const notice = (page) => page.locator('.status-line [role="status"] > span').first();
 
 export async function noticeIs(page, want) {

@@ -95,8 +95,9 @@ test('start, import and export in the real window', async () => {
       if (!dialog) await sleep(100);
     }
     assert.ok(dialog, 'the save dialog opened');
-    await sleep(300);  // the dialog's name field takes the focus once shown
-    execFileSync('xdotool', ['windowfocus', dialog, 'key', 'ctrl+a', 'type', '--delay', '5', target], { env: h.env });
+    // Typed once the dialog holds the focus (its name field takes it as it is shown).
+    execFileSync('xdotool', ['windowfocus', '--sync', dialog, 'key', 'ctrl+a', 'type', '--delay', '5', target],
+      { env: h.env, timeout: 30000 });
     execFileSync('xdotool', ['key', 'Return'], { env: h.env });
     for (let i = 0; i < 200 && !existsSync(target); i++) await sleep(50);
     const text = readFileSync(target, 'utf8');

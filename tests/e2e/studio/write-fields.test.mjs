@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgram } from '../lib/host.mjs';
-import { studio, TEXTS, writeView } from './write-helpers.mjs';
+import { settled, studio, TEXTS, writeView } from './write-helpers.mjs';
 
 for (const lang of ['en', 'fr']) {
   const t = TEXTS[lang];
@@ -70,7 +70,7 @@ for (const lang of ['en', 'fr']) {
       // The first answer's up button and the last one's down button change nothing.
       await page.locator('.answers .answer').nth(0).locator('.block-actions button').nth(0).click();
       await page.locator('.answers .answer').nth(3).locator('.block-actions button').nth(1).click();
-      await page.waitForTimeout(200);
+      await settled(page);
       assert.deepEqual(await page.$$eval('.answer-text', (n) => n.map((e) => e.value)), texts);
     }, { query: { lang } });
   });

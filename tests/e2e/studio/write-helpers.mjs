@@ -104,10 +104,24 @@ Which letter is first?
 RULE: Letters.
 `;
 
-// Before an accessibility check: no tip shown by the pointer or the focus, and
-// their fade finished, so that the page is checked as it rests.
+// Before an accessibility check: no tip shown by the pointer or the focus
+// (a tip appears whole and has a box only while it may show), so that the
+// page is checked as it rests.
 export async function settle(page) {
   await page.mouse.move(0, 0);
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
-  await page.waitForTimeout(400);
+  await page.waitForFunction(() => [...document.querySelectorAll('[data-icon] > .tip')]
+    .every((tip) => getComputedStyle(tip).display === 'none'));
+}
+
+// A round trip through the program: the theme switch clicked after the
+// events under test is answered after theirs (events are handled in order),
+// so once the theme has changed every earlier event has been handled and
+// drawn. Clicked twice: the theme ends as it was.
+export async function settled(page) {
+  for (let i = 0; i < 2; i++) {
+    const theme = await page.getAttribute('.app.studio', 'data-theme');
+    await page.click('.studio-top .theme-switch');
+    await page.waitForFunction((t) => document.querySelector('.app.studio').dataset.theme !== t, theme);
+  }
 }

@@ -35,18 +35,18 @@ ui::Task<void> export_zuvz(ui::Signal<WorkState> work) {
         alert_cannot_write();
         co_return;
     }
-    (void)co_await offer_file(edit::export_stem(draft) + ".zuvz", std::move(*bytes));
+    (void)co_await offer_file(edit::export_file_name(draft.paper, ".zuvz"), std::move(*bytes));
 }
 
 ui::Task<void> save_source(ui::Signal<WorkState> work) {
     const auto& draft = work.peek().draft;
-    (void)co_await offer_file(edit::export_stem(draft) + ".zuv.md",
+    (void)co_await offer_file(edit::export_file_name(draft.paper, ".zuv.md"),
                               utf8_bytes(edit::paper_text(draft.paper)));
 }
 
 ui::Task<void> export_handout(ui::Signal<WorkState> work) {
     const auto& draft = work.peek().draft;
-    (void)co_await offer_file(edit::export_stem(draft) + "-handout.md",
+    (void)co_await offer_file(edit::export_file_name(draft.paper, "-handout.md"),
                               utf8_bytes(convert::write_handout(draft.paper)));
 }
 
@@ -54,7 +54,7 @@ ui::Task<void> export_moodle_xml(ui::Signal<WorkState> work, ui::Signal<Notice> 
     const auto& draft = work.peek().draft;
     const auto code = highlight::highlight_paper_code(highlight::load_highlighter(), draft.paper);
     auto exported = convert::write_moodle_xml(draft, code);
-    const std::string name = edit::export_stem(draft) + ".xml";
+    const std::string name = edit::export_file_name(draft.paper, ".xml");
     const std::string notes = export_notes_text(exported.notes, lang);
     (void)co_await offer_file(name, utf8_bytes(exported.xml));
     if (!notes.empty()) notice.set(notes);

@@ -61,7 +61,7 @@ ui::Task<void> publish_task(PublishSignals s, const Texts* texts) {
         s.focus.set(PUBLISH_BUTTON_ID);
         co_return;
     }
-    std::string file_name = edit::export_stem(draft.paper) + ".kivpack";
+    std::string file_name = edit::export_file_name(draft.paper, ".kivpack");
     const ui::SaveOutcome outcome = co_await offer_file(file_name, sealed->bytes);
     PublishedRecord record{file_name, draft.paper.title, sealed->bytes};
     publish::PublishSummary summary = publish::published_summary(draft.paper, *sealed);

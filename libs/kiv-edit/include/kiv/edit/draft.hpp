@@ -65,6 +65,9 @@ std::string export_stem(const format::Paper& paper);
 inline std::string export_stem(const Draft& draft) {
     return export_stem(draft.paper);
 }
+// The export stem followed by `ending` (".zuvz", "-handout.md", ...), the stem
+// cut short when the whole would not hold in a file name (255 bytes).
+std::string export_file_name(const format::Paper& paper, std::string_view ending);
 
 // The file name after the last "/" or "\", its stem and extension slugged
 // ("media" for an empty stem; no "." when the extension slugs to nothing).

@@ -38,4 +38,14 @@ std::string_view trim_end(std::string_view s);
 // at either end. Bytes that are not UTF-8 are kept (they are not white space).
 std::string collapse_white_space(std::string_view s);
 
+// The longest file name, in bytes, that the usual file systems take.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+// `stem` then `ending` (an extension such as ".zuvz", or a fixed tail that
+// ends with one such as "-handout.md"), with the stem cut at a character
+// boundary so that the whole holds in kMaxFileNameBytes: the ending is always
+// kept whole, and a name that fits comes back unchanged. An invalid byte of
+// the stem counts as one character. An ending that alone exceeds the limit is
+// returned alone.
+std::string bounded_file_name(std::string_view stem, std::string_view ending);
+
 }  // namespace kiv::format
