@@ -55,6 +55,8 @@ test('a second player on one data folder writes nothing and says so; the first g
     assert.ok(holder, 'the first player runs');
 
     // The second start, as a second click on the launcher would make it.
+    // Held still meanwhile, so that any write in the store is the second's.
+    process.kill(holder, 'SIGSTOP');
     const before = storeListing(storeDir);
     second = await startDriver(environment(home));
     b = await Session.create(second.base, player(), ['--desktop', '--automation']);
@@ -68,6 +70,7 @@ test('a second player on one data folder writes nothing and says so; the first g
     second.stop();
     second = null;
     assert.deepEqual(storeListing(storeDir), before, 'the second start wrote nothing');
+    process.kill(holder, 'SIGCONT');
 
     // The first goes on writing: a second answer, on the next question.
     await a.click('button.next');
@@ -97,9 +100,12 @@ test('a second player on one data folder writes nothing and says so; the first g
       third.stop();
     }
   } finally {
+    for (const pid of programsOn(dataHome, 'kiv-player-test')) process.kill(pid, 'SIGCONT');
     if (b) await b.close().catch(() => {});
+    if (a) await a.close().catch(() => {});
     if (second) second.stop();
     first.stop();
+    for (const pid of programsOn(dataHome, 'kiv-player-test')) process.kill(pid, 'SIGKILL');
     for (let i = 0; i < 600 && programsOn(dataHome, 'kiv-player-test').length; i += 1) await new Promise((r) => { setTimeout(r, 100); });
     rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   }

@@ -52,6 +52,8 @@ test('a second studio on one data folder writes nothing and says so; the first g
     const [holder] = programsOn(dataHome, 'kiv-studio-test');
     assert.ok(holder, 'the first studio runs');
 
+    // Held still meanwhile, so that any write in the store is the second's.
+    process.kill(holder, 'SIGSTOP');
     const before = storeListing(storeDir);
     second = await startDriver(env);
     b = await openStudio(second, 'section.already-open');
@@ -64,6 +66,7 @@ test('a second studio on one data folder writes nothing and says so; the first g
     second.stop();
     second = null;
     assert.deepEqual(storeListing(storeDir), before, 'the second start wrote nothing');
+    process.kill(holder, 'SIGCONT');
 
     // The first goes on, and is the one whose draft is kept.
     await a.execute(setStatement('Which gas do plants give off at night?'));
@@ -83,9 +86,12 @@ test('a second studio on one data folder writes nothing and says so; the first g
       third.stop();
     }
   } finally {
+    for (const pid of programsOn(dataHome, 'kiv-studio-test')) process.kill(pid, 'SIGCONT');
     if (b) await b.close().catch(() => {});
+    if (a) await a.close().catch(() => {});
     if (second) second.stop();
     first.stop();
+    for (const pid of programsOn(dataHome, 'kiv-studio-test')) process.kill(pid, 'SIGKILL');
     for (let i = 0; i < 600 && programsOn(dataHome, 'kiv-studio-test').length; i += 1) await sleep(100);
     rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   }
