@@ -111,11 +111,19 @@ ui::Task<void> hand_in_task(PlayerState s, bool practice) {
 // The saved flag and the marker follow the copy reaching the teacher's hands.
 void copy_delivered(const PlayerState& s) {
     s.saved.set(true);
-    if (const auto& session = s.session.peek()) {
-        const std::string key = session_storage_key(session->package_id, session->name);
-        mark_copy_saved(key);
-        remove_marker_of(key);
+    const std::optional<engine::ExamSession>& session = s.session.peek();
+    if (!session) return;
+    const std::string key = session_storage_key(session->package_id, session->name);
+    // The candidate's file now holds the copy the store could not keep: the
+    // stored session may end, and the copy go beside it if the store takes
+    // it by now.
+    if (!s.copy_stored.peek()) {
+        if (const std::optional<HeldCopy>& copy = s.sealed_copy.peek())
+            s.copy_stored.set(store_copy(key, *copy, s));
+        persist_session(*session, s);
     }
+    mark_copy_saved(key);
+    remove_marker_of(key);
 }
 
 ui::Task<void> save_copy_task(std::string name, std::string base64, PlayerState s) {
@@ -287,17 +295,22 @@ void hand_in(const PlayerState& s) {
         record = engine::finish_session(*session);
         key = session_storage_key(session->package_id, session->name);
     });
-    persist_session(*s.session.peek(), s);
     const bool practice = view->header.practice;
-    if (practice) remove_marker_of(key);
-    s.unfinished_title.set(std::nullopt);
+    bool stored = false;
+    bool held_back = false;  // sealed, but the store refused the copy
     if (auto sealed = crypto::seal_copy(view->header, record, crypto::os_random())) {
         HeldCopy copy{std::move(sealed->bytes), std::move(sealed->receipt)};
-        store_copy(key, copy, s);
+        stored = store_handed_in(*s.session.peek(), copy, s);
+        held_back = !stored;
         s.sealed_copy.set(std::move(copy));
     } else {
+        persist_session(*s.session.peek(), s);
         s.error.set(texts_of(s)[5]);
     }
+    s.copy_stored.set(stored);
+    // Until its copy is kept somewhere, the session stays in progress here.
+    if (practice && !held_back) remove_marker_of(key);
+    s.unfinished_title.set(std::nullopt);
     ui::spawn(&hand_in_task, s, practice);
 }
 

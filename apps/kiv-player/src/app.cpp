@@ -95,9 +95,9 @@ Node header_bar(const PlayerState& s, const PlayerTexts& t, const std::string& b
         for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
         // The language's own name is read after the visible code: a name that
         // leaves out the shown text confuses speech input.
-        prefs.push_back(
-            button({title(t[75]), attr("lang", code), on_click([s, to = *target] { s.lang.set(to); })},
-                   {text(upper), span({class_("sr-only")}, {" " + sv(t[75])})}));
+        prefs.push_back(button({class_("lang-switch"), title(t[75]), attr("lang", code),
+                                on_click([s, to = *target] { s.lang.set(to); })},
+                               {text(upper), span({class_("sr-only")}, {" " + sv(t[75])})}));
     }
     return header({class_("top")},
                   {span({class_("brand")}, {brand}), div({class_("prefs")}, std::move(prefs))});
@@ -138,6 +138,7 @@ PlayerState use_player_state() {
         // 29 and 30 come with their effects, below.
         Signal<std::size_t>(nullptr),
         Signal<Screen>(nullptr),
+        use_signal(false),
         use_signal(false),
     };
 }

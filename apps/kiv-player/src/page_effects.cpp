@@ -34,6 +34,8 @@ void focus_screen_heading(ui::Signal<Screen> screen, ui::Signal<Screen> last_scr
         ui::run_script(
             "setTimeout(() => { const a = document.activeElement;"
             " if (a && a !== document.body && document.querySelector('main').contains(a)) return;"
+            " const f = document.querySelector('main [data-focus-first]');"
+            " if (f) { f.focus({ preventScroll: true }); return; }"
             " const h = document.getElementById('q-title') || document.getElementById('name') ||"
             " document.querySelector('main h1, main h2'); if (!h) return;"
             " if (h.tagName !== 'INPUT' && !h.hasAttribute('tabindex')) h.setAttribute('tabindex', '-1');"

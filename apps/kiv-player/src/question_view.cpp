@@ -67,7 +67,7 @@ Node question_view(const QuestionViewProps& p) {
     const bool reported = p.state.reported;
     return article(
         {class_("question"), aria("labelledby", "q-title")},
-        {header({class_("question-head")}, std::move(head)), render_statement_blocks(q, p.content),
+        {header({class_("question-head")}, std::move(head)), render_statement_blocks(q, p.content, t),
          fieldset({class_("options")}, std::move(options)),
          div({class_("question-marks")},
              {IconButton({.label = std::string(t[63]),
@@ -103,7 +103,7 @@ std::string answer_kind_text(const format::Question& q, const format::Paper& pap
            std::string(t[49]);
 }
 
-Node render_statement_blocks(const format::Question& q, const QuestionContext& c) {
+Node render_statement_blocks(const format::Question& q, const QuestionContext& c, const PlayerTexts& texts) {
     Children blocks;
     std::uint32_t code_ordinal = 0;
     for (std::size_t i = 0; i < q.blocks.size(); ++i) {
@@ -112,7 +112,7 @@ Node render_statement_blocks(const format::Question& q, const QuestionContext& c
         if (const auto* t = std::get_if<format::TextBlock>(&b)) {
             inner = div({class_("prose"), inner_html(rich_text(t->text, formulas_of(c), c.media))});
         } else if (const auto* code = std::get_if<format::CodeBlock>(&b)) {
-            inner = render_code_block(*code, tokens_for(c, q.id, code_ordinal++));
+            inner = render_code_block(*code, tokens_for(c, q.id, code_ordinal++), texts);
         } else {
             inner = media_block(std::get<format::MediaBlock>(b), c);
         }
@@ -121,7 +121,8 @@ Node render_statement_blocks(const format::Question& q, const QuestionContext& c
     return div({class_("statement")}, std::move(blocks));
 }
 
-Node render_code_block(const format::CodeBlock& block, const format::CodeTokensBlock* tokens) {
+Node render_code_block(const format::CodeBlock& block, const format::CodeTokensBlock* tokens,
+                       const PlayerTexts& texts) {
     std::vector<format::TokenLine> plain;
     if (!tokens) {
         std::size_t at = 0;
@@ -146,7 +147,12 @@ Node render_code_block(const format::CodeBlock& block, const format::CodeTokensB
         runs.push_back(text("\n"));
         rows.push_back(span({key(std::to_string(n)), class_(hl ? "line hl" : "line")}, std::move(runs)));
     }
-    return el("figure", {class_("code")},
+    // The figure is what scrolls (its caption with its lines): focused, the
+    // arrow keys scroll it, and its name says what the reader is in.
+    const std::string name = block.language.empty()
+                                 ? std::string(texts[TEXT_CODE_BLOCK])
+                                 : fill_template(texts[TEXT_CODE_BLOCK_IN], {{"language", block.language}});
+    return el("figure", {class_("code"), attr("tabindex", "0"), aria("label", name)},
               {el("figcaption", {class_("code-lang")}, {block.language.empty() ? "code" : block.language}),
                el("pre", {}, {el("code", {}, std::move(rows))})});
 }

@@ -226,7 +226,7 @@ Node ReviewEntry(const format::Paper& paper, const engine::ExamSession& session,
 
     Children kids{h2({}, {text(sv(t[44]) + " " + std::to_string(index + 1) + " "),
                           span({class_(std::string("status-badge ") + st.cls)}, {sv(t[st.text])})}),
-                  p({class_("context muted")}, std::move(context)), render_statement_blocks(*q, content),
+                  p({class_("context muted")}, std::move(context)), render_statement_blocks(*q, content, t),
                   ReviewList(std::move(list))};
     if (!q->rule.empty())
         kids.push_back(p({class_("rule")}, {strong({}, {sv(t[122])}), text(" " + q->rule)}));

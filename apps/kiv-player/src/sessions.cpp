@@ -1,6 +1,7 @@
 #include "sessions.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 
 #include "kiv/crypto/copy.hpp"
@@ -15,11 +16,12 @@ namespace {
 
 // Writes key := value (and key-at := now), each on disk when it returns; a
 // refused write (a full disk, a folder that cannot be written) shows the exam
-// notice and keeps the old value.
-void write_checked(const std::string& key, const std::string& value, bool stamp, const PlayerState& s) {
-    if (!storable(key) || !storable(value)) return;
+// notice and keeps the old value (false).
+bool write_checked(const std::string& key, const std::string& value, bool stamp, const PlayerState& s) {
+    if (!storable(key) || !storable(value)) return false;
     const bool ok = local_storage_set(key, value) && (!stamp || local_storage_stamp(key));
     if (!ok) s.notice.set(player_texts(s.lang.peek())[169]);
+    return ok;
 }
 
 std::optional<engine::ExamSession> decode_stored(const std::optional<std::string>& text) {
@@ -35,13 +37,16 @@ std::optional<engine::ExamSession> decode_stored(const std::optional<std::string
 // zero, unreadable or in the future.
 std::uint32_t seconds_since_stamp(const std::string& key) {
     const std::optional<std::string> stamp = local_storage_get(key + std::string(kStampSuffix));
-    if (!stamp || stamp->empty() || stamp->size() > 19 ||
-        !std::all_of(stamp->begin(), stamp->end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    const long long then = std::stoll(*stamp);
-    const long long now = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    if (!stamp) return 0;
+    // Read without exceptions: a damaged stamp out of range must not stop the
+    // paper from opening under this name, now or at any later try.
+    long long then = 0;
+    const char* const end = stamp->data() + stamp->size();
+    const auto [stop, failure] = std::from_chars(stamp->data(), end, then);
+    if (failure != std::errc() || stop != end) return 0;
+    const long long now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     if (then <= 0 || now <= then) return 0;
     const long long gap = now - then;
     return gap >= 4294967295LL ? engine::kMaxSeconds : static_cast<std::uint32_t>(gap);
@@ -66,8 +71,17 @@ void go_to_question(const PlayerState& s, std::size_t index) {
     persist_session(*s.session.peek(), s);
 }
 
-void store_copy(const std::string& session_key, const HeldCopy& copy, const PlayerState& s) {
-    write_checked(session_key + std::string(kCopySuffix), ui::base64_encode(copy.bytes), false, s);
+bool store_copy(const std::string& session_key, const HeldCopy& copy, const PlayerState& s) {
+    return write_checked(session_key + std::string(kCopySuffix), ui::base64_encode(copy.bytes), false, s);
+}
+
+bool store_handed_in(const engine::ExamSession& finished, const HeldCopy& copy, const PlayerState& s) {
+    const std::string key = session_storage_key(finished.package_id, finished.name);
+    // The copy first: a finished session stored without it would stand for a
+    // copy that nothing holds, where the unfinished one can still be handed in.
+    if (!store_copy(key, copy, s)) return false;
+    persist_session(finished, s);
+    return true;
 }
 
 void mark_copy_saved(const std::string& session_key) {
@@ -113,20 +127,26 @@ void take_stored_session(engine::ExamSession fresh, const PlayerState& s) {
     if (!chosen.finished) mark_in_progress(key, title);
     if (chosen.finished) {
         // The copy handed in from this session is offered again exactly as it
-        // was sealed; only a copy that was never kept is sealed anew.
+        // was sealed, once its framing reads whole as a copy of this package;
+        // a copy never kept, or kept damaged, is sealed anew.
         std::optional<HeldCopy> copy;
+        bool stored = false;
         const std::optional<std::string> kept = local_storage_get(key + std::string(kCopySuffix));
-        if (auto bytes = kept ? ui::base64_decode(*kept) : std::nullopt; bytes && !bytes->empty())
+        if (auto bytes = kept ? ui::base64_decode(*kept) : std::nullopt;
+            bytes && view && crypto::check_copy_layout(view->header, *bytes)) {
             copy = HeldCopy{*bytes, crypto::copy_receipt(*bytes)};
+            stored = true;
+        }
         if (!copy && view) {
             engine::ExamSession again = chosen;
             if (auto sealed =
                     crypto::seal_copy(view->header, engine::finish_session(again), crypto::os_random())) {
                 copy = HeldCopy{std::move(sealed->bytes), std::move(sealed->receipt)};
-                store_copy(key, *copy, s);
+                stored = store_copy(key, *copy, s);
             }
         }
         s.sealed_copy.set(std::move(copy));
+        s.copy_stored.set(stored);
     }
     const bool finished = chosen.finished;
     s.session.set(std::move(chosen));

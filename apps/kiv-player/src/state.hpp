@@ -103,12 +103,16 @@ struct PlayerState {
     ui::Signal<std::size_t> focused_question;
     ui::Signal<Screen> last_screen;
     ui::Signal<bool> opening;  // a picked paper is being opened: the form says so
+    // The sealed copy is in the store beside its session. Until it is, or
+    // until the candidate saved or shared it, the copy screen says that
+    // nothing else holds it.
+    ui::Signal<bool> copy_stored;
     bool operator==(const PlayerState&) const = default;
 
     const PlayerTexts& texts() const { return player_texts(lang.peek()); }
 };
 
-// The root's signals 1 to 28 and 31, made in their fixed order (hooks of the
+// The root's signals 1 to 28, 31 and 32, made in their fixed order (hooks of the
 // calling component); 29 and 30 are made with their effects.
 PlayerState use_player_state();
 

@@ -38,6 +38,9 @@ header.top{display:flex;align-items:center;justify-content:space-between;gap:12p
  border-bottom:1px solid var(--line);background:var(--card)}
 .brand{font-weight:700;font-size:1.05rem;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
 .prefs{display:flex;gap:4px;align-items:center;flex-wrap:wrap}
+/* A long paper title squeezes the buttons beside it: the language's two
+   letters stay side by side instead of breaking anywhere as other text does. */
+.lang-switch{white-space:nowrap}
 main{max-width:52rem;margin:0 auto;padding:16px}
 .card{background:var(--card);border:1px solid var(--line);border-radius:10px;padding:16px 20px;margin:16px 0}
 .muted{color:var(--muted)}
@@ -79,7 +82,7 @@ header.top .prefs [data-icon]>.tip{left:auto;right:0;transform:none}
  border:1px solid var(--line);border-radius:8px;padding:6px;display:flex;flex-direction:column;gap:4px}
 .icon-menu:has(.menu-list) .tip{display:none}
 .theme-switch{}
-.welcome h1,.intro h1,.submitted h1{margin-top:0}
+.welcome h1,.identify h1,.intro h1,.submitted h1{margin-top:0}
 .fingerprint strong{display:block;font-size:1.3rem;margin:4px 0}
 .facts{display:grid;grid-template-columns:max-content 1fr;gap:4px 16px}
 .facts dt{font-weight:600}.facts dd{margin:0}

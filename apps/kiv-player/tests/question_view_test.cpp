@@ -19,7 +19,11 @@ TEST(QuestionView, OptionLabels) {
 
 TEST(QuestionView, CodeBlockWithAndWithoutTokens) {
     kiv::format::CodeBlock block{"", {2}, "a\nb\n"};
-    const std::string plain = to_html(render_code_block(block, nullptr));
+    const std::string plain = to_html(render_code_block(block, nullptr, player_texts(Lang::English)));
+    // A long line scrolls the figure: the keyboard reaches it, and it is named.
+    EXPECT_NE(plain.find("<figure class=\"code\" tabindex=\"0\" aria-label=\"Code block\">"),
+              std::string::npos)
+        << plain;
     EXPECT_NE(plain.find("<figcaption class=\"code-lang\">code</figcaption>"), std::string::npos);
     EXPECT_NE(plain.find("<span class=\"line\"><span class=\"ln\" aria-hidden=\"true\">1</span>"
                          "<span class=\"tok-plain\">a</span>\n</span>"),
@@ -31,7 +35,10 @@ TEST(QuestionView, CodeBlockWithAndWithoutTokens) {
               std::string::npos);
     const kiv::format::CodeTokensBlock tokens{
         "q", 0, {{{kiv::format::TokenKind::Keyword, "if"}, {kiv::format::TokenKind::Plain, " x"}}}};
-    const std::string highlighted = to_html(render_code_block({"py", {}, "if x"}, &tokens));
+    const std::string highlighted =
+        to_html(render_code_block({"py", {}, "if x"}, &tokens, player_texts(Lang::French)));
+    EXPECT_NE(highlighted.find("tabindex=\"0\" aria-label=\"Bloc de code en py\""), std::string::npos)
+        << highlighted;
     EXPECT_NE(highlighted.find("<span class=\"tok-keyword\">if</span><span class=\"tok-plain\"> x</span>"),
               std::string::npos);
 }

@@ -29,7 +29,7 @@ TEST(PlayerTexts, EveryEntryInBothLanguagesWithTheSamePlaceholders) {
         EXPECT_EQ(placeholders(en[i]), placeholders(fr[i])) << i;
         if (!placeholders(en[i]).empty()) ++with_holes;
     }
-    EXPECT_EQ(with_holes, 6u);  // 90, 103, 144, 148, 165, 167
+    EXPECT_EQ(with_holes, 7u);  // 90, 103, 144, 148, 165, 167, 176
     EXPECT_EQ(en[0], ".");
     EXPECT_EQ(fr[0], ",");
     EXPECT_EQ(en[12], fr[12]);

@@ -54,7 +54,7 @@ Node StudioApp() {
     auto work = use_signal(new_work_state(edit::new_paper("", ""), {}));
     auto ready = use_signal(false);
     auto notice = use_signal(Notice{});
-    auto saved = use_signal(false);
+    auto saved = use_signal(DraftStored::NotYet);
     auto recording = use_signal(false);
     auto dark = use_signal(true);
     auto phone_preview = use_signal(false);

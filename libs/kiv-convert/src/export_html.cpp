@@ -1,4 +1,4 @@
-#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "kiv/convert/export.hpp"
 #include "kiv/format/text.hpp"
 #include "kiv/math/split.hpp"
+#include "markdown_tree.hpp"
 #include "util.hpp"
 
 namespace kiv::convert {
@@ -25,25 +26,9 @@ struct Formula {
     bool display = false;
 };
 
-struct ParserDeleter {
-    void operator()(cmark_parser* p) const { cmark_parser_free(p); }
-};
-struct NodeDeleter {
-    void operator()(cmark_node* n) const { cmark_node_free(n); }
-};
-
 // Raw HTML in a paper's Markdown is shown as text, never passed on as markup.
 void html_nodes_to_text(cmark_node* document) {
-    std::vector<cmark_node*> html;
-    cmark_iter* iter = cmark_iter_new(document);
-    for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        if (ev != CMARK_EVENT_ENTER) continue;
-        cmark_node* node = cmark_iter_get_node(iter);
-        const auto type = cmark_node_get_type(node);
-        if (type == CMARK_NODE_HTML_INLINE || type == CMARK_NODE_HTML_BLOCK) html.push_back(node);
-    }
-    cmark_iter_free(iter);
-    for (cmark_node* node : html) {
+    for (cmark_node* node : raw_html_nodes(document)) {
         const char* literal = cmark_node_get_literal(node);
         std::string text = literal ? literal : "";
         cmark_node* replacement;
@@ -63,18 +48,10 @@ void html_nodes_to_text(cmark_node* document) {
 }
 
 std::string render_commonmark(std::string_view markdown) {
-    static const bool registered = [] {
-        cmark_gfm_core_extensions_ensure_registered();
-        return true;
-    }();
-    (void)registered;
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
-    if (cmark_syntax_extension* strike = cmark_find_syntax_extension("strikethrough"))
-        cmark_parser_attach_syntax_extension(parser.get(), strike);
-    cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
-    std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
-    html_nodes_to_text(document.get());
-    char* html = cmark_render_html(document.get(), CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser.get()));
+    const MarkdownTree tree = parse_markdown(markdown);
+    html_nodes_to_text(tree.document.get());
+    char* html = cmark_render_html(tree.document.get(), CMARK_OPT_DEFAULT,
+                                   cmark_parser_get_syntax_extensions(tree.parser.get()));
     std::string out = html ? html : "";
     std::free(html);
     return out;

@@ -2,11 +2,13 @@
 
 #include "kiv/convert/export.hpp"
 #include "kiv/edit/operations.hpp"
+#include "markdown_tree.hpp"
 
 namespace kiv::convert {
 namespace {
 
 using namespace format;
+using namespace std::string_literals;
 
 Question question(std::string id, std::string theme, std::vector<Block> blocks, std::vector<bool> right) {
     Question q;
@@ -82,7 +84,7 @@ TEST(HandoutWriter, FrenchAndEdges) {
     EXPECT_EQ(write_handout(fr),
               "<!-- G\u00E9n\u00E9r\u00E9 par `kiv handout` depuis le corrig\u00E9. Ne pas modifier \u00E0 la main. -->\n\n"
               "# Contr\u00F4le\n\n"
-              "> 1 questions, certaines questions ont plusieurs bonnes r\u00E9ponses. Chaque bonne case coch\u00E9e "
+              "> 1 question, certaines questions ont plusieurs bonnes r\u00E9ponses. Chaque bonne case coch\u00E9e "
               "rapporte une part du point. Une mauvaise r\u00E9ponse co\u00FBte 0,5 point.\n"
               "\n### Question 1\n\n*Plusieurs r\u00E9ponses possibles*\n\n- **A.** opt 1\n- **B.** opt 2\n");
 
@@ -95,6 +97,87 @@ TEST(HandoutWriter, FrenchAndEdges) {
     EXPECT_EQ(many.find("Each correct box"), std::string::npos);
     EXPECT_NE(many.find("- **Z.** opt 26\n"), std::string::npos);
     EXPECT_EQ(many.find("opt 27"), std::string::npos);
+}
+
+// Raw HTML in the paper's texts goes out as the paper shows it, as text: a
+// backslash before each "<" that a Markdown reader would take as markup,
+// "\lt " inside a formula; code, formulas and plain comparisons stay as
+// written.
+TEST(HandoutWriter, RawHtmlGoesOutAsText) {
+    enum class Where { Statement, Option, Description, Alt };
+    struct Case {
+        Where where;
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {Where::Option, "right <script>alert(1)</script>", "- **A.** right \\<script>alert(1)\\</script>\n"},
+        {Where::Statement, "Click <b>here</b> now", "\nClick \\<b>here\\</b> now\n"},
+        {Where::Statement, "<div onclick=\"x()\">\nInside <i>it</i>\n</div>",
+         "\n\\<div onclick=\"x()\">\nInside \\<i>it\\</i>\n\\</div>\n"},
+        {Where::Description, "<script>\nalert(1)\n</script>", "\n\\<script>\nalert(1)\n\\</script>\n"},
+        {Where::Statement, "<!-- hidden --> and <?php x ?>", "\n\\<!-- hidden --> and \\<?php x ?>\n"},
+        {Where::Option, "**<i>x</i>** and [<b>l</b>](https://example.org)",
+         "- **A.** **\\<i>x\\</i>** and [\\<b>l\\</b>](https://example.org)\n"},
+        {Where::Alt, "<img src=x onerror=alert(1)>", "![\\<img src=x onerror=alert(1)>](media/p.png)"},
+        {Where::Statement, "- <b>a</b>\n> <u>b</u>", "\n- \\<b>a\\</b>\n> \\<u>b\\</u>\n"},
+        // An escaped backslash before a tag leaves the tag live: one more.
+        {Where::Statement, "\\\\<b>x</b>", "\n\\\\\\<b>x\\</b>\n"},
+        // A NUL byte, which the parser reads as three bytes: the places it
+        // names are off, and every tag is escaped all the same.
+        {Where::Statement, "a\0b <b>x</b> `<c>`"s, "\na\0b \\<b>x\\</b> `\\<c>`\n"s},
+        // In a formula the tag is a comparison: \lt is the same formula.
+        {Where::Statement, "$a<b$ and $x <y> z$", "\n$a<b$ and $x \\lt y> z$\n"},
+        // Left as they are: code spans, formulas with no tag, links, comparisons, escapes.
+        {Where::Statement, "Type `<b>` to bold", "\nType `<b>` to bold\n"},
+        {Where::Statement, "$$x < y$$ and 1 < 2, a<b", "\n$$x < y$$ and 1 < 2, a<b\n"},
+        {Where::Option, "<https://example.org> \\<b> &lt;i&gt;",
+         "- **A.** <https://example.org> \\<b> &lt;i&gt;\n"},
+    };
+    for (const Case& c : cases) {
+        Paper p;
+        Question q = question("q", "", {TextBlock{"Pick."}}, {true, false});
+        if (c.where == Where::Statement) q.blocks = {TextBlock{c.text}};
+        if (c.where == Where::Option) q.options[0].text = c.text;
+        if (c.where == Where::Description) p.description = c.text;
+        if (c.where == Where::Alt) q.blocks = {MediaBlock{"media/p.png", c.text, MediaKind::Image}};
+        p.questions = {q};
+        const std::string out = write_handout(p);
+        EXPECT_NE(out.find(c.written), std::string::npos) << c.text << "\n---\n" << out;
+        // Read as a Markdown reader reads it, nothing after the banner is markup.
+        const std::string body = out.substr(out.find("-->\n") + 4);
+        const detail::MarkdownTree tree = detail::parse_markdown(body);
+        EXPECT_TRUE(detail::raw_html_nodes(tree.document.get()).empty()) << c.text << "\n---\n" << out;
+    }
+}
+
+// A code block that holds a line of three backquotes gets a longer fence, so
+// that its lines stay code.
+TEST(HandoutWriter, CodeThatHoldsAFenceStaysCode) {
+    Paper p;
+    p.questions = {question("q", "", {CodeBlock{"md", {}, "```\n<b>x</b>\n```"}}, {true})};
+    const std::string out = write_handout(p);
+    EXPECT_NE(out.find("\n````md\n```\n<b>x</b>\n```\n````\n"), std::string::npos) << out;
+}
+
+// The count takes the singular for exactly one question, in both languages.
+TEST(HandoutWriter, QuestionCountPlural) {
+    struct Case {
+        const char* lang;
+        std::size_t questions;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"en", 1, "> 1 question, "}, {"en", 2, "> 2 questions, "}, {"en", 0, "> 0 questions, "},
+        {"fr", 1, "> 1 question, "}, {"fr", 2, "> 2 questions, "},
+    };
+    for (const Case& c : cases) {
+        Paper p;
+        p.lang = c.lang;
+        for (std::size_t i = 0; i < c.questions; ++i)
+            p.questions.push_back(question("q" + std::to_string(i), "", {}, {true, false}));
+        EXPECT_NE(write_handout(p).find(c.summary), std::string::npos) << c.lang << " " << c.questions;
+    }
 }
 
 TEST(HandoutWriter, Points) {

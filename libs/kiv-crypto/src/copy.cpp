@@ -7,11 +7,14 @@
 #include "kiv/crypto/hpke.hpp"
 #include "kiv/crypto/labels.hpp"
 #include "kiv/format/try.hpp"
+#include "magic.hpp"
 
 namespace kiv::crypto {
 
 namespace {
 
+using detail::framed;
+using format::BinaryReader;
 using format::BinaryWriter;
 using namespace copy_layout;
 
@@ -39,6 +42,30 @@ std::expected<SealedCopy, CryptoError> seal_copy(const PackageHeader& header,
     copy.bytes = std::move(out).take();
     copy.receipt = copy_receipt(copy.bytes);
     return copy;
+}
+
+std::expected<CopyLayout, CryptoError> read_copy_layout(std::span<const std::uint8_t> file) {
+    if (!detail::has_magic(file, kMagic)) return std::unexpected(CryptoError::wrong_kind());
+    BinaryReader in(file.subspan(sizeof kMagic));
+    const std::uint8_t version = KIV_TRY(framed(in.take_u8()));
+    if (version != kVersion) return std::unexpected(CryptoError::unsupported_version(version));
+    CopyLayout layout;
+    layout.package_id = KIV_TRY(framed(in.take_array16()));
+    layout.seal_public_key.bytes = KIV_TRY(framed(in.take_array32()));
+    layout.enc = KIV_TRY(framed(in.take_array32()));
+    layout.ciphertext = KIV_TRY(framed(in.take_len_bytes()));
+    KIV_TRY(framed(in.expect_end()));
+    return layout;
+}
+
+std::expected<void, CryptoError> check_copy_layout(const PackageHeader& header,
+                                                   std::span<const std::uint8_t> file) {
+    const CopyLayout layout = KIV_TRY(read_copy_layout(file));
+    if (layout.package_id != header.package_id)
+        return std::unexpected(CryptoError::not_allowed("the copy answers another package"));
+    if (layout.seal_public_key != header.seal_public_key)
+        return std::unexpected(CryptoError::not_allowed("the copy is sealed for another key"));
+    return {};
 }
 
 std::string copy_receipt(std::span<const std::uint8_t> file) {

@@ -5,6 +5,7 @@
 #include "kiv/crypto/file_kind.hpp"
 #include "kiv/crypto/identity.hpp"
 
+#include <optional>
 #include <random>
 
 #include "kiv/crypto/hpke.hpp"
@@ -109,6 +110,82 @@ TEST(Copy, RefusesForeignAndDamagedFiles) {
         {"a byte appended", appended, CryptoError::malformed("trailing bytes")},
     };
     for (const auto& c : cases) EXPECT_EQ(open_copy(c.bytes, f.teacher).error(), c.error) << c.what;
+}
+
+// The framing check, as the player makes it on a kept copy before offering it
+// again: anything but a whole copy of this very package is refused, without
+// any key.
+TEST(Copy, LayoutCheckTakesOnlyAWholeCopyOfThisPackage) {
+    const Fixture f;
+    const Bytes file = seal_copy(f.header, f.record, os_random())->bytes;
+    const auto cut = [&](std::size_t n) { return Bytes(file.begin(), file.begin() + static_cast<long>(n)); };
+    const auto with_length = [&](std::uint32_t n) {
+        Bytes b = file;
+        for (int i = 0; i < 4; ++i) b[85 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+        return b;
+    };
+    const auto ciphertext_bytes = static_cast<std::uint32_t>(file.size() - 89);
+    Bytes appended = file;
+    appended.push_back(0);
+    Bytes v2 = file;
+    v2[4] = 2;
+    Bytes other_key = file;
+    other_key[21] ^= 1;
+    // A copy of another package of the same teacher, and one for another teacher.
+    const PackageHeader other_package =
+        read_package_header(seal_package(f.teacher, test::sample_paper(), {}, {},
+                                         test::options(Opening::none(), std::nullopt, false), os_random())
+                                .value())
+            .value();
+    format::CopyRecord other_record = f.record;
+    other_record.package_id = other_package.package_id;
+    std::mt19937 rng(77);
+    Bytes noise(200);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+
+    const auto truncated = CryptoError::malformed("truncated");
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::optional<CryptoError> error;  // none: the copy is taken
+    } cases[] = {
+        {"the copy whole", file, std::nullopt},
+        {"empty", {}, CryptoError::wrong_kind()},
+        {"three bytes", cut(3), CryptoError::wrong_kind()},
+        {"magic only", cut(4), truncated},
+        {"cut in the package id", cut(20), truncated},
+        {"header only", cut(kCopyHeaderBytes), truncated},
+        {"cut in the encapsulated key", cut(84), truncated},
+        {"cut in the length", cut(88), truncated},
+        {"no ciphertext", cut(89), truncated},
+        {"200 bytes", cut(200), truncated},
+        {"last byte missing", cut(file.size() - 1), truncated},
+        {"a byte appended", appended, CryptoError::malformed("trailing bytes")},
+        {"length one too large", with_length(ciphertext_bytes + 1), truncated},
+        {"length one too small", with_length(ciphertext_bytes - 1), CryptoError::malformed("trailing bytes")},
+        {"version 2", v2, CryptoError::unsupported_version(2)},
+        {"200 random bytes", noise, CryptoError::wrong_kind()},
+        {"another package", seal_copy(other_package, other_record, os_random())->bytes,
+         CryptoError::not_allowed("the copy answers another package")},
+        {"another seal key", other_key, CryptoError::not_allowed("the copy is sealed for another key")},
+    };
+    for (const auto& c : cases) {
+        const auto checked = check_copy_layout(f.header, c.bytes);
+        if (!c.error) {
+            EXPECT_TRUE(checked.has_value()) << c.what << ": " << crypto_error_name(checked.error());
+            continue;
+        }
+        ASSERT_FALSE(checked.has_value()) << c.what;
+        EXPECT_EQ(checked.error(), *c.error) << c.what;
+    }
+    ASSERT_GT(file.size(), 200u);  // the cut at 200 falls inside the ciphertext
+
+    // The fields read are the file's own, the ciphertext a view into it.
+    const CopyLayout layout = read_copy_layout(file).value();
+    EXPECT_EQ(layout.package_id, f.header.package_id);
+    EXPECT_EQ(layout.seal_public_key, f.header.seal_public_key);
+    EXPECT_EQ(layout.ciphertext.data(), file.data() + 89);
+    EXPECT_EQ(layout.ciphertext.size(), ciphertext_bytes);
 }
 
 TEST(Copy, OtherTeacherOrAlteredBytesAreWrongSecret) {

@@ -102,10 +102,11 @@ export async function keepScreenshot(page, name) {
 // Runs body({ page, host, context, browser }) against a fresh host and browser.
 // `ready` is a selector waited for after the first load; `query` adds keys to
 // the page address; `locale` sets the browser language; `browserArgs` are
-// added to Chromium's command line.
+// added to Chromium's command line; `storeDir` is the store folder of a
+// program started again on it (left in place).
 export async function withProgram(binary, name, body,
-  { permissions = [], ready = 'body', query = {}, files, locale = 'en-US', browserArgs = [] } = {}) {
-  const host = await startHost(binary, { files });
+  { permissions = [], ready = 'body', query = {}, files, locale = 'en-US', browserArgs = [], storeDir } = {}) {
+  const host = await startHost(binary, { files, storeDir });
   const browser = await launch(browserArgs);
   try {
     const context = await browser.newContext({ locale });

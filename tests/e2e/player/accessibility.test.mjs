@@ -1,11 +1,17 @@
 // axe-core on every screen of the player, in both themes and both languages
 // (no serious or critical finding), and the exam road done with the keyboard
-// alone.
+// alone; a long code line scrolled by keyboard, the open form's heading, and
+// the language button at 160 %.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+<<<<<<< HEAD
 import { withProgram, expectAccessible, expectSecondStartRefused } from '../lib/host.mjs';
+=======
+import AxeBuilder from '@axe-core/playwright';
+import { withProgram, expectAccessible } from '../lib/host.mjs';
+>>>>>>> main
 import { join } from 'node:path';
-import { T, atRest, fixtures, openCopy, pick, player, ready } from './player.mjs';
+import { T, atRest, fixtures, openCopy, pick, player, ready, tick } from './player.mjs';
 
 // Both themes of the screen shown now.
 async function checkBoth(page, label) {
@@ -140,9 +146,131 @@ for (const lang of ['en', 'fr']) {
   });
 }
 
+<<<<<<< HEAD
 test('a second start on the data folder of a running player: its screen, in both languages', async () => {
   await expectSecondStartRefused(player(), 'player', {
     en: 'Kivalde is already open on this computer. Go on in the window that is open; you can close this one.',
     fr: 'Kivalde est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez fermer celle-ci.',
   }, ready);
 });
+=======
+// What the code blocks, the open form and the language button are named.
+const NAMES = {
+  en: { codeBlock: 'Code block in py', openForm: 'Before you start', langButton: 'FR' },
+  fr: { codeBlock: 'Bloc de code en py', openForm: 'Avant de commencer', langButton: 'EN' },
+};
+
+// axe-core as everywhere, and its check that a region that scrolls can be
+// reached by keyboard whatever impact it is given.
+async function expectReachable(page, label) {
+  const result = await new AxeBuilder({ page }).withRules(['scrollable-region-focusable']).analyze();
+  assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), [],
+    `${label}: a region that scrolls cannot be reached by keyboard`);
+  await expectAccessible(page, label);
+}
+
+// The code block of the question shown: it holds a line too long for it,
+// takes the focus by Tab, carries its name, and the arrow keys scroll it
+// without moving to another question (`current` reads which is shown).
+async function checkCodeBlock(page, name, label, current) {
+  const figure = page.getByRole('figure', { name, exact: true });
+  assert.equal(await figure.count(), 1, `${label}: the code block named "${name}"`);
+  const [scroll, client] = await figure.evaluate((f) => [f.scrollWidth, f.clientWidth]);
+  assert.ok(scroll > client, `${label}: the code line is longer than its block (${scroll}, ${client})`);
+  await atRest(page);
+  await expectReachable(page, label);
+  const shown = await current(page);
+  await tabTo(page, (el) => el.matches('figure.code'));
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => document.querySelector('figure.code').scrollLeft > 0);
+  // A change of theme goes to the program after the key: once it is drawn,
+  // so is whatever the key did.
+  const theme = await page.getAttribute('.app', 'data-theme');
+  await page.click('.theme-switch');
+  await page.waitForFunction((was) => document.querySelector('.app').getAttribute('data-theme') !== was, theme);
+  assert.equal(await current(page), shown, `${label}: the arrow key scrolled the code, not the paper`);
+}
+
+for (const lang of ['en', 'fr']) {
+  const t = T[lang];
+  const n = NAMES[lang];
+  test(`a long code line can be scrolled by keyboard, and the open form has a heading (${lang})`, async () => {
+    const fx = fixtures();
+    await withProgram(player(), `a11y-code-${lang}`, async ({ page }) => {
+      await pick(page, 'long-words.kivpack');
+      await page.waitForSelector('form.identify');
+      const heading = page.locator('form.identify').getByRole('heading', { level: 1, name: n.openForm, exact: true });
+      assert.equal(await heading.count(), 1, 'the open form names itself with a heading');
+      await atRest(page);
+      await expectAccessible(page, `open form ${lang}`);
+      await page.fill('#name', 'Ana');
+      await page.click('form.identify button[type=submit]');
+      await page.waitForSelector('section.intro');
+      await page.click('section.intro button.primary');
+      await page.waitForSelector('#q-title');
+      await checkCodeBlock(page, n.codeBlock, `exam ${lang}`, (p) => p.textContent('#q-title'));
+
+      // The review of the same question shows the same block.
+      await tick(page, 0);
+      await page.waitForSelector('label.option.checked');
+      await page.click('#finish');
+      await page.waitForSelector('.confirm');
+      await page.getByRole('button', { name: t.handIn, exact: true }).click();
+      await page.waitForSelector('section.submitted');
+      await page.getByRole('button', { name: t.saveCopy, exact: true }).click();
+      await page.waitForSelector('#end');
+      await page.fill('#end', fx.manifest.endCode);
+      await page.click('section.submitted form button[type=submit]');
+      await page.waitForSelector('section.review');
+      await page.getByRole('button', { name: t.all, exact: true }).click();
+      await page.locator('nav.segments button.segment').first().click();
+      await page.waitForSelector('nav.segments button.segment:first-child.current');
+      await page.waitForSelector('section.review figure.code');
+      await checkCodeBlock(page, n.codeBlock, `review ${lang}`,
+        (p) => p.locator('nav.segments button.segment.current').textContent());
+    }, { ready, locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
+  });
+
+  // A long paper title beside the header's buttons squeezes them: at 160 %
+  // the language button's two letters still stand on one line, its box one
+  // line box high.
+  test(`the language button keeps its letters on one line at 160 % (${lang})`, async () => {
+    const lines = (page) => page.evaluate(() => {
+      const button = document.querySelector('header.top .prefs button[lang]');
+      const style = getComputedStyle(button);
+      const letters = document.createRange();
+      letters.selectNodeContents(button.firstChild);
+      return {
+        text: button.firstChild.textContent,
+        lines: new Set([...letters.getClientRects()].map((r) => Math.round(r.top))).size,
+        height: button.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom),
+        lineBox: parseFloat(style.lineHeight),
+      };
+    });
+    const check = async (page, label) => {
+      const got = await lines(page);
+      assert.equal(got.text, n.langButton, label);
+      assert.equal(got.lines, 1, `${label}: ${JSON.stringify(got)}`);
+      assert.ok(Math.abs(got.height - got.lineBox) <= 1, `${label}: ${JSON.stringify(got)}`);
+    };
+    const cases = [
+      // The browser's zoom on a 500 px window, then the program's own largest text in a 320 px one.
+      { what: 'a 500 px window zoomed to 160 %', width: 500, zoom: '1.6', larger: 0 },
+      { what: 'a 320 px window, the text at 160 %', width: 320, zoom: '', larger: 6 },
+    ];
+    await withProgram(player(), `lang-button-${lang}`, async ({ page }) => {
+      await pick(page, 'long-words.kivpack');
+      await page.fill('#name', 'Ana');
+      await page.click('form.identify button[type=submit]');
+      await page.waitForSelector('section.intro');
+      for (const c of cases) {
+        await page.setViewportSize({ width: c.width, height: 900 });
+        await page.evaluate((z) => { document.documentElement.style.zoom = z; }, c.zoom);
+        for (let i = 0; i < c.larger; i++) await page.getByRole('button', { name: t.larger, exact: true }).click();
+        if (c.larger) await page.waitForFunction(() => document.querySelector('.app').style.fontSize === '160%');
+        await check(page, `${c.what}, the intro of a long title`);
+      }
+    }, { ready, locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
+  });
+}
+>>>>>>> main

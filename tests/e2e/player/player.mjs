@@ -50,6 +50,7 @@ export const T = {
     pickedEmpty: 'This file is empty. Open the .kivpack file your teacher sent.',
     pickedCopy: 'This file is a sealed copy, handed in for a teacher: give it to your teacher. To take a paper, open the .kivpack file your teacher sent.',
     pickedIdentity: "This file is a teacher's identity, not a paper. To take a paper, open the .kivpack file your teacher sent.",
+    notKept: 'Your copy is not kept on this computer: save it now with "Save my copy", then send the file the way your teacher asked.',
   },
   fr: {
     open: 'Ouvrir un sujet', notPaper: "Ce fichier n'est pas un sujet valide, ou il a été modifié.",
@@ -69,6 +70,7 @@ export const T = {
     pickedEmpty: 'Ce fichier est vide. Ouvrez le fichier .kivpack envoyé par votre enseignant.',
     pickedCopy: 'Ce fichier est une copie scellée, rendue pour un enseignant : remettez-la à votre enseignant. Pour passer un sujet, ouvrez le fichier .kivpack envoyé par votre enseignant.',
     pickedIdentity: "Ce fichier est l'identité d'un enseignant, pas un sujet. Pour passer un sujet, ouvrez le fichier .kivpack envoyé par votre enseignant.",
+    notKept: "Votre copie n'est pas conservée sur cet ordinateur : enregistrez-la maintenant avec « Enregistrer ma copie », puis envoyez le fichier comme votre enseignant l'a demandé.",
   },
 };
 
@@ -88,6 +90,19 @@ export async function openForm(page, { name, code }) {
 
 export async function buttonText(page, text) {
   return page.getByRole('button', { name: text, exact: true });
+}
+
+// From the intro to the first question.
+export async function startExam(page) {
+  await page.waitForSelector('section.intro');
+  await page.click('section.intro button.primary');
+  await page.waitForSelector('#q-title');
+}
+
+// Finish, then Hand in in the dialog.
+export async function handIn(page, t) {
+  await page.click('#finish');
+  await page.getByRole('button', { name: t.handIn, exact: true }).click();
 }
 
 // Ticks the option of the current question at a display position (0 = A).

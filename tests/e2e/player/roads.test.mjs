@@ -7,20 +7,11 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { readFileSync } from 'node:fs';
 import { withProgram } from '../lib/host.mjs';
-import { T, fixtures, openCopy, openForm, pick, player, ready, savedFiles, textIs, tick } from './player.mjs';
+import {
+  T, fixtures, handIn, openCopy, openForm, pick, player, ready, savedFiles, startExam, textIs, tick,
+} from './player.mjs';
 
 const locale = (lang) => (lang === 'fr' ? 'fr-FR' : 'en-US');
-
-async function startExam(page, t) {
-  await page.waitForSelector('section.intro');
-  await page.click('section.intro button.primary');
-  await page.waitForSelector('#q-title');
-}
-
-async function handIn(page, t) {
-  await page.click('#finish');
-  await page.getByRole('button', { name: t.handIn, exact: true }).click();
-}
 
 for (const lang of ['en', 'fr']) {
   const t = T[lang];

@@ -1,8 +1,9 @@
 // Start-up and autosave in the browser: the first start, the draft stored and
-// restored after a reload, the theme kept, a stored draft that cannot be
-// read, and the paper named by the page address.
+// restored after a reload, the theme kept, a store that fails and comes back,
+// a stored draft that cannot be read, and the paper named by the page address.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import AxeBuilder from '@axe-core/playwright';
 import { limitFileSize } from '../lib/host.mjs';
 import { breakStore, readEntry, readText, removeEntry, writeEntry, zipStored } from '../lib/store.mjs';
 import { LANGS, T, fixture, noticeIs, noticeStarts, questionsAre, typeStatement, waitSaved, withStudio } from './studio.mjs';
@@ -81,28 +82,38 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
     }
   });
 
-  test('the saved line goes off while the store fails and comes back with the next stored draft', async () => {
-    await withStudio('store-fails', 'en', async ({ page, host }) => {
-      await typeStatement(page, 'First');
-      await waitSaved(page, 'en');
-      const broken = breakStore(host.storeDir);
-      await typeStatement(page, 'Second');
-      await page.waitForSelector('.status-line .saved', { state: 'detached', timeout: 15000 });
-      broken.mend();
-      await waitSaved(page, 'en');
-      await page.reload();
-      await page.waitForSelector('.studio-main');
-      await page.waitForFunction(() => document.querySelector('.statement textarea')?.value === 'Second');
+  for (const lang of LANGS) {
+    test(`${lang}: while the store fails the status line says the draft is not saved, until a store succeeds`, async () => {
+      await withStudio('store-fails', lang, async ({ page, host }) => {
+        await typeStatement(page, 'First');
+        await waitSaved(page, lang);
+        const broken = breakStore(host.storeDir);
+        await typeStatement(page, 'Second');
+        await page.waitForSelector('.status-line .unsaved', { timeout: 15000 });
+        assert.equal(await page.textContent('.status-line .unsaved'), T[lang].notSaved);
+        assert.equal(await page.locator('.status-line .saved').count(), 0);
+        const axe = await new AxeBuilder({ page }).include('.status-line').analyze();
+        assert.deepEqual(axe.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id), []);
+        // The store that succeeds again keeps the latest edit.
+        await typeStatement(page, 'Third');
+        broken.mend();
+        await waitSaved(page, lang);
+        assert.equal(await page.locator('.status-line .unsaved').count(), 0);
+        await page.reload();
+        await page.waitForSelector('.studio-main');
+        await page.waitForFunction(() => document.querySelector('.statement textarea')?.value === 'Third');
+      });
     });
-  });
+  }
 
-  test('under a file-size limit the store fails as a write: the saved line goes off, the studio goes on', async () => {
+  test('under a file-size limit the store fails as a write: the draft is said not saved, the studio goes on', async () => {
     await withStudio('file-size-limit', 'en', async ({ page, host }) => {
       await typeStatement(page, 'First');
       await waitSaved(page, 'en');
       limitFileSize(host.pid, 1);
       await typeStatement(page, 'Second');
-      await page.waitForSelector('.status-line .saved', { state: 'detached', timeout: 15000 });
+      await page.waitForSelector('.status-line .unsaved', { timeout: 15000 });
+      assert.equal(await page.textContent('.status-line .unsaved'), T.en.notSaved);
       assert.ok(host.alive(), 'the studio runs');
       limitFileSize(host.pid, 'unlimited');
       await typeStatement(page, 'Third');

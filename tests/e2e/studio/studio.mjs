@@ -15,6 +15,7 @@ export const fixture = (name) => readFileSync(join(here, 'fixtures', name));
 export const T = {
   en: {
     welcome: 'Write a quiz', restored: 'Your draft was restored from this computer.', saved: 'Saved on this computer',
+    notSaved: 'Not saved on this computer: use Export .zuvz to keep your work',
     imported: 'Paper imported.', add: 'Add to my paper', replace: 'Replace my paper', cancel: 'Cancel',
     notFile: 'This file is neither a paper (.zuvz, .zuv.md) nor a bank (GIFT, Moodle XML, Aiken, CSV)',
     noPaste: 'The clipboard holds no paper the Studio can read.',
@@ -32,6 +33,7 @@ export const T = {
   fr: {
     welcome: 'Écrire un ZUV', restored: 'Votre brouillon a été restauré depuis cet ordinateur.',
     saved: 'Enregistré sur cet ordinateur', imported: 'Sujet importé.', add: 'Ajouter à mon sujet',
+    notSaved: 'Non enregistré sur cet ordinateur : utilisez Exporter .zuvz pour garder votre travail',
     replace: 'Remplacer mon sujet', cancel: 'Annuler',
     notFile: "Ce fichier n'est ni un sujet (.zuvz, .zuv.md) ni une banque (GIFT, Moodle XML, Aiken, CSV)",
     noPaste: 'Le presse-papiers ne contient pas de ZUV lisible.',

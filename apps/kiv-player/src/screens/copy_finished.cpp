@@ -25,15 +25,27 @@ Node copy_finished_screen(const PlayerState& s, const PlayerTexts& t) {
     const bool saved = s.saved.get();
     const bool erased = s.erased.get();
     const bool has_copy = s.sealed_copy.get().has_value();
+    // Neither in the store nor in the candidate's hands: the save comes first.
+    const bool unkept = has_copy && !saved && !s.copy_stored.get();
     const std::string shown_name = file_name_form(copy_file_name(s.session.get()));
     // Keyed: the warning and the notices come and go as the copy is saved, and a
     // button matched by position would be replaced under the candidate's
     // second click (and lose the focus).
     Children kids{h1({key("title"), attr("tabindex", "-1")}, {sv(t[88])})};
     if (has_copy) {
-        if (!saved) kids.push_back(p({key("unsaved"), class_("notice warn")}, {sv(t[91])}));
-        kids.push_back(button({key("save"), class_(saved ? "" : "primary"), on_click([s] { save_copy(s); })},
-                              {sv(t[89])}));
+        if (unkept)
+            kids.push_back(
+                p({key("unkept"), id("copy-unkept"), class_("notice warn")}, {sv(t[TEXT_COPY_NOT_KEPT])}));
+        else if (!saved)
+            kids.push_back(p({key("unsaved"), class_("notice warn")}, {sv(t[91])}));
+        std::vector<Attr> save_attrs{key("save"), class_(saved ? "" : "primary"),
+                                     on_click([s] { save_copy(s); })};
+        if (unkept) {
+            // Read out with the button that takes the focus.
+            save_attrs.push_back(aria("describedby", "copy-unkept"));
+            save_attrs.push_back(attr("data-focus-first", ""));
+        }
+        kids.push_back(el("button", std::move(save_attrs), {sv(t[89])}));
         if (s.can_share.get())
             kids.push_back(button({key("share"), on_click([s] { share_copy_clicked(s); })}, {sv(t[105])}));
         if (saved)

@@ -43,7 +43,8 @@ Node open_form_screen(const PlayerState& s, const PlayerTexts& t) {
     const crypto::PackageHeader& h = package->header;
     // Keyed: the resume notice arrives while the candidate may already be typing
     // their name, and must not move the field they type in.
-    Children kids{div({key("fingerprint"), class_("fingerprint")},
+    Children kids{h1({key("title")}, {sv(t[TEXT_OPEN_FORM_TITLE])}),
+                  div({key("fingerprint"), class_("fingerprint")},
                       {span({}, {sv(t[6])}), strong({class_("mono")}, {crypto::teacher_fingerprint(h)}),
                        p({class_("muted")}, {sv(t[7])})})};
     if (h.practice) kids.push_back(p({key("practice"), class_("notice")}, {sv(t[8])}));

@@ -34,7 +34,9 @@ ui::Node mistake_article(const analysis::SheetMistake& m, const Texts& texts) {
             const format::CodeTokensBlock tokens{
                 q.id, ordinal++,
                 highlight::highlight_code(highlight::load_highlighter(), code->language, code->code)};
-            blocks.push_back(player::render_code_block(*code, &tokens));
+            blocks.push_back(player::render_code_block(
+                *code, &tokens,
+                player::player_texts(texts.french() ? player::Lang::French : player::Lang::English)));
         } else {
             blocks.push_back(ui::empty());  // media are not printed on the sheet
         }

@@ -198,7 +198,17 @@ Node StatusLine(const StatusLineProps& p) {
                                    spawn(&save_unreadable_draft, s, u);
                                })},
                               {text(texts[256])}));
-    if (p.saved.get()) line.push_back(span({class_("muted saved")}, {text(texts[52])}));
+    switch (p.saved.get()) {
+        case DraftStored::Saved:
+            line.push_back(span({class_("muted saved")}, {text(texts[52])}));
+            break;
+        case DraftStored::Failed:
+            // Said once as it appears: the work on screen is no longer kept.
+            line.push_back(span({class_("unsaved"), role("status")}, {text(texts[TEXT_DRAFT_NOT_SAVED])}));
+            break;
+        case DraftStored::NotYet:
+            break;
+    }
     return div({class_("status-line"), role("region"), aria("label", texts[TEXT_STATUS_LINE])},
                std::move(line));
 }

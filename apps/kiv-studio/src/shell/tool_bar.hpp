@@ -1,7 +1,7 @@
 #pragma once
 // The tool bar under the brand: the view tabs, then New, Import, Paste, the
 // Export and Help menus and the theme switch; and the status line under it
-// with the notice and the saved indicator.
+// with the notice and whether the draft is kept on this computer.
 #include <optional>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include <kiv/ui/signal.hpp>
 
 #include "files/import.hpp"
+#include "state/draft_stored.hpp"
 
 namespace kiv::studio {
 
@@ -28,7 +29,7 @@ std::size_t view_label(View view);
 
 struct StatusLineProps {
     ui::Signal<Notice> notice;
-    ui::Signal<bool> saved;
+    ui::Signal<DraftStored> saved;
     ui::Signal<std::optional<std::string>> unreadable;
     const Texts* texts = nullptr;
     bool operator==(const StatusLineProps&) const = default;

@@ -1,5 +1,7 @@
 #include "startup/startup.hpp"
 
+#include <filesystem>
+
 #include <kiv/demo/recognise.hpp>
 #include <kiv/edit/bundle.hpp>
 #include <kiv/edit/paper.hpp>
@@ -112,14 +114,17 @@ ui::Task<void> open_linked_paper(StartupSignals s, Lang lang) {
 }
 
 // Stores the draft whenever the revision moved, for the rest of the run. A
-// store that fails takes the saved line off until the next one succeeds.
+// store that fails says so on the status line until the next one succeeds.
 // While an unreadable stored draft could not be kept elsewhere, "current"
 // is never overwritten.
 ui::Task<void> autosave_loop(StartupSignals s, std::uint64_t last_saved, std::optional<Bytes> unkept) {
     for (;;) {
         co_await ui::sleep(AUTOSAVE_PERIOD_MS);
         if (unkept) {
-            if (!co_await put_stored_bytes(KEY_UNREADABLE, *unkept)) continue;
+            if (!co_await put_stored_bytes(KEY_UNREADABLE, *unkept)) {
+                if (s.work.peek().revision != last_saved) s.saved.set(DraftStored::Failed);
+                continue;
+            }
             unkept.reset();
         }
         const WorkState& w = s.work.peek();
@@ -127,13 +132,26 @@ ui::Task<void> autosave_loop(StartupSignals s, std::uint64_t last_saved, std::op
         if (revision == last_saved) continue;
         auto store = ui::store();
         if (!store) {
-            s.saved.set(false);
+            s.saved.set(DraftStored::Failed);
             continue;
         }
         // "Saved on this computer" only once the bundle is on disk.
         const bool stored = co_await storing(std::move(store), w.draft);
         if (stored) last_saved = revision;
-        s.saved.set(stored);
+        s.saved.set(stored ? DraftStored::Saved : DraftStored::Failed);
+    }
+}
+
+// Moves an entry that is not a file out of the way of the draft's file.
+void move_aside(const ui::Store& store, const std::string& key) {
+    const std::filesystem::path entry = store.file_of(key);
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = key + ".aside" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        std::error_code ec;
+        const auto taken = std::filesystem::symlink_status(store.file_of(aside), ec).type();
+        if (taken != std::filesystem::file_type::not_found) continue;
+        std::filesystem::rename(entry, store.file_of(aside), ec);
+        return;
     }
 }
 
@@ -144,6 +162,14 @@ StoredDraft read_stored_draft(const ui::Store& store) {
     auto bytes = store.get(KEY_CURRENT);
     if (!bytes) {
         out.unreadable = store.get_damaged(KEY_CURRENT);
+        if (out.unreadable) return out;
+        // An entry that gives no bytes at all is no draft either, and is
+        // reported as one that does not read rather than taken for nothing.
+        std::error_code ec;
+        const auto type = std::filesystem::symlink_status(store.file_of(KEY_CURRENT), ec).type();
+        if (type == std::filesystem::file_type::not_found) return out;
+        if (type != std::filesystem::file_type::regular) move_aside(store, KEY_CURRENT);
+        out.unreadable.emplace();
         return out;
     }
     if (auto loaded = edit::read_zuvz(*bytes))
@@ -202,8 +228,10 @@ ui::Task<void> run_startup(StartupSignals s) {
     } else {
         in_place(new_work_state(edit::new_paper(texts[5], french ? "fr" : "en"), {}));
         if (stored) {
-            // Never overwritten: kept under its own key before the first store.
-            if (!co_await put_stored_bytes(KEY_UNREADABLE, *stored)) unkept = *stored;
+            // Never overwritten: kept under its own key before the first store
+            // (an empty entry has nothing to keep, and an empty value would
+            // remove the key).
+            if (!stored->empty() && !co_await put_stored_bytes(KEY_UNREADABLE, *stored)) unkept = *stored;
             s.unreadable.set(std::string(stored->begin(), stored->end()));
             s.notice.set(std::string(texts[255]));
         }

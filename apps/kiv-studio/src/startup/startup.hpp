@@ -15,6 +15,7 @@
 
 #include "correct/intake.hpp"
 #include "files/import.hpp"
+#include "state/draft_stored.hpp"
 
 namespace kiv::studio {
 
@@ -33,7 +34,7 @@ struct StartupSignals {
     ui::Signal<bool> ready;
     ui::Signal<CorrectionSet> correction;
     ui::Signal<bool> tour;
-    ui::Signal<bool> saved;
+    ui::Signal<DraftStored> saved;
     // The stored draft that could not be read, as it was stored, while it
     // has not been saved as a file.
     ui::Signal<std::optional<std::string>> unreadable;
@@ -42,8 +43,11 @@ struct StartupSignals {
 };
 
 // What the store holds under "current": the draft it reads as, or the bytes
-// that did not read (a damaged entry or a bundle the reader refuses), or
-// neither when nothing is stored.
+// that did not read (a damaged entry or a bundle the reader refuses; none for
+// an empty entry or one that is not a file), or neither when nothing is
+// there. An entry that is not a file (a folder, say) can be neither read nor
+// written over: it is moved aside whole, under the first free name of
+// "current.aside", "current.aside-2"..., so that the draft can be stored.
 struct StoredDraft {
     std::optional<edit::LoadedDraft> loaded;
     std::optional<std::vector<std::uint8_t>> unreadable;

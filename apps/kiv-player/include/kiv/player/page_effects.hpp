@@ -20,8 +20,10 @@ namespace kiv::player {
 void focus_question_title(ui::Signal<std::optional<engine::ExamSession>> session,
                           ui::Signal<std::size_t> focused_question);
 // After a change of screen (not to the hand-in dialog nor back from it to the
-// exam, where the dialog moves the focus itself): the question title, else the name field, else the first
-// heading of main, unless the focus already lies inside main.
+// exam, where the dialog moves the focus itself): the control of main marked
+// data-focus-first (the one thing the screen asks of the candidate now), else
+// the question title, else the name field, else the first heading of main,
+// unless the focus already lies inside main.
 void focus_screen_heading(ui::Signal<Screen> screen, ui::Signal<Screen> last_screen);
 // document.documentElement.lang follows the interface language.
 void apply_document_lang(ui::Signal<Lang> lang);

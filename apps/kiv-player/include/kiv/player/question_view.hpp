@@ -51,10 +51,14 @@ std::string answer_kind_text(const format::Question& question, const format::Pap
                              const PlayerTexts& texts);
 
 // One div per block in order.
-ui::Node render_statement_blocks(const format::Question& question, const QuestionContext& content);
+ui::Node render_statement_blocks(const format::Question& question, const QuestionContext& content,
+                                 const PlayerTexts& texts);
 // A figure of class "code" with numbered lines; without tokens each line of
-// the code is one plain run (a final line feed gives a last, empty line).
-ui::Node render_code_block(const format::CodeBlock& block, const format::CodeTokensBlock* tokens);
+// the code is one plain run (a final line feed gives a last, empty line). A
+// long line scrolls the figure sideways, so it takes the keyboard's focus
+// and carries a name from `texts` (with its language, when it has one).
+ui::Node render_code_block(const format::CodeBlock& block, const format::CodeTokensBlock* tokens,
+                           const PlayerTexts& texts);
 
 struct OptionItem {
     std::string id;

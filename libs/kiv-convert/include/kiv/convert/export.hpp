@@ -46,11 +46,15 @@ std::vector<const format::Question*> questions_without_theme(const format::Paper
 // --- Printable paper without answers ----------------------------------------------
 
 // Markdown in French when the lang begins with "fr", else English; no right
-// marks, explanations, rules, reviews, notes, levels or times. Never fails.
+// marks, explanations, rules, reviews, notes, levels or times. Raw HTML in
+// the paper's texts goes out as text, as the programs show it; formulas and
+// code stay as written. Never fails.
 std::string write_handout(const format::Paper& paper);
 
+// Read by index; 1 is the count's plural word, 14 its singular (a count of
+// exactly 1).
 struct HandoutTexts {
-    std::string_view texts[14];
+    std::string_view texts[15];
     std::string_view decimal_separator;
 };
 extern const HandoutTexts kHandoutEnglish;

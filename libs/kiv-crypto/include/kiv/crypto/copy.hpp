@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kiv/crypto/error.hpp"
+#include "kiv/crypto/hpke.hpp"
 #include "kiv/crypto/identity.hpp"
 #include "kiv/crypto/package.hpp"
 #include "kiv/crypto/random.hpp"
@@ -41,6 +42,26 @@ struct OpenedCopy {
 [[nodiscard]] std::expected<SealedCopy, CryptoError> seal_copy(const PackageHeader& header,
                                                                const format::CopyRecord& record,
                                                                RandomSource& random);
+
+// The framing of a copy, read whole; nothing is opened and no key is needed.
+struct CopyLayout {
+    PackageId package_id;
+    SealPublicKey seal_public_key;
+    HpkeEnc enc;
+    std::span<const std::uint8_t> ciphertext;  // inside the file read, tag included
+};
+
+// WrongKind; UnsupportedVersion; Malformed "truncated" when a field ends
+// early, "trailing bytes" when anything follows the ciphertext.
+[[nodiscard]] std::expected<CopyLayout, CryptoError> read_copy_layout(std::span<const std::uint8_t> file);
+
+// Whether the file reads whole (read_copy_layout's errors) as a copy of the
+// package of this header: NotAllowed "the copy answers another package" for
+// another package id, "the copy is sealed for another key" for another seal
+// public key. Framing only: a copy that passes may still be altered inside
+// its ciphertext, which only the teacher's key tells.
+[[nodiscard]] std::expected<void, CryptoError> check_copy_layout(const PackageHeader& header,
+                                                                 std::span<const std::uint8_t> file);
 
 // WrongKind; UnsupportedVersion; Malformed "truncated", "trailing bytes",
 // "paper id differs inside and outside" or a reason of the record reader;
