@@ -189,15 +189,12 @@ constexpr PlayerTexts kEnglish = {
     "This file is a teacher's identity, not a paper. To take a paper, open the .kivpack file your teacher "
     "sent.",               // 172
     "Opening the paper…",                                                            // 173
-<<<<<<< HEAD
-    "Kivalde is already open on this computer. Go on in the window that is open; you can close this one.",  // 174
-=======
     "Before you start",                                                              // 174
     "Code block",                                                                    // 175
     "Code block in {language}",                                                      // 176
     "Your copy is not kept on this computer: save it now with \"Save my copy\", then send the file the way "
     "your teacher asked.",  // 177
->>>>>>> main
+    "Kivalde is already open on this computer. Go on in the window that is open; you can close this one.",  // 178
 };
 
 constexpr PlayerTexts kFrench = {
@@ -379,15 +376,12 @@ constexpr PlayerTexts kFrench = {
     "Ce fichier est l'identité d'un enseignant, pas un sujet. Pour passer un sujet, ouvrez le fichier "
     ".kivpack envoyé par votre enseignant.",  // 172
     "Ouverture du sujet…",                                                                         // 173
-<<<<<<< HEAD
-    "Kivalde est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez fermer celle-ci.",  // 174
-=======
     "Avant de commencer",                                                                          // 174
     "Bloc de code",                                                                                // 175
     "Bloc de code en {language}",                                                                  // 176
     "Votre copie n'est pas conservée sur cet ordinateur : enregistrez-la maintenant avec « Enregistrer ma "
     "copie », puis envoyez le fichier comme votre enseignant l'a demandé.",  // 177
->>>>>>> main
+    "Kivalde est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez fermer celle-ci.",  // 178
 };
 std::string ascii_lower_trimmed(std::string_view tag) {
     return format::ascii_lower(format::trim(tag));

@@ -514,12 +514,9 @@ constexpr Texts texts_en{
         /* 264 */ "Status",
         /* TEXT_RESTORING_DRAFT */ "Restoring your draft from this computer…",
         /* TEXT_ADDING_MEDIA */ "Adding the media…",
-<<<<<<< HEAD
+        /* TEXT_DRAFT_NOT_SAVED */ "Not saved on this computer: use Export .zuvz to keep your work",
         /* TEXT_ALREADY_OPEN */
         "Kivalde Studio is already open on this computer. Go on in the window that is open; you can close this one.",
-=======
-        /* TEXT_DRAFT_NOT_SAVED */ "Not saved on this computer: use Export .zuvz to keep your work",
->>>>>>> main
     }},
     &correct_en,
     &tour_en,
@@ -1060,14 +1057,11 @@ constexpr Texts texts_fr{
         /* 264 */ "État",
         /* TEXT_RESTORING_DRAFT */ "Restauration de votre brouillon depuis cet ordinateur…",
         /* TEXT_ADDING_MEDIA */ "Ajout du média…",
-<<<<<<< HEAD
+        /* TEXT_DRAFT_NOT_SAVED */
+        "Non enregistré sur cet ordinateur : utilisez Exporter .zuvz pour garder votre travail",
         /* TEXT_ALREADY_OPEN */
         "Kivalde Studio est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez "
         "fermer celle-ci.",
-=======
-        /* TEXT_DRAFT_NOT_SAVED */
-        "Non enregistré sur cet ordinateur : utilisez Exporter .zuvz pour garder votre travail",
->>>>>>> main
     }},
     &correct_fr,
     &tour_fr,

@@ -33,22 +33,16 @@ enum class Lang : std::uint8_t { En = 0, Fr = 1 };
 //   264 the name of the status line under the tool bar,
 //   265 the status line while a large stored draft is being restored,
 //   266 the status line while large media picked for a question reach the program,
-<<<<<<< HEAD
-//   267 the window of a second start, while the studio is already open.
-=======
-//   267 the status line while the draft could not be stored on this computer.
->>>>>>> main
+//   267 the status line while the draft could not be stored on this computer,
+//   268 the window of a second start, while the studio is already open.
 inline constexpr std::size_t TEXT_EMPTY_BANK = 262;
 inline constexpr std::size_t TEXT_MORE_NOTES = 263;
 inline constexpr std::size_t TEXT_STATUS_LINE = 264;
 inline constexpr std::size_t TEXT_RESTORING_DRAFT = 265;
 inline constexpr std::size_t TEXT_ADDING_MEDIA = 266;
-<<<<<<< HEAD
-inline constexpr std::size_t TEXT_ALREADY_OPEN = 267;
-=======
 inline constexpr std::size_t TEXT_DRAFT_NOT_SAVED = 267;
->>>>>>> main
-inline constexpr std::size_t TEXT_COUNT = 268;
+inline constexpr std::size_t TEXT_ALREADY_OPEN = 268;
+inline constexpr std::size_t TEXT_COUNT = 269;
 inline constexpr std::size_t CORRECT_TEXT_COUNT = 123;
 
 // Correction entries the studio adds after the tables' own 0 to 113.

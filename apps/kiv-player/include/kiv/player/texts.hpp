@@ -16,11 +16,7 @@ namespace kiv::player {
 enum class Lang : std::uint8_t { English = 0, French = 1 };
 
 // Entry 0 is the decimal separator; 169 is the notice of a refused autosave.
-<<<<<<< HEAD
-inline constexpr std::size_t kPlayerTextCount = 175;
-=======
-inline constexpr std::size_t kPlayerTextCount = 178;
->>>>>>> main
+inline constexpr std::size_t kPlayerTextCount = 179;
 
 // A picked file that is no paper, named for what it is.
 inline constexpr std::size_t TEXT_PICKED_EMPTY = 170;
@@ -28,10 +24,6 @@ inline constexpr std::size_t TEXT_PICKED_COPY = 171;
 inline constexpr std::size_t TEXT_PICKED_IDENTITY = 172;
 // The busy notice while a picked paper is being opened.
 inline constexpr std::size_t TEXT_OPENING_PAPER = 173;
-<<<<<<< HEAD
-// The window of a second start, while the player is already open.
-inline constexpr std::size_t TEXT_ALREADY_OPEN = 174;
-=======
 // The open form's heading.
 inline constexpr std::size_t TEXT_OPEN_FORM_TITLE = 174;
 // The name of a code block, which takes the focus to scroll it sideways:
@@ -40,7 +32,8 @@ inline constexpr std::size_t TEXT_CODE_BLOCK = 175;
 inline constexpr std::size_t TEXT_CODE_BLOCK_IN = 176;
 // The copy screen's warning when the store could not keep the sealed copy.
 inline constexpr std::size_t TEXT_COPY_NOT_KEPT = 177;
->>>>>>> main
+// The window of a second start, while the player is already open.
+inline constexpr std::size_t TEXT_ALREADY_OPEN = 178;
 using PlayerTexts = std::array<std::string_view, kPlayerTextCount>;
 
 // Static for the program's life: a view taken from it never dangles.
