@@ -136,3 +136,14 @@ export function programsOn(dataHome, program) {
   }
   return out;
 }
+
+// Ends every process of the program on this data folder, stopped ones too,
+// and waits until they have ended: a test leaves nothing running on it.
+export async function endProgramsOn(dataHome, program) {
+  const pids = programsOn(dataHome, program);
+  for (const pid of pids) {
+    process.kill(pid, 'SIGKILL');
+    process.kill(pid, 'SIGCONT');
+  }
+  for (const pid of pids) await ended(pid);
+}

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ended, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
+import { endProgramsOn, ended, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
 import { storeListing } from '../lib/store.mjs';
 import { fixtures, player } from './player.mjs';
 
@@ -100,13 +100,11 @@ test('a second player on one data folder writes nothing and says so; the first g
       third.stop();
     }
   } finally {
-    for (const pid of programsOn(dataHome, 'kiv-player-test')) process.kill(pid, 'SIGCONT');
+    await endProgramsOn(dataHome, 'kiv-player-test');
     if (b) await b.close().catch(() => {});
     if (a) await a.close().catch(() => {});
     if (second) second.stop();
     first.stop();
-    for (const pid of programsOn(dataHome, 'kiv-player-test')) process.kill(pid, 'SIGKILL');
-    for (let i = 0; i < 600 && programsOn(dataHome, 'kiv-player-test').length; i += 1) await new Promise((r) => { setTimeout(r, 100); });
     rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   }
 });

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ended, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
+import { endProgramsOn, ended, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
 import { paperOf, readEntry, storeListing } from '../lib/store.mjs';
 import { studio } from './studio.mjs';
 
@@ -86,13 +86,11 @@ test('a second studio on one data folder writes nothing and says so; the first g
       third.stop();
     }
   } finally {
-    for (const pid of programsOn(dataHome, 'kiv-studio-test')) process.kill(pid, 'SIGCONT');
+    await endProgramsOn(dataHome, 'kiv-studio-test');
     if (b) await b.close().catch(() => {});
     if (a) await a.close().catch(() => {});
     if (second) second.stop();
     first.stop();
-    for (const pid of programsOn(dataHome, 'kiv-studio-test')) process.kill(pid, 'SIGKILL');
-    for (let i = 0; i < 600 && programsOn(dataHome, 'kiv-studio-test').length; i += 1) await sleep(100);
     rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   }
 });
