@@ -74,7 +74,7 @@ ImportResult read_aiken(std::string_view text, const ImportSource& source) {
             const std::string start_line = std::to_string(q.start);
             if (q.options.size() < 2) {
                 note_skipped(builder, AtLine{n}, "The question of line " + start_line + " has fewer than two options.",
-                             "La question de la ligne " + start_line + " a moins de deux r\u00E9ponses.");
+                             "La question de la ligne " + start_line + " a moins de deux réponses.");
                 continue;
             }
             const std::string_view letters = t.substr(7);
@@ -86,7 +86,7 @@ ImportResult read_aiken(std::string_view text, const ImportSource& source) {
                 note_skipped(builder, AtLine{n},
                              "The question of line " + start_line + ": `ANSWER:" + l + "` names no option of the question.",
                              "La question de la ligne " + start_line + " : `ANSWER:" + l +
-                                 "` ne d\u00E9signe aucune de ses r\u00E9ponses.");
+                                 "` ne désigne aucune de ses réponses.");
                 continue;
             }
             import_question(builder, q, named);
@@ -98,7 +98,7 @@ ImportResult read_aiken(std::string_view text, const ImportSource& source) {
             } else {
                 const std::string ns = std::to_string(n);
                 note_skipped(builder, AtLine{n}, "Line " + ns + ": an option before any question.",
-                             "Ligne " + ns + " : une r\u00E9ponse avant toute question.");
+                             "Ligne " + ns + " : une réponse avant toute question.");
             }
             continue;
         }

@@ -21,17 +21,17 @@ BilingualText bilingual_text(std::string_view en, std::string_view fr) { return 
 
 BilingualText reason_partial_credit_dropped() {
     return {"partial credit on some answers is dropped: only the best answer counts",
-            "le cr\u00E9dit partiel de certaines r\u00E9ponses est abandonn\u00E9 : seule la meilleure r\u00E9ponse "
+            "le crédit partiel de certaines réponses est abandonné : seule la meilleure réponse "
             "compte"};
 }
 BilingualText reason_all_best_answers() {
     return {"the source accepts any one of its best answers; here they must all be ticked",
-            "la source accepte n'importe laquelle de ses meilleures r\u00E9ponses ; ici, il faut toutes les cocher"};
+            "la source accepte n'importe laquelle de ses meilleures réponses ; ici, il faut toutes les cocher"};
 }
 BilingualText reason_equal_shares() {
     return {"the points it gave each answer are replaced by an equal share for each right answer",
-            "les points qu'elle donnait \u00E0 chaque r\u00E9ponse sont remplac\u00E9s par une part \u00E9gale pour "
-            "chaque bonne r\u00E9ponse"};
+            "les points qu'elle donnait à chaque réponse sont remplacés par une part égale pour "
+            "chaque bonne réponse"};
 }
 
 ImportBuilder import_builder_new(const ImportSource& source) {
@@ -224,7 +224,7 @@ ImportResult finish_import(ImportBuilder builder) {
             builder.notes.push_back(
                 note(Severity::Info, "IMPORT_SUMMARY",
                      "Some questions have several correct answers: the paper uses partial credit, as Moodle does.",
-                     "Certaines questions ont plusieurs bonnes r\u00E9ponses : le sujet utilise le cr\u00E9dit "
+                     "Certaines questions ont plusieurs bonnes réponses : le sujet utilise le crédit "
                      "partiel, comme Moodle."));
         }
         break;
@@ -243,15 +243,15 @@ ImportResult finish_import(ImportBuilder builder) {
             note(Severity::Info, "IMPORT_SUMMARY",
                  questions + (nq == 1 ? " question imported in " : " questions imported in ") + themes +
                      (nt == 1 ? " theme." : " themes."),
-                 questions + (nq == 1 ? " question import\u00E9e dans " : " questions import\u00E9es dans ") +
-                     themes + (nt == 1 ? " th\u00E8me." : " th\u00E8mes.")));
+                 questions + (nq == 1 ? " question importée dans " : " questions importées dans ") +
+                     themes + (nt == 1 ? " thème." : " thèmes.")));
     } else {
         bool unreadable = false;
         for (const Diagnostic& d : builder.notes) unreadable = unreadable || d.code == "IMPORT_UNREADABLE";
         if (!unreadable)
             builder.notes.push_back(note(Severity::Error, "IMPORT_EMPTY",
                                          "No question could be imported from this file.",
-                                         "Aucune question n'a pu \u00EAtre import\u00E9e depuis ce fichier."));
+                                         "Aucune question n'a pu être importée depuis ce fichier."));
     }
     return ImportResult{std::move(builder.paper), std::move(builder.media), std::move(builder.notes)};
 }

@@ -129,8 +129,8 @@ void note_refused(ImportBuilder& builder, std::uint32_t line, const std::string&
         "`" + label + "` is " + std::string(kind_en) +
             ": only single, multiple and true or false questions come in.",
         "`" + label + "` est " + std::string(kind_fr) +
-            " : seules les questions \u00E0 choix unique, \u00E0 choix multiples et vrai ou faux sont "
-            "import\u00E9es.");
+            " : seules les questions à choix unique, à choix multiples et vrai ou faux sont "
+            "importées.");
 }
 
 void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_view>& comments,
@@ -151,12 +151,12 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
     const std::size_t close = t.find('}');
     if (open == std::string_view::npos && close == std::string_view::npos) {
         note_skipped(builder, AtLine{line}, "`" + label + "` has no answers: a description, not a question.",
-                     "`" + label + "` n'a pas de r\u00E9ponses : une description, pas une question.");
+                     "`" + label + "` n'a pas de réponses : une description, pas une question.");
         return;
     }
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
         note_skipped(builder, AtLine{line}, "`" + label + "`: the answer braces `{ }` do not match.",
-                     "`" + label + "` : les accolades de r\u00E9ponses `{ }` ne correspondent pas.");
+                     "`" + label + "` : les accolades de réponses `{ }` ne correspondent pas.");
         return;
     }
     // A second "{" is another question's answers run into this block without
@@ -217,7 +217,7 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
         return;
     }
     if (answers.starts_with('#')) {
-        refuse([&] { note_refused(builder, line, label, "a numerical question", "une question num\u00E9rique"); });
+        refuse([&] { note_refused(builder, line, label, "a numerical question", "une question numérique"); });
         return;
     }
     if (answers.find('~') != std::string_view::npos) {
@@ -227,7 +227,7 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
         if (parsed.size() < 2) {
             refuse([&] {
                 note_skipped(builder, AtLine{line}, "`" + label + "` has fewer than two answers.",
-                             "`" + label + "` a moins de deux r\u00E9ponses.");
+                             "`" + label + "` a moins de deux réponses.");
             });
             return;
         }
@@ -245,8 +245,8 @@ void parse_gift_question(ImportBuilder& builder, const std::vector<std::string_v
                         "` is a short answer question: only single, multiple and true or false questions come "
                         "in.",
                     "`" + label +
-                        "` est une question \u00E0 r\u00E9ponse courte : seules les questions \u00E0 choix "
-                        "unique, \u00E0 choix multiples et vrai ou faux sont import\u00E9es.");
+                        "` est une question à réponse courte : seules les questions à choix "
+                        "unique, à choix multiples et vrai ou faux sont importées.");
             });
             return;
         }

@@ -21,12 +21,12 @@ const HandoutTexts kHandoutEnglish = {
 };
 
 const HandoutTexts kHandoutFrench = {
-    {"<!-- G\u00E9n\u00E9r\u00E9 par `kiv handout` depuis le corrig\u00E9. Ne pas modifier \u00E0 la main. -->",
-     "questions", "une seule bonne r\u00E9ponse par question.",
-     "certaines questions ont plusieurs bonnes r\u00E9ponses.", "Chaque bonne case coch\u00E9e rapporte une part du point.",
-     "Dur\u00E9e : {} min.", "Une question laiss\u00E9e sans r\u00E9ponse co\u00FBte {}.",
-     "Une mauvaise r\u00E9ponse co\u00FBte {}.", "point", "points", "Th\u00E8mes :", "Question",
-     "Plusieurs r\u00E9ponses possibles", "\u00E0 cocher", "question"},
+    {"<!-- Généré par `kiv handout` depuis le corrigé. Ne pas modifier à la main. -->",
+     "questions", "une seule bonne réponse par question.",
+     "certaines questions ont plusieurs bonnes réponses.", "Chaque bonne case cochée rapporte une part du point.",
+     "Durée : {} min.", "Une question laissée sans réponse coûte {}.",
+     "Une mauvaise réponse coûte {}.", "point", "points", "Thèmes :", "Question",
+     "Plusieurs réponses possibles", "à cocher", "question"},
     ",",
 };
 

@@ -247,11 +247,11 @@ struct NamedEntity {
 };
 constexpr NamedEntity kEntities[] = {
     {"amp", "&"},        {"lt", "<"},          {"gt", ">"},         {"quot", "\""},       {"apos", "'"},
-    {"nbsp", " "},       {"laquo", "\u00AB"},  {"raquo", "\u00BB"}, {"lsquo", "\u2018"},  {"rsquo", "\u2019"},
-    {"ldquo", "\u201C"}, {"rdquo", "\u201D"},  {"hellip", "\u2026"}, {"ndash", "\u2013"}, {"mdash", "\u2014"},
-    {"eacute", "\u00E9"}, {"egrave", "\u00E8"}, {"ecirc", "\u00EA"}, {"agrave", "\u00E0"}, {"acirc", "\u00E2"},
-    {"ugrave", "\u00F9"}, {"ocirc", "\u00F4"},  {"icirc", "\u00EE"}, {"euro", "\u20AC"},  {"deg", "\u00B0"},
-    {"times", "\u00D7"},  {"divide", "\u00F7"}, {"le", "\u2264"},    {"ge", "\u2265"},    {"ccedil", "\u00E7"},
+    {"nbsp", " "},       {"laquo", "«"},  {"raquo", "»"}, {"lsquo", "‘"},  {"rsquo", "’"},
+    {"ldquo", "“"}, {"rdquo", "”"},  {"hellip", "…"}, {"ndash", "–"}, {"mdash", "—"},
+    {"eacute", "é"}, {"egrave", "è"}, {"ecirc", "ê"}, {"agrave", "à"}, {"acirc", "â"},
+    {"ugrave", "ù"}, {"ocirc", "ô"},  {"icirc", "î"}, {"euro", "\u20AC"},  {"deg", "\u00B0"},
+    {"times", "\u00D7"},  {"divide", "\u00F7"}, {"le", "\u2264"},    {"ge", "\u2265"},    {"ccedil", "ç"},
 };
 
 std::optional<char32_t> numeric_reference(std::string_view body) {
@@ -480,8 +480,8 @@ private:
                 result_.notes.push_back(
                 {"the " + std::string(image ? "image" : "media") + " `" + media.source +
                      "` is not inside the file: its text alternative is kept",
-                 std::string(image ? "l'image" : "le m\u00E9dia") + " `" + media.source +
-                     "` n'est pas dans le fichier : son texte alternatif est conserv\u00E9"});
+                 std::string(image ? "l'image" : "le média") + " `" + media.source +
+                     "` n'est pas dans le fichier : son texte alternatif est conservé"});
             if (!alt.empty()) append_text("[" + alt + "] ");
             return;
         }

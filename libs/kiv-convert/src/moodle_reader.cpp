@@ -285,13 +285,13 @@ struct KindWords {
 };
 
 KindWords kind_words(std::string_view type) {
-    if (type == "essay") return {"an essay question", "une question \u00E0 d\u00E9veloppement"};
-    if (type == "cloze" || type == "ddwtos" || type == "gapselect") return {"a fill-in question", "une question \u00E0 trous"};
+    if (type == "essay") return {"an essay question", "une question à développement"};
+    if (type == "cloze" || type == "ddwtos" || type == "gapselect") return {"a fill-in question", "une question à trous"};
     if (type == "matching") return {"a matching question", "une question d'appariement"};
-    if (type == "numerical") return {"a numerical answer question", "une question \u00E0 r\u00E9ponse num\u00E9rique"};
+    if (type == "numerical") return {"a numerical answer question", "une question à réponse numérique"};
     if (type == "calculated" || type == "calculatedmulti" || type == "calculatedsimple")
-        return {"a calculated question", "une question calcul\u00E9e"};
-    if (type == "shortanswer") return {"a short answer question", "une question \u00E0 r\u00E9ponse courte"};
+        return {"a calculated question", "une question calculée"};
+    if (type == "shortanswer") return {"a short answer question", "une question à réponse courte"};
     return {"another kind of question", "un autre genre de question"};
 }
 
@@ -526,7 +526,7 @@ struct MoodleReader {
 
         if (q.options.size() < 2) {
             note_skipped(builder, AtQuestion{name}, "`" + name + "` has fewer than two answers.",
-                         "`" + name + "` a moins de deux r\u00E9ponses.");
+                         "`" + name + "` a moins de deux réponses.");
             return;
         }
         add_imported_question(builder, theme_id, std::move(imported));
@@ -552,8 +552,8 @@ struct MoodleReader {
                          "`" + name + "` is " + std::string(words.en) +
                              ": only single, multiple and true or false questions come in.",
                          "`" + name + "` est " + std::string(words.fr) +
-                             " : seules les questions \u00E0 choix unique, \u00E0 choix multiples et vrai "
-                             "ou faux sont import\u00E9es.");
+                             " : seules les questions à choix unique, à choix multiples et vrai "
+                             "ou faux sont importées.");
         }
     }
 
@@ -580,7 +580,7 @@ struct MoodleReader {
         if (common.empty()) return;
         const std::string& last = common.back();
         if (last == "Default" || last == "top" || last.starts_with("Default for ") ||
-            last.starts_with("D\u00E9faut pour "))
+            last.starts_with("Défaut pour "))
             return;
         builder.paper.title = squash_whitespace(last);
         builder.paper.description.clear();

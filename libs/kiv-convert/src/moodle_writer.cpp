@@ -157,7 +157,7 @@ void write_moodle_question(std::string& xml, const edit::Draft& draft, const std
                 notes.push_back(export_note(Severity::Warning, "EXPORT_MEDIA_MISSING", format::AtQuestion{q.id},
                                             "`" + media.path + "` is not in the paper folder: it is not embedded.",
                                             "`" + media.path +
-                                                "` n'est pas dans le dossier du sujet : il n'est pas int\u00E9gr\u00E9."));
+                                                "` n'est pas dans le dossier du sujet : il n'est pas intégré."));
             }
         }
     }
@@ -171,8 +171,8 @@ void write_moodle_question(std::string& xml, const edit::Draft& draft, const std
         notes.push_back(export_note(Severity::Warning, "EXPORT_WEIGHTS", format::AtQuestion{q.id},
                                     "Moodle offers answer weights for up to 10 correct answers: check this question "
                                     "after the import.",
-                                    "Moodle propose des pond\u00E9rations pour 10 bonnes r\u00E9ponses au plus : "
-                                    "v\u00E9rifiez cette question apr\u00E8s l'import."));
+                                    "Moodle propose des pondérations pour 10 bonnes réponses au plus : "
+                                    "vérifiez cette question après l'import."));
 
     line(xml, 2, "<question type=\"multichoice\">");
     line(xml, 4, "<name>");
@@ -273,9 +273,9 @@ MoodleExport write_moodle_xml(const edit::Draft& draft, const std::vector<format
     xml += "</quiz>\n";
 
     std::vector<std::string> en, fr;
-    if (paper.duration != 0) en.push_back("duration"), fr.push_back("la dur\u00E9e");
+    if (paper.duration != 0) en.push_back("duration"), fr.push_back("la durée");
     if (paper.penalty != 0 || paper.unanswered_penalty != 0)
-        en.push_back("penalties"), fr.push_back("les p\u00E9nalit\u00E9s");
+        en.push_back("penalties"), fr.push_back("les pénalités");
     if (!paper.shuffle_questions) en.push_back("question order"), fr.push_back("l'ordre des questions");
     bool notes = !paper.notes.empty();
     for (const format::Theme& theme : paper.themes) notes = notes || !theme.notes.empty();
@@ -285,21 +285,21 @@ MoodleExport write_moodle_xml(const edit::Draft& draft, const std::vector<format
             Severity::Info, "EXPORT_SETTINGS", format::Nowhere{},
             "A Moodle question bank holds questions, not quiz settings: " + join(en, ", ") +
                 " stay behind. Set them in the Moodle quiz.",
-            "Une banque de questions Moodle contient des questions, pas les r\u00E9glages du test : " + join(fr, ", ") +
-                " restent en arri\u00E8re. R\u00E9glez-les dans le test Moodle."));
+            "Une banque de questions Moodle contient des questions, pas les réglages du test : " + join(fr, ", ") +
+                " restent en arrière. Réglez-les dans le test Moodle."));
     const bool multiple = has_multiple_right(paper);
     if (paper.show_answer_count && multiple)
         result.notes.push_back(export_note(
             Severity::Info, "EXPORT_ANSWER_COUNT", format::Nowhere{},
             "Moodle cannot tell students how many answers are correct before they answer: this paper's count stays "
             "behind.",
-            "Moodle ne peut pas annoncer aux candidats le nombre de bonnes r\u00E9ponses avant qu'ils r\u00E9pondent : "
-            "celui de ce sujet reste en arri\u00E8re."));
+            "Moodle ne peut pas annoncer aux candidats le nombre de bonnes réponses avant qu'ils répondent : "
+            "celui de ce sujet reste en arrière."));
     if (!paper.partial && multiple)
         result.notes.push_back(export_note(
             Severity::Warning, "EXPORT_SCORING", format::Nowhere{},
             "Moodle gives partial credit on multiple-answer questions; this paper grades them all or nothing.",
-            "Moodle donne un cr\u00E9dit partiel aux questions \u00E0 choix multiples ; ce sujet les note en tout ou "
+            "Moodle donne un crédit partiel aux questions à choix multiples ; ce sujet les note en tout ou "
             "rien."));
     return result;
 }

@@ -262,13 +262,13 @@ ImportResult read_table(std::string_view text, const ImportSource& source) {
     if (!columns.question) {
         note_unreadable(builder,
                         "No `question` column: the first row must name the columns (see the import guide).",
-                        "Pas de colonne `question` : la premi\u00E8re ligne doit nommer les colonnes (voir le guide "
+                        "Pas de colonne `question` : la première ligne doit nommer les colonnes (voir le guide "
                         "d'import).");
         return finish_import(std::move(builder));
     }
     if (columns.options.size() < 2) {
         note_unreadable(builder, "Fewer than two option columns: name them `option 1`, `option 2`... or `A`, `B`...",
-                        "Moins de deux colonnes de r\u00E9ponses : nommez-les `option 1`, `option 2`... ou `A`, `B`...");
+                        "Moins de deux colonnes de réponses : nommez-les `option 1`, `option 2`... ou `A`, `B`...");
         return finish_import(std::move(builder));
     }
 
@@ -286,14 +286,14 @@ ImportResult read_table(std::string_view text, const ImportSource& source) {
             for (std::string_view word : kTypeWords) taken = taken || key.find(word) != std::string::npos;
             if (!taken) {
                 note_skipped(builder, AtLine{line}, "Line " + l + ", `" + label + "`: the type `" + key + "` is not imported.",
-                             "Ligne " + l + ", `" + label + "` : le type `" + key + "` n'est pas import\u00E9.");
+                             "Ligne " + l + ", `" + label + "` : le type `" + key + "` n'est pas importé.");
                 continue;
             }
         }
         const std::vector<std::string> options = row_option_texts(cells, columns.options);
         if (question_text.empty() || options.size() < 2) {
             note_skipped(builder, AtLine{line}, "Line " + l + ": a question and at least two options are needed.",
-                         "Ligne " + l + " : il faut une question et au moins deux r\u00E9ponses.");
+                         "Ligne " + l + " : il faut une question et au moins deux réponses.");
             continue;
         }
         const std::vector<std::size_t> answers = correct_answers(cell(cells, columns.correct), options);
@@ -301,7 +301,7 @@ ImportResult read_table(std::string_view text, const ImportSource& source) {
             note_skipped(builder, AtLine{line},
                          "Line " + l + ", `" + label + "`: the correct answer column names no option.",
                          "Ligne " + l + ", `" + label +
-                             "` : la colonne de la bonne r\u00E9ponse ne d\u00E9signe aucune r\u00E9ponse.");
+                             "` : la colonne de la bonne réponse ne désigne aucune réponse.");
             continue;
         }
 

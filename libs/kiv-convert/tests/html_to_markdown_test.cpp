@@ -122,7 +122,9 @@ TEST(HtmlToMarkdown, PlainFieldsMatchTheFullWalk) {
                     EXPECT_EQ(line.empty() ? std::vector<Block>{} : std::vector<Block>{TextBlock{line}},
                               full.blocks)
                         << fast_html << " " << auto_format;
-                    if (own_form) EXPECT_EQ(squash_whitespace(line), line) << fast_html;
+                    if (own_form) {
+                        EXPECT_EQ(squash_whitespace(line), line) << fast_html;
+                    }
                 } else {
                     EXPECT_FALSE(own_form) << fast_html;
                 }

@@ -67,9 +67,17 @@ struct DesktopHost::Impl {
         if (u.starts_with(hand_over_uri())) {
             const char* method = webkit_uri_scheme_request_get_http_method(request);
             GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-            if (method && std::string_view(method) == "POST" && body) {
+            if (method && std::string_view(method) == "POST") {
                 const std::string_view rest = u.substr(hand_over_uri().size());
-            read_hand_over(request, body, rest.starts_with('?') ? rest.substr(1) : std::string_view());
+                const std::string_view query = rest.starts_with('?') ? rest.substr(1) : std::string_view();
+                if (body) {
+                    read_hand_over(request, body, query);
+                    return;
+                }
+                // The web view gives an empty body no stream: an empty file,
+                // or the empty batch that says a batch's request failed, is
+                // answered like any other, or the program would wait for it.
+                finish_hand_over(request, answer_hand_over({}, query));
                 return;
             }
             if (body) g_object_unref(body);
@@ -137,15 +145,20 @@ struct DesktopHost::Impl {
             id = answer_hand_over(std::move(h->bytes), h->query);
         }
         if (err) g_error_free(err);
+        finish_hand_over(h->request, id);
+    }
+
+    // The ids of what was kept, or an error for a refused hand-over.
+    static void finish_hand_over(WebKitURISchemeRequest* request, const std::optional<std::string>& id) {
         if (!id) {
             GError* refused = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the file was not handed over");
-            webkit_uri_scheme_request_finish_error(h->request, refused);
+            webkit_uri_scheme_request_finish_error(request, refused);
             g_error_free(refused);
             return;
         }
         GBytes* answer = g_bytes_new(id->data(), id->size());
         GInputStream* stream = g_memory_input_stream_new_from_bytes(answer);
-        webkit_uri_scheme_request_finish(h->request, stream, static_cast<gint64>(id->size()), "text/plain");
+        webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(id->size()), "text/plain");
         g_object_unref(stream);
         g_bytes_unref(answer);
     }

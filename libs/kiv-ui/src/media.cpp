@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -42,6 +43,10 @@ struct HandedOver {
     // whether a turn of the main loop is asked to look at them again.
     std::vector<HandedOverArrival*> waiting;
     bool wake_asked = false;
+    // When the last hand-over request came (monotonic, in microseconds), and
+    // how long one waits for a batch while none comes.
+    std::int64_t last_came = 0;
+    std::chrono::milliseconds patience = default_hand_over_patience;
 };
 
 HandedOver& handed_over() {
@@ -195,7 +200,33 @@ HandedOverArrival::HandedOverArrival(std::string id) : id_(std::move(id)), mark_
     epoch_ = h.epoch;
 }
 
+namespace {
+
+// A batch waited for while no hand-over came for the patience's length is
+// given up: its mark counts as come, so that the batch is refused should it
+// still come, and every file of it is waited for no more.
+gboolean lose_patience(gpointer data) {
+    auto* w = static_cast<HandedOverArrival*>(data);
+    HandedOver& h = handed_over();
+    const std::lock_guard hold(h.lock);
+    const auto patience = std::chrono::duration_cast<std::chrono::microseconds>(h.patience).count();
+    if (g_get_monotonic_time() - h.last_came < patience) return G_SOURCE_CONTINUE;
+    w->timer = 0;
+    h.marks.insert(w->mark());
+    ask_wake_locked(h);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void set_hand_over_patience(std::chrono::milliseconds patience) {
+    HandedOver& h = handed_over();
+    const std::lock_guard hold(h.lock);
+    h.patience = patience;
+}
+
 HandedOverArrival::~HandedOverArrival() {
+    if (timer) g_source_remove(std::exchange(timer, 0));
     if (!handle) return;
     HandedOver& h = handed_over();
     const std::lock_guard hold(h.lock);
@@ -219,10 +250,19 @@ void HandedOverArrival::await_suspend(std::coroutine_handle<> h) {
     handle = h;
     r.waiting.push_back(this);
     // Come meanwhile: looked at on the next turn.
-    if (ready_locked()) ask_wake_locked(r);
+    if (ready_locked()) {
+        ask_wake_locked(r);
+        return;
+    }
+    // Counted from now: what came before this wait began is no news of its batch.
+    r.last_came = std::max(r.last_came, g_get_monotonic_time());
+    const auto ms = std::max<std::chrono::milliseconds::rep>(r.patience.count(), 1);
+    timer = g_timeout_add(static_cast<guint>(std::min<std::chrono::milliseconds::rep>(ms, G_MAXUINT)),
+                          &lose_patience, this);
 }
 
 std::optional<std::vector<std::uint8_t>> HandedOverArrival::await_resume() {
+    if (timer) g_source_remove(std::exchange(timer, 0));
     HandedOver& h = handed_over();
     {
         const std::lock_guard hold(h.lock);
@@ -378,6 +418,11 @@ std::optional<std::string> answer_marked_batch(std::span<const std::uint8_t> bod
 }  // namespace
 
 std::optional<std::string> answer_hand_over(std::vector<std::uint8_t> body, std::string_view query) {
+    {
+        HandedOver& h = handed_over();
+        const std::lock_guard hold(h.lock);
+        h.last_came = g_get_monotonic_time();
+    }
     const HandOverQuery q = read_hand_over_query(query);
     if (!q.files) {
         std::string id = keep_part(std::move(body), q);

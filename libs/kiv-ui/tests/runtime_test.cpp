@@ -928,6 +928,40 @@ TEST(Events, FilesNamedBeforeTheirBatchComesAreWaitedFor) {
     drop_handed_over();
 }
 
+// A batch named but never sent (its request lost on the way, and the
+// page's word of it too) is given up once no hand-over has come for the
+// patience's length: the wait ends, and the batch is refused should it come.
+TEST(Events, ABatchThatNeverComesIsGivenUp) {
+    draw_root = [] { return div({}, {text("files")}); };
+    Page p;
+    set_hand_over_patience(std::chrono::milliseconds(1));
+    auto got = std::make_shared<Claimed>();
+    const std::string never(32, 'e');
+    spawn(&claim_when_in, marked_hand_over_id(never, 0), got);
+    spawn(&claim_when_in, marked_hand_over_id(never, 1), got);
+    // Turns of the main loop, counted: a tick keeps each one short.
+    const guint tick = g_timeout_add(
+        1, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    for (int turns = 0; turns < 2000 && got->size() < 2; ++turns) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
+    set_hand_over_patience(default_hand_over_patience);
+    ASSERT_EQ(got->size(), 2u);
+    EXPECT_FALSE((*got)[0]);
+    EXPECT_FALSE((*got)[1]);
+    EXPECT_FALSE(answer_hand_over(bytes_of_text("late"), "files=1&cut=" + never));
+    EXPECT_EQ(handed_over_count(), 0u);
+    // An empty file is a batch like any other.
+    const std::string empty(32, 'f');
+    const auto ids = answer_hand_over({}, "files=1&cut=" + empty);
+    ASSERT_TRUE(ids);
+    EXPECT_EQ(*ids, marked_hand_over_id(empty, 0));
+    got->clear();
+    spawn(&claim_when_in, *ids, got);
+    ASSERT_EQ(got->size(), 1u);
+    EXPECT_EQ((*got)[0], std::vector<std::uint8_t>{});
+    drop_handed_over();
+}
+
 TEST(Events, HandedOverFilesAreClaimedOnceAndNeverLeftWaiting) {
     PageModel page;
     Runtime rt(&root);

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import AxeBuilder from '@axe-core/playwright';
 import { expectAccessible, withProgram } from '../lib/host.mjs';
 import { asFiles, makeFixtures, showView, studio, unlockWith } from './correct-helpers.mjs';
-import { importFile } from './studio.mjs';
+import { importFile, paperIn } from './studio.mjs';
 
 const NAMES = { en: 'Code block in py', fr: 'Bloc de code en py' };
 
@@ -57,7 +57,8 @@ for (const lang of ['en', 'fr']) {
   test(`the preview's code block (${lang})`, async () => {
     await withProgram(studio(), `code-preview-${lang}`, async ({ page }) => {
       await importFile(page, 'code.zuv.md', Buffer.from(paper(lang)));
-      await page.waitForSelector('.question-list .q-item');
+      // The new paper has a row too: the imported one is told by its title.
+      await paperIn(page, paper(lang));
       await page.locator('.question-list .q-item').first().click();
       await page.waitForSelector('.preview figure.code');
       await checkCodeBlock(page, '.preview', NAMES[lang], `preview ${lang}`);

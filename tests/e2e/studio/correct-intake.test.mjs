@@ -142,6 +142,27 @@ for (const lang of ['en', 'fr']) {
     }, { query: { lang } });
   });
 
+  test(`the marks table keeps its page when the anomalies come (${lang})`, async () => {
+    const f = makeFixtures(REPORT_PAPER, classCopies());
+    await withProgram(studio(), `correct-page-kept-${lang}`, async ({ page }) => {
+      await showView(page, 'correct');
+      await unlockWith(page, f['teacher.kivid']);
+      await page.waitForSelector('.identity form.unlock', { state: 'detached' });
+      const names = ['paper.kivpack', ...classCopies().filter((c) => !c.sibling).map((c) => c.file)];
+      await dropFiles(page, names.map((name) => ({ name, bytes: f[name] })));
+      await textIs(page, '.marks-pages [role="status"]', t.range(1, 100, COPIES));
+      const groups = await page.locator('.correct section.finding-group').count();
+      await page.locator('.marks-pages button', { hasText: t.next }).click();
+      await textIs(page, '.marks-pages [role="status"]', t.range(101, COPIES, COPIES));
+
+      // A copy of another paper: the anomalies come above the marks, which stay on their page.
+      await dropFiles(page, [{ name: 'stray.kivres', bytes: f['stray.kivres'] }]);
+      await textIs(page, '.intake .copies-line', t.leftOut(COPIES + 1, 1));
+      await page.waitForFunction((n) => document.querySelectorAll('.correct section.finding-group').length === n + 1, groups);
+      await textIs(page, '.marks-pages [role="status"]', t.range(101, COPIES, COPIES));
+    }, { query: { lang } });
+  });
+
   test(`copies all alike, given before the unlock, and their pairs listed a page at a time (${lang})`, async () => {
     const ALIKE = 16;
     const pairs = (ALIKE * (ALIKE - 1)) / 2;

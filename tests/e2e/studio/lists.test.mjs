@@ -1,7 +1,8 @@
 // Lists the teacher grows and shrinks by hand: two clicks sent within one
 // drawing (the page has not yet shown the first one's result) count twice on
-// an add button, and a row's remove button clicked twice so removes that row
-// only, never the one that takes its place.
+// an add button, a row's remove button clicked twice so removes that row
+// only, never the one that takes its place, and clicks on two rows act on
+// both rows, wherever the first click has put them.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { LANGS, typeStatement, withStudio } from './studio.mjs';
@@ -25,6 +26,47 @@ const ADDS = [
   { name: 'questions', view: 0, button: '.theme-group .theme-head button', rows: '.question-list .q-item' },
   { name: 'themes', view: 1, button: 'fieldset.card:has(.theme-row) > button', rows: '.theme-row' },
 ];
+
+// Rows with a text field each, so that what is left can be read.
+const ROWS = [
+  { name: 'answers', view: 0, add: '.answers > button', rows: '.answers .answer', field: '.answer-text' },
+  { name: 'blocks', view: 0, add: '.statement .toolbar > button:first-child', rows: '.statement .block', field: 'textarea' },
+  // The first theme holds the question, so it cannot be removed.
+  { name: 'themes', view: 1, add: 'fieldset.card:has(.theme-row) > button', rows: '.theme-row', field: 'label:first-child input', from: 1 },
+];
+const UP = 0;
+const DOWN = 1;
+const REMOVE = 2;
+
+// Clicks, all in one page task, the action buttons named by [row, action]
+// (their places as drawn before the first click).
+async function clickRowsInOneDrawing(page, c, clicks) {
+  await page.$eval('body', (body, [rows, list]) => {
+    const all = Array.from(body.querySelectorAll(rows));
+    const buttons = list.map(([row, action]) => all[row].querySelectorAll('.block-actions button')[action]);
+    for (const b of buttons) b.click();
+  }, [c.rows, clicks]);
+}
+
+// Four rows whose fields read "<name> 0" to "<name> 3" (the rows before
+// `from` keep their own texts).
+async function fourRows(page, c) {
+  await page.locator('.spaces button').nth(c.view).click();
+  await page.waitForSelector(c.add);
+  while (await count(page, c.rows) < 4) {
+    const n = await count(page, c.rows);
+    await page.click(c.add);
+    await countIs(page, c.rows, n + 1);
+  }
+  for (let i = c.from ?? 0; i < 4; ++i) {
+    const field = page.locator(`${c.rows} ${c.field}`).nth(i);
+    await field.fill(`${c.name} ${i}`);
+  }
+  await page.waitForFunction(([s, want]) => document.querySelectorAll(s)[3]?.value === want,
+    [`${c.rows} ${c.field}`, `${c.name} 3`]);
+}
+
+const fieldTexts = (page, c) => page.$$eval(`${c.rows} ${c.field}`, (a) => a.map((f) => f.value));
 
 describe('lists changed by hand', { concurrency: 2 }, () => {
   for (const lang of LANGS) {
@@ -70,6 +112,37 @@ describe('lists changed by hand', { concurrency: 2 }, () => {
         await settled(page);
         await countIs(page, '.answers .answer', before.length - 1);
         assert.equal(await page.inputValue('.answers .answer:nth-of-type(1) .answer-text'), 'Beta');
+      });
+    });
+
+    test(`row actions within one drawing act on the rows they were drawn for (${lang})`, async () => {
+      await withStudio(`lists-rows-${lang}`, lang, async ({ page }) => {
+        await typeStatement(page, 'blocks 0');
+        for (const c of ROWS) {
+          const from = c.from ?? 0;
+          const name = (i) => `${c.name} ${i}`;
+          await fourRows(page, c);
+          const kept = (await fieldTexts(page, c)).slice(0, from);
+          // The same row moved down twice goes down two places.
+          await clickRowsInOneDrawing(page, c, [[from, DOWN], [from, DOWN]]);
+          await page.waitForFunction(([s, at, want]) => document.querySelectorAll(s)[at]?.value === want,
+            [`${c.rows} ${c.field}`, from + 2, name(from)]);
+          await settled(page);
+          assert.deepEqual((await fieldTexts(page, c)).slice(from),
+            [name(from + 1), name(from + 2), name(from), name(from + 3)].slice(0, 4 - from), c.name);
+          // Back up twice, then two rows removed: both go.
+          await clickRowsInOneDrawing(page, c, [[from + 2, UP], [from + 2, UP]]);
+          await page.waitForFunction(([s, at, want]) => document.querySelectorAll(s)[at]?.value === want,
+            [`${c.rows} ${c.field}`, from, name(from)]);
+          await settled(page);
+          assert.deepEqual((await fieldTexts(page, c)).slice(from),
+            [name(from), name(from + 1), name(from + 2), name(from + 3)].slice(0, 4 - from), c.name);
+          await clickRowsInOneDrawing(page, c, [[from, REMOVE], [from + 2, REMOVE]]);
+          await countIs(page, c.rows, 2);
+          await settled(page);
+          await countIs(page, c.rows, 2);
+          assert.deepEqual(await fieldTexts(page, c), [...kept, name(from + 1), name(from + 3)].slice(0, 2), c.name);
+        }
       });
     });
   }

@@ -1,13 +1,36 @@
 // The Publish view: the identity created (its file saved, or not yet), kept in
 // the browser, unlocked again after a reload with a wrong then the right pass
-// phrase, and forgotten; publishing refused while the paper has an error,
-// allowed with warnings, in each mode, with its result card and room sheet;
-// the view's accessibility in both themes.
+// phrase, and forgotten; a damaged kept identity named as such; publishing
+// refused while the paper has an error Write shows, allowed with warnings, in
+// each mode, with its result card and room sheet; the identity card's typing
+// and files kept while papers come and go; the view's accessibility in both
+// themes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgram, expectAccessible, textIs } from '../lib/host.mjs';
+import { readEntry, writeEntry } from '../lib/store.mjs';
 import { TWO_THEMES } from './write-helpers.mjs';
-import { PHRASE, TEXTS, showView, savedFiles, savedFile, studio } from './correct-helpers.mjs';
+import { T as STUDIO_TEXTS, choose, importFile } from './studio.mjs';
+import { PHRASE, TEXTS, makeFixtures, showView, savedFiles, savedFile, studio } from './correct-helpers.mjs';
+
+const DAMAGED = {
+  en: 'The identity kept on this computer is damaged: it no longer reads as an identity file. Forget it, then load your identity file (.kivid) or create another identity.',
+  fr: "L'identité gardée sur cet ordinateur est abîmée : elle ne se lit plus comme un fichier d'identité. Oubliez-la, puis chargez votre fichier d'identité (.kivid) ou créez une autre identité.",
+};
+
+// One error each: an answer list with no right answer, a picture the paper
+// names but does not hold (the media check that Write shows too).
+const NO_RIGHT_ANSWER = TWO_THEMES.replace('- [x] a\n', '- [ ] a\n');
+const MISSING_PICTURE = TWO_THEMES.replace('Which one is first?\n', 'Which one is first?\n\n![A picture](media/missing.png)\n');
+
+// Another view, then Publish again: the identity card is drawn anew and reads
+// the kept identity again.
+async function showPublishAgain(page) {
+  await page.locator('.spaces button').nth(0).click();
+  await page.waitForSelector('.publish', { state: 'detached' });
+  await page.locator('.spaces button').nth(2).click();
+  await page.waitForSelector('.publish');
+}
 
 const publishButton = '.publish button.primary[data-icon=text]';
 
@@ -133,18 +156,102 @@ for (const lang of ['en', 'fr']) {
     }, { query: { lang, open: '/files/paper.zuv.md' }, files: { 'paper.zuv.md': TWO_THEMES } });
   });
 
-  test(`publishing refused while the paper has an error (${lang})`, async () => {
-    const broken = TWO_THEMES.replace('- [x] a\n', '- [ ] a\n');  // b1 has no right answer
-    await withProgram(studio(), `publish-refused-${lang}`, async ({ page }) => {
-      await showView(page, 'publish', broken);
+  for (const [what, paper] of [['an answer list with no right answer', NO_RIGHT_ANSWER], ['a missing picture', MISSING_PICTURE]]) {
+    test(`publishing refused while the paper has an error: ${what} (${lang})`, async () => {
+      await withProgram(studio(), `publish-refused-${lang}`, async ({ page }) => {
+        await showView(page, 'publish', paper);
+        await textIs(page, '.publish > p.notice.warn[role=alert]', t.errors);
+        await page.fill('#new-pass', PHRASE);
+        await page.fill('#new-pass-2', PHRASE);
+        await page.click('form.create button[type=submit]');
+        await page.waitForSelector('.identity .notice strong.mono', { timeout: 30000 });
+        assert.equal(await page.locator(publishButton).isDisabled(), true);
+        assert.equal(await page.locator('.publish .publish-options > p.muted:not(.indent)').count(), 0);  // no warning line
+        // Write shows the same error on the question.
+        await page.locator('.spaces button').nth(0).click();
+        await page.waitForSelector('.question-list .q-item');
+        assert.equal(await page.locator('.question-list .dot.error').count(), 1);
+      }, { query: { lang, open: '/files/paper.zuv.md' }, files: { 'paper.zuv.md': paper } });
+    });
+  }
+
+  test(`the identity card keeps what was typed and loaded while the paper's errors come and go (${lang})`, async () => {
+    const kivid = makeFixtures(TWO_THEMES, [])['teacher.kivid'];
+    const s = STUDIO_TEXTS[lang];
+    await withProgram(studio(), `publish-card-kept-${lang}`, async ({ page, host }) => {
+      await showView(page, 'publish');
+      await importFile(page, 'broken.zuv.md', Buffer.from(NO_RIGHT_ANSWER));
       await textIs(page, '.publish > p.notice.warn[role=alert]', t.errors);
+      await page.setInputFiles('.identity input[accept=".kivid"]', { name: 'teacher.kivid', mimeType: 'application/octet-stream', buffer: kivid });
+      await page.waitForSelector('#id-pass');
+      await page.fill('#id-pass', 'a phrase typed to unlock');
       await page.fill('#new-pass', PHRASE);
       await page.fill('#new-pass-2', PHRASE);
+      await page.focus('#new-pass-2');
+
+      // A paper without the error: the notice goes, the card keeps everything.
+      await importFile(page, 'paper.zuv.md', Buffer.from(TWO_THEMES));
+      await choose(page, s.replace);
+      await textIs(page, '.publish .publish-options > p.muted:not(.indent)', t.warnings(3));
+      assert.equal(await page.locator('.publish > p.notice.warn').count(), 0);
+      assert.equal(await page.inputValue('#id-pass'), 'a phrase typed to unlock');
+      assert.equal(await page.inputValue('#new-pass'), PHRASE);
+      assert.equal(await page.inputValue('#new-pass-2'), PHRASE);
+      host.nextSave('cancelled');
       await page.click('form.create button[type=submit]');
       await page.waitForSelector('.identity .notice strong.mono', { timeout: 30000 });
-      assert.equal(await page.locator(publishButton).isDisabled(), true);
-      assert.equal(await page.locator('.publish .publish-options > p.muted:not(.indent)').count(), 0);  // no warning line
-    }, { query: { lang, open: '/files/paper.zuv.md' }, files: { 'paper.zuv.md': broken } });
+      assert.match(await page.textContent('.identity .notice.warn'), new RegExp(t.notSaved));
+
+      // The error comes back: the unsaved identity's warning and its button stay.
+      await importFile(page, 'broken.zuv.md', Buffer.from(NO_RIGHT_ANSWER));
+      await choose(page, s.replace);
+      await textIs(page, '.publish > p.notice.warn[role=alert]', t.errors);
+      assert.match(await page.textContent('.identity .notice.warn'), new RegExp(t.notSaved));
+      await expectAccessible(page, `publish card kept ${lang}`);
+      await page.click('.identity .notice.warn button');
+      await page.waitForFunction((w) => document.querySelector('.identity .notice.warn').textContent.includes(w), t.saved);
+      assert.equal(savedFile(host, 'teacher.kivid').length, 205);
+    }, { query: { lang }, ready: '.studio-main' });
+  });
+
+  test(`a damaged kept identity is named damaged, never a wrong passphrase (${lang})`, async () => {
+    const kivid = makeFixtures(TWO_THEMES, [])['teacher.kivid'];
+    const otherKind = Buffer.from(kivid);
+    otherKind.write('KIVP', 0, 'latin1');
+    const newerVersion = Buffer.from(kivid);
+    newerVersion[4] = 9;
+    const cases = [
+      ['cut short', kivid.subarray(0, 200).toString('base64')],
+      ['another kind of file', otherKind.toString('base64')],
+      ['a newer version', newerVersion.toString('base64')],
+      ['trailing bytes', Buffer.concat([kivid, Buffer.from([0])]).toString('base64')],
+      ['not Base64', '%%% not an identity %%%'],
+    ];
+    await withProgram(studio(), `publish-damaged-kept-${lang}`, async ({ page, host }) => {
+      await showView(page, 'publish');
+      await page.waitForSelector('form.create');
+      for (const [what, stored] of cases) {
+        writeEntry(host.storeDir, 'identity', stored);
+        await showPublishAgain(page);
+        await textIs(page, '.identity p.notice.warn[role=alert]', DAMAGED[lang]).catch((e) => { throw new Error(`${what}: ${e.message}`); });
+        assert.equal(await page.locator('form.unlock').count(), 0, what);
+        assert.equal(await page.locator('.identity p.error').count(), 0, what);
+      }
+      await expectAccessible(page, `publish damaged kept identity ${lang}`);
+      // The existing way out: forget it, then create another.
+      await page.click('.identity button.link:not(.create-other)');
+      await page.waitForSelector('form.create');
+      assert.equal(await page.locator('.identity p.notice').count(), 0);
+      assert.equal(readEntry(host.storeDir, 'identity'), null);
+
+      // A kept identity that reads, with a wrong phrase: a wrong phrase.
+      writeEntry(host.storeDir, 'identity', kivid.toString('base64'));
+      await showPublishAgain(page);
+      await textIs(page, '.identity p.notice', t.kept);
+      await page.fill('#id-pass', 'not the phrase at all');
+      await page.click('form.unlock button[type=submit]');
+      await textIs(page, '.identity p.error', t.wrong);
+    }, { query: { lang }, ready: '.studio-main' });
   });
 }
 

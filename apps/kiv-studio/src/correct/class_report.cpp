@@ -19,8 +19,10 @@ std::string duration_of(double seconds) {
     return grade::format_duration(static_cast<std::uint32_t>(clamped));
 }
 
-ui::Node group(ui::Children children) {
-    return ui::section({ui::class_("card finding-group")}, std::move(children));
+// Keyed: the anomalies come and go with the copies, and the sections after
+// them keep their nodes and the marks table its page.
+ui::Node group(const char* key, ui::Children children) {
+    return ui::section({ui::key(key), ui::class_("card finding-group")}, std::move(children));
 }
 
 ui::Node head(const analysis::ClassAnalysis& a, const Texts& texts) {
@@ -124,7 +126,7 @@ std::vector<MarksRow> marks(const analysis::ClassAnalysis& a, Lang lang) {
 ui::Node marks_section(const analysis::ClassAnalysis& a, const Texts& texts,
                        const ReportCallback& on_action) {
     return ui::section(
-        {ui::class_("card")},
+        {ui::key("marks"), ui::class_("card")},
         {ui::h2({}, {ui::text(texts.correct()[63])}),
          ui::component(&MarksTable, MarksTableProps{marks(a, texts.lang), &texts, on_action})});
 }
@@ -177,25 +179,30 @@ ui::Node class_report(const SharedAnalysis& analysed, const Texts& texts, const 
     ui::Children teach = section_list(t[26], t[29], reteach_items(reteach(analysis, paper, texts)));
     for (ui::Node& note : few_questions_paragraphs(few_questions_notes(analysis.themes, t[30])))
         teach.push_back(std::move(note));
-    out.push_back(group(std::move(teach)));
+    out.push_back(group("teach", std::move(teach)));
 
     out.push_back(
-        group(section_list(t[31], t[33], confusion_items(confusions(analysis, paper, formulas, texts)))));
+        group("confusions",
+              section_list(t[31], t[33], confusion_items(confusions(analysis, paper, formulas, texts)))));
 
-    ui::Children review{ui::h2({}, {ui::text(t[34])})};
+    ui::Children review{ui::h2({ui::key("title")}, {ui::text(t[34])})};
     if (!analysis.decisions.empty()) {
-        review.push_back(ui::div({ui::class_("decisions")},
+        review.push_back(ui::div({ui::key("decisions"), ui::class_("decisions")},
                                  {ui::h3({}, {ui::text(t[48])}),
                                   ui::ul({}, decision_items(decision_lines(analysis, paper, formulas, texts),
                                                             texts, on_action))}));
     }
     const std::vector<AlertItem> rows = review_rows(analysis, paper, formulas, texts);
-    if (rows.empty()) review.push_back(ui::p({ui::class_("ok-note")}, {ui::text(t[44])}));
-    review.push_back(ui::ul({ui::class_("review")}, alert_items(rows, texts, on_action)));
-    out.push_back(group(std::move(review)));
+    // The first decision on the key comes before the list: the list's buttons
+    // keep their nodes, and the one just clicked its focus.
+    if (rows.empty())
+        review.push_back(ui::p({ui::key("all-clear"), ui::class_("ok-note")}, {ui::text(t[44])}));
+    review.push_back(ui::ul({ui::key("rows"), ui::class_("review")}, alert_items(rows, texts, on_action)));
+    out.push_back(group("review", std::move(review)));
 
     if (!analysis.anomalies.empty()) {
-        out.push_back(group({ui::h2({}, {ui::text(t[52])}), ui::p({ui::class_("muted")}, {ui::text(t[53])}),
+        out.push_back(group("anomalies",
+                            {ui::h2({}, {ui::text(t[52])}), ui::p({ui::class_("muted")}, {ui::text(t[53])}),
                              ui::component(&AnomalyList, AnomalyListProps{analysed, &texts})}));
     }
     out.push_back(marks_section(analysis, texts, on_action));

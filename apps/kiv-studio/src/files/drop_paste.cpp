@@ -103,6 +103,22 @@ void show_correction(ui::Signal<WorkState> work) {
     if (work.peek().view != View::Correct) work.update([](WorkState& w) { w.view = View::Correct; });
 }
 
+// What a view says of a dropped file that is neither a paper, a bank nor a
+// sealed file, when it takes no media: a picture dropped on Publish or
+// Correct, where no statement is in sight, is not slipped into one.
+std::optional<std::size_t> refusal_on(View view) {
+    switch (view) {
+        case View::Publish:
+            return TEXT_DROP_ON_PUBLISH;
+        case View::Correct:
+            return TEXT_DROP_ON_CORRECT;
+        case View::Write:
+        case View::Settings:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool is_sealed_file_name(std::string_view name) {
@@ -158,7 +174,11 @@ ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> 
         }
         for (auto& [name, data] : files) {
             std::optional<std::vector<std::uint8_t>> bytes = co_await file_bytes(data);
-            if (!bytes) continue;
+            const Texts& texts = texts_for(language);
+            if (!bytes) {
+                notice.set(fill_text(texts[TEXT_FILE_NOT_HANDED_OVER], {{"name", name}}));
+                continue;
+            }
             if (is_importable_name(name)) {
                 co_await import_file(std::move(name), std::move(*bytes), work, notice, language);
             } else if (is_sealed_file_name(name)) {
@@ -171,10 +191,12 @@ ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> 
                 one.add(std::move(name), std::move(*bytes));
                 ui::Task<void> finish = finish_intake(one);
                 co_await finish;
+            } else if (const auto refused = refusal_on(work.peek().view)) {
+                notice.set(std::string(texts[*refused]));
             } else if (const auto selected = work.peek().selected) {
-                add_media_file(work, notice, texts_for(language), *selected, name, std::move(*bytes));
+                add_media_file(work, notice, texts, *selected, name, std::move(*bytes));
             } else {
-                notice.set(std::string(texts_for(language)[50]));
+                notice.set(std::string(texts[50]));
             }
         }
     }

@@ -185,6 +185,9 @@ ui::Task<void> import_chosen_file_task(std::vector<ui::FileData> files, ui::Sign
 
 ui::Task<void> import_file(std::string name, std::vector<std::uint8_t> bytes, ui::Signal<WorkState> work,
                            ui::Signal<Notice> notice, Lang lang) {
+    // The last file's refusal is no word about this one, nor about the
+    // question this one may ask.
+    notice.set(std::nullopt);
     const std::string paper_language = work.peek().draft.paper.lang;
     const bool from_bank = !starts_with_pk(bytes) && !ends_with_ascii_nocase(name, ".md");
     auto reading = read_import_file(name, bytes, paper_language, lang);
@@ -209,6 +212,7 @@ ui::Task<void> paste_task(ui::Signal<WorkState> work, ui::Signal<Notice> notice,
 ui::Task<void> import_pasted_text(std::string text, ui::Signal<WorkState> work, ui::Signal<Notice> notice,
                                   Lang lang) {
     const Texts& texts = texts_for(lang);
+    notice.set(std::nullopt);
     const bool from_bank = !format::extract_pasted_paper(text);
     auto reading = read_pasted_text(text, texts[13], work.peek().draft.paper.lang, lang);
     if (std::holds_alternative<NothingRecognised>(reading)) {

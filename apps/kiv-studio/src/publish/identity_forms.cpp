@@ -32,41 +32,47 @@ struct Handlers {
     const Texts* texts;
 };
 
+// The parts of both columns are keyed: the unlock form, the kept notes and
+// the forget button come and go above or beside fields that hold typing.
 ui::Node file_column(const Handlers& h, const Texts& texts) {
     ui::Children children{
-        ui::label({ui::class_("file")},
+        ui::label({ui::key("load"), ui::class_("file")},
                   {ui::text(texts[203]),
                    ui::input({ui::type("file"), ui::attr("accept", ".kivid"), ui::class_("sr-only"),
                               ui::on_change([card = h.card](const ui::Event& e) {
                                   ui::spawn(&load_identity_file_task, e.files, card);
                               })})})};
-    if (h.card.identity_file.get()) {
+    // A damaged kept identity can never be unlocked: only forgotten.
+    const auto& file = h.card.identity_file.get();
+    const bool unlockable = file && !(file->source == IdentitySource::Kept && h.card.kept_damaged.get());
+    if (unlockable) {
         children.push_back(ui::form(
-            {ui::class_("unlock"),
+            {ui::key("unlock"), ui::class_("unlock"),
              ui::on_submit([h] { ui::spawn(&unlock_identity_task, h.card, h.form, h.identity, h.texts); })},
             {password_field("id-pass", "current-password", texts[204], h.form.unlock_phrase),
              submit_button("primary", h.form.busy.get(), texts[205])}));
     }
     if (h.card.kept_in_browser.get()) {
-        children.push_back(ui::button({ui::type("button"), ui::class_("link"), ui::on_click([card = h.card] {
-                                           ui::spawn(&forget_identity_task, card);
-                                       })},
-                                      {ui::text(texts[215])}));
+        children.push_back(
+            ui::button({ui::key("forget"), ui::type("button"), ui::class_("link"),
+                        ui::on_click([card = h.card] { ui::spawn(&forget_identity_task, card); })},
+                       {ui::text(texts[215])}));
     }
-    return ui::div({}, std::move(children));
+    return ui::div({ui::key("file")}, std::move(children));
 }
 
 ui::Node create_column(const Handlers& h, const Texts& texts) {
-    ui::Children children{ui::h3({}, {ui::text(texts[206])})};
+    ui::Children children{ui::h3({ui::key("title")}, {ui::text(texts[206])})};
     if (h.card.kept_in_browser.get())
-        children.push_back(ui::p({ui::class_("notice warn"), ui::role("note")}, {ui::text(texts[217])}));
+        children.push_back(
+            ui::p({ui::key("careful"), ui::class_("notice warn"), ui::role("note")}, {ui::text(texts[217])}));
     children.push_back(ui::form(
-        {ui::class_("create"),
+        {ui::key("create"), ui::class_("create"),
          ui::on_submit([h] { ui::spawn(&create_identity_task, h.card, h.form, h.identity, h.texts); })},
         {password_field("new-pass", "new-password", texts[207], h.form.new_phrase),
          password_field("new-pass-2", "new-password", texts[208], h.form.new_phrase_again),
          submit_button("", h.form.busy.get(), texts[209])}));
-    return ui::div({}, std::move(children));
+    return ui::div({ui::key("create")}, std::move(children));
 }
 
 }  // namespace
@@ -84,27 +90,35 @@ ui::Node IdentityForms(const IdentityFormsProps& props) {
     const bool create_shows = !kept || props.card.create_another.get();
 
     ui::Children children;
-    if (kept) children.push_back(ui::p({ui::class_("notice")}, {ui::text(texts[214])}));
+    if (kept && props.card.kept_damaged.get()) {
+        children.push_back(ui::p({ui::key("kept"), ui::class_("notice warn"), ui::role("alert")},
+                                 {ui::text(texts[TEXT_KEPT_IDENTITY_DAMAGED])}));
+    } else if (kept) {
+        children.push_back(ui::p({ui::key("kept"), ui::class_("notice")}, {ui::text(texts[214])}));
+    }
     ui::Children columns{file_column(h, texts)};
     if (create_shows) columns.push_back(create_column(h, texts));
-    children.push_back(ui::div({ui::class_(create_shows ? "two-columns" : "")}, std::move(columns)));
+    children.push_back(
+        ui::div({ui::key("columns"), ui::class_(create_shows ? "two-columns" : "")}, std::move(columns)));
     if (!create_shows) {
         children.push_back(ui::p(
-            {},
+            {ui::key("create-other")},
             {ui::button({ui::type("button"), ui::class_("link create-other"), ui::aria("expanded", "false"),
                          ui::on_click([card = props.card] { card.create_another.set(true); })},
                         {ui::text(texts[216])})}));
     }
-    children.push_back(ui::label({ui::class_("check")},
+    children.push_back(ui::label({ui::key("keep"), ui::class_("check")},
                                  {ui::input({ui::type("checkbox"), ui::checked(form.keep_in_browser.get()),
                                              ui::on_change([keep = form.keep_in_browser](const ui::Event& e) {
                                                  keep.set(e.checked);
                                              })}),
                                   ui::text(texts[218])}));
     if (form.busy.get())
-        children.push_back(ui::p({ui::class_("muted"), ui::role("status")}, {ui::text(texts[236])}));
+        children.push_back(
+            ui::p({ui::key("busy"), ui::class_("muted"), ui::role("status")}, {ui::text(texts[236])}));
     if (const auto& error = form.error_text.get())
-        children.push_back(ui::p({ui::class_("error"), ui::role("alert")}, {ui::text(*error)}));
+        children.push_back(
+            ui::p({ui::key("error"), ui::class_("error"), ui::role("alert")}, {ui::text(*error)}));
     return ui::fragment(std::move(children));
 }
 

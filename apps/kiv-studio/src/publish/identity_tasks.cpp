@@ -69,31 +69,46 @@ PhraseCheck check_new_phrases(const std::string& phrase, const std::string& agai
     return PhraseCheck::Pass;
 }
 
+bool reads_as_identity_file(std::span<const std::uint8_t> bytes) {
+    return crypto::read_identity_file(bytes).has_value();
+}
+
+std::string_view unlock_failure_text(const crypto::CryptoError& error, IdentitySource source,
+                                     const Texts& texts) {
+    if (source == IdentitySource::Kept && error.kind != crypto::CryptoErrorKind::WrongSecret)
+        return texts[TEXT_KEPT_IDENTITY_DAMAGED];
+    return texts[225];
+}
+
 ui::Task<void> load_stored_identity(CardState card) {
     if (card.identity_file.peek()) co_return;
     const auto text = co_await get_stored_text(KEY_IDENTITY);
-    if (!text) co_return;
+    if (!text || card.identity_file.peek()) co_return;
+    // A kept text that is not even Base64 is a damaged identity too: kept as
+    // no bytes, it is named damaged and can be forgotten.
     auto bytes = format::base64_decode(*text);
-    if (!bytes || card.identity_file.peek()) co_return;
-    card.identity_file.set(std::move(*bytes));
+    IdentityFileBytes kept{bytes ? std::move(*bytes) : Bytes{}, IdentitySource::Kept};
+    card.kept_damaged.set(!reads_as_identity_file(kept.bytes));
+    card.identity_file.set(std::move(kept));
     card.kept_in_browser.set(true);
 }
 
 ui::Task<void> load_identity_file_task(std::vector<ui::FileData> files, CardState card) {
     if (files.empty()) co_return;
-    card.identity_file.set(std::move(files.front().bytes));
+    card.identity_file.set(IdentityFileBytes{std::move(files.front().bytes), IdentitySource::Chosen});
 }
 
 ui::Task<void> unlock_identity_task(CardState card, FormState form, ui::Signal<IdentityHandle> unlocked,
                                     const Texts* texts) {
     if (!card.identity_file.peek() || form.busy.peek()) co_return;
-    Bytes bytes = *card.identity_file.peek();
+    const IdentitySource source = card.identity_file.peek()->source;
+    Bytes bytes = card.identity_file.peek()->bytes;
     form.busy.set(true);
     co_await pause_frame();
     OffThread<Opened> work = opening(bytes, form.unlock_phrase.peek());
     Opened opened = co_await work;
     if (!opened) {
-        form.error_text.set(std::string((*texts)[225]));
+        form.error_text.set(std::string(unlock_failure_text(opened.error(), source, *texts)));
     } else if (is_demo_identity(*opened)) {
         form.error_text.set(std::string((*texts)[261]));
     } else {
@@ -104,7 +119,10 @@ ui::Task<void> unlock_identity_task(CardState card, FormState form, ui::Signal<I
             bool keep = true;
             if (kept && *kept != crypto::teacher_fingerprint(*opened))
                 keep = co_await ask_confirm(std::string((*texts)[260]));
-            if (keep) (void)co_await put_stored_text(KEY_IDENTITY, format::base64_encode(bytes));
+            if (keep) {
+                const bool stored = co_await put_stored_text(KEY_IDENTITY, format::base64_encode(bytes));
+                if (stored) card.kept_damaged.set(false);
+            }
         }
         unlocked.set(std::make_shared<const crypto::TeacherIdentity>(std::move(*opened)));
         card.focus.set(IDENTITY_TITLE_ID);
@@ -139,8 +157,10 @@ ui::Task<void> create_identity_task(CardState card, FormState form, ui::Signal<I
     } else {
         Bytes bytes = *created.file;
         const ui::SaveOutcome outcome = co_await offer_file(IDENTITY_FILE_NAME, bytes);
-        if (form.keep_in_browser.peek())
-            (void)co_await put_stored_text(KEY_IDENTITY, format::base64_encode(bytes));
+        if (form.keep_in_browser.peek()) {
+            const bool stored = co_await put_stored_text(KEY_IDENTITY, format::base64_encode(bytes));
+            if (stored) card.kept_damaged.set(false);
+        }
         card.created_file.set(CreatedFile{
             std::move(bytes), outcome == ui::SaveOutcome::Saved ? FileSaved::Yes : FileSaved::No});
         unlocked.set(std::make_shared<const crypto::TeacherIdentity>(std::move(created.identity)));
@@ -156,6 +176,7 @@ ui::Task<void> forget_identity_task(CardState card) {
     (void)co_await put_stored_text(KEY_IDENTITY, "");
     card.identity_file.set(std::nullopt);
     card.kept_in_browser.set(false);
+    card.kept_damaged.set(false);
     card.create_another.set(false);
 }
 

@@ -6,7 +6,9 @@
 // format allows never freezes the window.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <kiv/crypto/identity.hpp>
@@ -32,10 +34,23 @@ struct CreatedFile {
     bool operator==(const CreatedFile&) const = default;
 };
 
+// Where the identity file to unlock came from: a damaged kept one is named
+// as such, while a chosen file that does not open may simply be another file.
+enum class IdentitySource : std::uint8_t { Chosen = 0, Kept = 1 };
+
+struct IdentityFileBytes {
+    Bytes bytes;
+    IdentitySource source = IdentitySource::Chosen;
+    bool operator==(const IdentityFileBytes&) const = default;
+};
+
 // One card's own state, shared with its forms and their tasks.
 struct CardState {
-    ui::Signal<std::optional<Bytes>> identity_file;
+    ui::Signal<std::optional<IdentityFileBytes>> identity_file;
     ui::Signal<bool> kept_in_browser;
+    // The kept identity does not read as an identity file: named damaged,
+    // with the way to forget it, and no unlock form for it.
+    ui::Signal<bool> kept_damaged;
     ui::Signal<bool> create_another;
     ui::Signal<std::optional<CreatedFile>> created_file;
     // Once unlocked or created, the forms go: the card's heading takes the focus.
@@ -62,6 +77,18 @@ bool is_demo_identity(const crypto::TeacherIdentity& identity);
 // derived: none when they pass.
 enum class PhraseCheck : std::uint8_t { Pass = 0, FocusSecond = 1, Differ = 2, TooShort = 3 };
 PhraseCheck check_new_phrases(const std::string& phrase, const std::string& again);
+
+// Whether the bytes read as an identity file (framing only, no phrase): a
+// kept identity that does not can never be unlocked, and is named damaged.
+bool reads_as_identity_file(std::span<const std::uint8_t> bytes);
+
+// The error line of an unlock that failed. Only WrongSecret is a wrong phrase
+// (or an altered byte, which the sealed field cannot tell from one); any
+// other error of the kept identity names it damaged
+// (TEXT_KEPT_IDENTITY_DAMAGED), and a chosen file gets text 225, which says
+// it may be no identity file.
+std::string_view unlock_failure_text(const crypto::CryptoError& error, IdentitySource source,
+                                     const Texts& texts);
 
 ui::Task<void> load_stored_identity(CardState card);
 ui::Task<void> load_identity_file_task(std::vector<ui::FileData> files, CardState card);

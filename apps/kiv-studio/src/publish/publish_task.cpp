@@ -1,6 +1,7 @@
 #include "publish/publish_task.hpp"
 
 #include <expected>
+#include <variant>
 
 #include <kiv/crypto/kdf.hpp>
 #include <kiv/crypto/random.hpp>
@@ -40,6 +41,18 @@ publish::EndCode end_code_request(const PublishChoice& choice) {
     return !choice.practice && choice.end_code ? publish::EndCode::With : publish::EndCode::Without;
 }
 
+std::string errors_notice_text(const Texts& texts, std::size_t errors) {
+    return std::string(texts[200]) + " (" + std::to_string(errors) + ")";
+}
+
+std::string publish_failure_text(const publish::PublishError& error, const Texts& texts) {
+    if (const auto* count = std::get_if<publish::ErrorCount>(&error))
+        return errors_notice_text(texts, count->errors.size());
+    if (const auto* read = std::get_if<publish::Read>(&error))
+        return fill_text(texts[TEXT_PUBLISH_MEDIA_MISSING], {{"path", read->path}});
+    return std::string(texts[TEXT_PUBLISH_NOT_SEALED]) + " " + publish::fmt_publish_error(error);
+}
+
 ui::Task<void> publish_task(PublishSignals s, const Texts* texts) {
     IdentityHandle identity = s.identity.peek();
     if (!identity || s.publishing.peek()) co_return;
@@ -56,7 +69,7 @@ ui::Task<void> publish_task(PublishSignals s, const Texts* texts) {
     OffThread<Sealed> work = sealing(identity, draft, choice);
     Sealed sealed = co_await work;
     if (!sealed) {
-        s.publish_error.set(publish::fmt_publish_error(sealed.error()));
+        s.publish_error.set(publish_failure_text(sealed.error(), *texts));
         s.publishing.set(false);
         s.focus.set(PUBLISH_BUTTON_ID);
         co_return;

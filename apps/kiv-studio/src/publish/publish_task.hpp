@@ -3,6 +3,7 @@
 // the teacher's keys on a thread of its own (the page shows
 // "Encrypting..."), offered for saving, recorded as this run's publication
 // and remembered under "published" for the correction after a restart.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,15 @@ struct PublishSignals {
 };
 
 ui::Task<void> publish_task(PublishSignals s, const Texts* texts);
+
+// The errors notice: text 200 and the number of errors in brackets.
+std::string errors_notice_text(const Texts& texts, std::size_t errors);
+
+// The error line of a failed publication in the interface's language: the
+// errors notice for a paper with errors, the missing media file by its path,
+// or TEXT_PUBLISH_NOT_SEALED followed by the sealed-file layer's own English
+// reason. The library's English text never stands alone.
+std::string publish_failure_text(const publish::PublishError& error, const Texts& texts);
 
 // Offers the publication's package again; once written, the publication says so.
 ui::Task<void> download_package_again(ui::Signal<PublicationHandle> publication);

@@ -30,7 +30,8 @@ ui::Node room_sheet(const publish::PublishSummary& summary, const Texts& texts) 
     } else if (summary.has_end_code) {
         children.push_back(ui::p({}, {ui::text(texts[252])}));
     }
-    return ui::section({ui::class_("room-sheet card printable"), ui::aria("label", std::string(texts[243]))},
+    return ui::section({ui::key("room-sheet"), ui::class_("room-sheet card printable"),
+                        ui::aria("label", std::string(texts[243]))},
                        std::move(children));
 }
 

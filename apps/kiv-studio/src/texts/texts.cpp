@@ -515,6 +515,19 @@ constexpr Texts texts_en{
         /* TEXT_RESTORING_DRAFT */ "Restoring your draft from this computer…",
         /* TEXT_ADDING_MEDIA */ "Adding the media…",
         /* TEXT_DRAFT_NOT_SAVED */ "Not saved on this computer: use Export .zuvz to keep your work",
+        /* TEXT_DROP_ON_PUBLISH */
+        "Publish takes no such file: images, sounds and videos go to a statement in Write; an identity "
+        "(.kivid) is loaded with «Load my identity (.kivid)».",
+        /* TEXT_DROP_ON_CORRECT */
+        "Correct takes a package (.kivpack) and its copies (.kivres); an identity (.kivid) is loaded with "
+        "«Load my identity (.kivid)».",
+        /* TEXT_FILE_NOT_HANDED_OVER */ "«{name}» did not reach the Studio: drop or paste it again.",
+        /* TEXT_PUBLISH_MEDIA_MISSING */
+        "The paper names a media file that is missing: {path}. Add it again in Write, or remove its block.",
+        /* TEXT_PUBLISH_NOT_SEALED */ "The package could not be sealed:",
+        /* TEXT_KEPT_IDENTITY_DAMAGED */
+        "The identity kept on this computer is damaged: it no longer reads as an identity file. Forget it, "
+        "then load your identity file (.kivid) or create another identity.",
         /* TEXT_ALREADY_OPEN */
         "Kivalde Studio is already open on this computer. Go on in the window that is open; you can close this one.",
     }},
@@ -1059,6 +1072,21 @@ constexpr Texts texts_fr{
         /* TEXT_ADDING_MEDIA */ "Ajout du média…",
         /* TEXT_DRAFT_NOT_SAVED */
         "Non enregistré sur cet ordinateur : utilisez Exporter .zuvz pour garder votre travail",
+        /* TEXT_DROP_ON_PUBLISH */
+        "Publier ne prend pas ce fichier : images, sons et vidéos vont dans un énoncé, sous Écrire ; une "
+        "identité (.kivid) se charge avec «Charger mon identité (.kivid)».",
+        /* TEXT_DROP_ON_CORRECT */
+        "Corriger prend un paquet (.kivpack) et ses copies (.kivres) ; une identité (.kivid) se charge avec "
+        "«Charger mon identité (.kivid)».",
+        /* TEXT_FILE_NOT_HANDED_OVER */
+        "«{name}» n'est pas parvenu au Studio : déposez-le ou collez-le à nouveau.",
+        /* TEXT_PUBLISH_MEDIA_MISSING */
+        "Le sujet nomme un fichier média qui manque : {path}. Ajoutez-le à nouveau dans Écrire, ou retirez "
+        "son bloc.",
+        /* TEXT_PUBLISH_NOT_SEALED */ "Le paquet n'a pas pu être chiffré :",
+        /* TEXT_KEPT_IDENTITY_DAMAGED */
+        "L'identité gardée sur cet ordinateur est abîmée : elle ne se lit plus comme un fichier d'identité. "
+        "Oubliez-la, puis chargez votre fichier d'identité (.kivid) ou créez une autre identité.",
         /* TEXT_ALREADY_OPEN */
         "Kivalde Studio est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez "
         "fermer celle-ci.",

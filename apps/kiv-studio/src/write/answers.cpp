@@ -38,12 +38,10 @@ RowKeys<format::AnswerOption>& answer_keys() {
     return keys;
 }
 
-// Whether the option at `i` is still the one a row was drawn with: a second
-// click sent before the page showed the first one's result must not move or
-// remove the option that took its place.
-bool still_there(const format::Paper& p, std::string_view qid, std::size_t i, const format::AnswerOption& o) {
-    const format::Question* q = format::question_by_id(p, qid);
-    return q && i < q->options.size() && same_answer(q->options[i], o);
+template <class Fn>
+void on_answer_row(Signal<WorkState> work, const std::string& qid, const std::string& row_key, Fn fn,
+                   std::optional<RowAction> action = std::nullopt) {
+    on_question_row(answer_keys(), &format::Question::options, work, qid, row_key, fn, action);
 }
 
 // "A" to "Z", then the position + 1.
@@ -58,50 +56,45 @@ Node answer_row(const EditorContext& c, const format::Question& q, std::size_t i
     const std::string letter = row_letter(i);
     auto work = c.work;
     const std::string qid = q.id;
-    const auto change = [work, qid, i](auto fn) {
-        return [work, qid, i, fn](const Event& e) {
-            work.update([&](WorkState& w) {
-                w.edit_question(qid, [&](format::Paper& p) { fn(p, qid, i, e.value); });
+    const auto change = [work, qid, row_key](OptionText which) {
+        return [work, qid, row_key, which](const Event& e) {
+            on_answer_row(work, qid, row_key, [&](WorkState& w, std::size_t at) {
+                w.edit_question(qid, [&](format::Paper& p) { set_option_text(p, qid, at, which, e.value); });
             });
         };
     };
-    const auto button = [&](std::string_view label, std::string_view tip, Icon icon, edit::Direction* dir) {
-        std::function<void(format::Paper&)> fn;
-        if (dir)
-            fn = [qid, i, d = *dir](format::Paper& p) { move_option(p, qid, i, d); };
-        else
-            fn = [qid, i](format::Paper& p) { remove_option(p, qid, i); };
+    const auto button = [&](std::string_view label, std::string_view tip, Icon icon, RowAction action) {
         return player::IconButton(
-            {.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, fn, qid, i, o] {
-                 if (!still_there(work.peek().draft.paper, qid, i, o)) return;
-                 work.update([&](WorkState& w) { w.edit_question(qid, fn); });
+            {.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, qid, row_key, action] {
+                 const auto act = [&](WorkState& w, std::size_t at) {
+                     w.edit_question(qid, [&](format::Paper& p) {
+                         if (action == RowAction::Removed) return remove_option(p, qid, at);
+                         move_option(
+                             p, qid, at,
+                             action == RowAction::MovedUp ? edit::Direction::Up : edit::Direction::Down);
+                     });
+                 };
+                 on_answer_row(work, qid, row_key, act, action);
              }});
     };
-    edit::Direction up = edit::Direction::Up, down = edit::Direction::Down;
     return div(
         {key(qid + "-" + str(kind_name(kind)) + "-" + row_key),
          class_(o.correct ? "answer correct" : "answer")},
         {input({type(kind == edit::QuestionKind::Multiple ? "checkbox" : "radio"), name("correct-" + qid),
-                checked(o.correct), aria("label", str(t[144]) + " " + letter), on_click([work, qid, i] {
-                    work.update([&](WorkState& w) { w.toggle_correct_option(qid, i); });
+                checked(o.correct), aria("label", str(t[144]) + " " + letter), on_click([work, qid, row_key] {
+                    on_answer_row(work, qid, row_key,
+                                  [&](WorkState& w, std::size_t at) { w.toggle_correct_option(qid, at); });
                 })}),
          div({class_("answer-texts")},
              {input({type("text"), class_("answer-text"), aria("label", str(t[142]) + " " + letter),
                      attr("placeholder", str(t[142]) + " " + letter), value(o.text),
-                     on_input(change(
-                         [](format::Paper& p, const std::string& id, std::size_t n, const std::string& v) {
-                             set_option_text(p, id, n, OptionText::Text, v);
-                         }))}),
+                     on_input(change(OptionText::Text))}),
               textarea({class_("explanation-text"), attr("rows", "1"),
                         aria("label", str(t[143]) + " (" + letter + ")"), attr("placeholder", str(t[143])),
-                        value(o.explanation),
-                        on_input(change(
-                            [](format::Paper& p, const std::string& id, std::size_t n, const std::string& v) {
-                                set_option_text(p, id, n, OptionText::Explanation, v);
-                            }))})}),
-         div({class_("block-actions")},
-             {button(t[117], t[76], Icon::ArrowUp, &up), button(t[118], t[77], Icon::ArrowDown, &down),
-              button(t[78], t[146], Icon::Close, nullptr)})});
+                        value(o.explanation), on_input(change(OptionText::Explanation))})}),
+         div({class_("block-actions")}, {button(t[117], t[76], Icon::ArrowUp, RowAction::MovedUp),
+                                         button(t[118], t[77], Icon::ArrowDown, RowAction::MovedDown),
+                                         button(t[78], t[146], Icon::Close, RowAction::Removed)})});
 }
 
 }  // namespace

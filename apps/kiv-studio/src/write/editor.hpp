@@ -13,6 +13,7 @@
 #include "state/work_state.hpp"
 #include "texts/texts.hpp"
 #include "write/class_figures.hpp"
+#include "write/row_keys.hpp"
 
 namespace kiv::studio {
 
@@ -31,6 +32,24 @@ struct EditorContext {
 ui::Node EditorWorkspace(ui::Signal<WorkState> work, const Texts& texts, ui::Signal<bool> recording,
                          ui::Signal<Notice> notice, ui::Signal<bool> phone_preview,
                          ui::Signal<bool> dark_preview, const AnalysedClass* analysis);
+
+// Runs `fn(work state, place)` for the item of the question's `list` drawn
+// under `row_key`, wherever it stands now: a second click sent before the
+// page showed the first one's result acts on its own row, and a click on a
+// row already removed (or whose question is gone) does nothing. `action`
+// says what `fn` does to the row, so that its key follows it.
+template <class T, class Fn>
+void on_question_row(RowKeys<T>& rows, std::vector<T> format::Question::*list, ui::Signal<WorkState> work,
+                     const std::string& qid, std::string_view row_key, Fn fn,
+                     std::optional<RowAction> action = std::nullopt) {
+    const auto items = [work, &qid, list]() -> const std::vector<T>* {
+        const format::Question* q = format::question_by_id(work.peek().draft.paper, qid);
+        return q ? &(q->*list) : nullptr;
+    };
+    act_on_row(
+        rows, qid, row_key, items, [&](std::size_t at) { work.update([&](WorkState& w) { fn(w, at); }); },
+        action);
+}
 
 // The card of one question and the preview under it.
 class WriteFindings;

@@ -117,13 +117,17 @@ std::string issue_place_text(const format::Diagnostic& d, Wording wording, const
     return place;
 }
 
+FindingCounts count_findings(std::span<const format::Diagnostic> findings) {
+    FindingCounts counts;
+    for (const auto& d : findings) {
+        if (d.severity == format::Severity::Error) ++counts.errors;
+        if (d.severity == format::Severity::Warning) ++counts.warnings;
+    }
+    return counts;
+}
+
 std::string issue_counts_text(std::span<const format::Diagnostic> findings, Wording wording) {
-    const auto count = [&](format::Severity s) {
-        return static_cast<std::size_t>(
-            std::count_if(findings.begin(), findings.end(), [s](const auto& d) { return d.severity == s; }));
-    };
-    const std::size_t errors = count(format::Severity::Error);
-    const std::size_t warnings = count(format::Severity::Warning);
+    const auto [errors, warnings] = count_findings(findings);
     const bool fr = wording == Wording::French;
     std::string s = fr ? count_part(errors, "aucune erreur", "erreur", "erreurs")
                        : count_part(errors, "no error", "error", "errors");

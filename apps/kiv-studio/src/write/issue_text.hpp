@@ -4,6 +4,7 @@
 // keywords between quotation marks, the place a finding points to, the count
 // sentence of the editor card and the rules guide's addresses.
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,7 +41,17 @@ struct PlaceTexts {
 // "line 12: " in English, "ligne 12 : " in French.
 std::string issue_place_text(const format::Diagnostic& d, Wording wording, const PlaceTexts& words);
 
-// "No error, 2 warnings": Errors and Warnings counted, Info left out.
+// The Errors and the Warnings among the findings, Info left out. The one
+// count of every view: Write's count sentences and Publish's errors notice
+// and warning line, so that Publish refuses exactly what Write shows.
+struct FindingCounts {
+    std::size_t errors = 0;
+    std::size_t warnings = 0;
+    bool operator==(const FindingCounts&) const = default;
+};
+FindingCounts count_findings(std::span<const format::Diagnostic> findings);
+
+// "No error, 2 warnings": the count_findings of the findings in words.
 std::string issue_counts_text(std::span<const format::Diagnostic> findings, Wording wording);
 
 // The codes the rules guide explains one by one.

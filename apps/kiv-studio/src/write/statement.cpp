@@ -19,22 +19,34 @@ std::string str(std::string_view s) {
     return std::string(s);
 }
 
-using PaperChange = std::function<void(format::Paper&)>;
+RowKeys<format::Block>& block_keys() {
+    static thread_local RowKeys<format::Block> keys(
+        [](const format::Block& a, const format::Block& b) { return a == b; });
+    return keys;
+}
 
-// Every change here is one of the question's blocks.
-void edit(Signal<WorkState> work, const std::string& qid, const PaperChange& change) {
-    work.update([&](WorkState& w) { w.edit_question(qid, change); });
+// Every change here is one of the question's blocks, the one drawn under
+// `row_key` wherever it stands now (`change` gets its place).
+void edit(Signal<WorkState> work, const std::string& qid, const std::string& row_key,
+          const std::function<void(format::Paper&, std::size_t)>& change,
+          std::optional<RowAction> action = {}) {
+    on_question_row(
+        block_keys(), &format::Question::blocks, work, qid, row_key,
+        [&](WorkState& w, std::size_t at) { w.edit_question(qid, [&](format::Paper& p) { change(p, at); }); },
+        action);
 }
 
 Node text_block_editor(Signal<WorkState> work, const std::string& qid, std::size_t i,
-                       const format::TextBlock& b, const Texts& t) {
+                       const std::string& row_key, const format::TextBlock& b, const Texts& t) {
     const std::string field = "b-" + std::to_string(i);
-    return div(
-        {class_("block-body")},
-        {label({class_("block-label"), for_(field)}, {str(t[130])}),
-         textarea({id(field), attr("rows", "3"), value(b.text), on_input([work, qid, i](const Event& e) {
-                       edit(work, qid, [&](format::Paper& p) { set_block_text(p, qid, i, e.value); });
-                   })})});
+    return div({class_("block-body")}, {label({class_("block-label"), for_(field)}, {str(t[130])}),
+                                        textarea({id(field), attr("rows", "3"), value(b.text),
+                                                  on_input([work, qid, row_key](const Event& e) {
+                                                      edit(work, qid, row_key,
+                                                           [&](format::Paper& p, std::size_t at) {
+                                                               set_block_text(p, qid, at, e.value);
+                                                           });
+                                                  })})});
 }
 
 std::string line_list_text(const std::vector<std::uint32_t>& lines) {
@@ -46,19 +58,21 @@ std::string line_list_text(const std::vector<std::uint32_t>& lines) {
     return s;
 }
 
-Node code_block_editor(Signal<WorkState> work, const std::string& qid, std::size_t i,
+Node code_block_editor(Signal<WorkState> work, const std::string& qid, const std::string& row_key,
                        const format::CodeBlock& b, const Texts& t) {
     // Typed text is stored as typed; it is trimmed and tidied once the field
     // is left, so Enter at the end of the code and spaces inside a language
     // name ("objective c") are never undone under the typist.
-    const auto language = [work, qid, i](Typing typing) {
-        return [work, qid, i, typing](const Event& e) {
-            edit(work, qid, [&](format::Paper& p) { set_code_language(p, qid, i, e.value, typing); });
+    const auto language = [work, qid, row_key](Typing typing) {
+        return [work, qid, row_key, typing](const Event& e) {
+            edit(work, qid, row_key,
+                 [&](format::Paper& p, std::size_t at) { set_code_language(p, qid, at, e.value, typing); });
         };
     };
-    const auto code = [work, qid, i](Typing typing) {
-        return [work, qid, i, typing](const Event& e) {
-            edit(work, qid, [&](format::Paper& p) { set_code_text(p, qid, i, e.value, typing); });
+    const auto code = [work, qid, row_key](Typing typing) {
+        return [work, qid, row_key, typing](const Event& e) {
+            edit(work, qid, row_key,
+                 [&](format::Paper& p, std::size_t at) { set_code_text(p, qid, at, e.value, typing); });
         };
     };
     return div(
@@ -71,9 +85,10 @@ Node code_block_editor(Signal<WorkState> work, const std::string& qid, std::size
                                              on_change(language(Typing::Settled))})}),
               label({}, {str(t[133]),
                          input({type("text"), class_("mono"), value(line_list_text(b.lines)),
-                                attr("placeholder", "3,5-6"), on_change([work, qid, i](const Event& e) {
-                                    edit(work, qid,
-                                         [&](format::Paper& p) { set_code_lines(p, qid, i, e.value); });
+                                attr("placeholder", "3,5-6"), on_change([work, qid, row_key](const Event& e) {
+                                    edit(work, qid, row_key, [&](format::Paper& p, std::size_t at) {
+                                        set_code_lines(p, qid, at, e.value);
+                                    });
                                 })})})}),
          textarea({class_("mono code-text"), attr("rows", std::to_string(code_rows(b.code))),
                    attr("spellcheck", "false"), aria("label", str(t[131])), value(b.code),
@@ -81,7 +96,7 @@ Node code_block_editor(Signal<WorkState> work, const std::string& qid, std::size
 }
 
 Node media_block_editor(Signal<WorkState> work, const WorkState& state, const std::string& qid, std::size_t i,
-                        const format::MediaBlock& b, const Texts& t) {
+                        const std::string& row_key, const format::MediaBlock& b, const Texts& t) {
     const auto url = state.media_urls.find(b.path);
     const std::string source = url == state.media_urls.end() ? std::string() : url->second.address();
     Node thumb = b.kind == format::MediaKind::Sound ? el("audio", {attr("controls", ""), src(source)})
@@ -93,24 +108,11 @@ Node media_block_editor(Signal<WorkState> work, const WorkState& state, const st
                {thumb, div({class_("media-meta")},
                            {span({class_("mono muted")}, {b.path}), label({for_(field)}, {str(t[134])}),
                             input({id(field), type("text"), value(b.alt), attr("placeholder", str(t[135])),
-                                   on_input([work, qid, i](const Event& e) {
-                                       edit(work, qid,
-                                            [&](format::Paper& p) { set_media_alt(p, qid, i, e.value); });
+                                   on_input([work, qid, row_key](const Event& e) {
+                                       edit(work, qid, row_key, [&](format::Paper& p, std::size_t at) {
+                                           set_media_alt(p, qid, at, e.value);
+                                       });
                                    })})})});
-}
-
-RowKeys<format::Block>& block_keys() {
-    static thread_local RowKeys<format::Block> keys(
-        [](const format::Block& a, const format::Block& b) { return a == b; });
-    return keys;
-}
-
-// Whether the block at `i` is still the one a row was drawn with: a second
-// click sent before the page showed the first one's result must not move or
-// remove the block that took its place.
-bool still_there(const WorkState& w, std::string_view qid, std::size_t i, const format::Block& block) {
-    const format::Question* q = format::question_by_id(w.draft.paper, qid);
-    return q && i < q->blocks.size() && q->blocks[i] == block;
 }
 
 Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, const format::Block& block,
@@ -121,36 +123,34 @@ Node block_row(const EditorContext& c, const std::string& qid, std::size_t i, co
         [&](const auto& b) -> Node {
             using B = std::decay_t<decltype(b)>;
             if constexpr (std::is_same_v<B, format::TextBlock>)
-                return text_block_editor(work, qid, i, b, t);
+                return text_block_editor(work, qid, i, row_key, b, t);
             else if constexpr (std::is_same_v<B, format::CodeBlock>)
-                return code_block_editor(work, qid, i, b, t);
+                return code_block_editor(work, qid, row_key, b, t);
             else
-                return media_block_editor(work, c.state, qid, i, b, t);
+                return media_block_editor(work, c.state, qid, i, row_key, b, t);
         },
         block);
-    const auto button = [&](std::string_view label, std::string_view tip, Icon icon,
-                            std::function<void(WorkState&)> fn) {
+    const auto button = [&](std::string_view label, std::string_view tip, Icon icon, RowAction action) {
         return player::IconButton(
-            {.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, fn, qid, i, block] {
-                 if (!still_there(work.peek(), qid, i, block)) return;
-                 work.update([&](WorkState& w) { fn(w); });
+            {.label = str(label), .icon = icon, .tip = str(tip), .onclick = [work, qid, row_key, action] {
+                 if (action == RowAction::Removed) {
+                     on_question_row(
+                         block_keys(), &format::Question::blocks, work, qid, row_key,
+                         [&](WorkState& w, std::size_t at) { w.remove_block(qid, at); }, action);
+                     return;
+                 }
+                 const auto direction =
+                     action == RowAction::MovedUp ? edit::Direction::Up : edit::Direction::Down;
+                 edit(
+                     work, qid, row_key,
+                     [&](format::Paper& p, std::size_t at) { move_block(p, qid, at, direction); }, action);
              }});
     };
     return div(
         {key(row_key), class_("block")},
-        {body,
-         div({class_("block-actions")},
-             {button(t[117], t[136], Icon::ArrowUp,
-                     [qid, i](WorkState& w) {
-                         w.edit_question(
-                             qid, [&](format::Paper& p) { move_block(p, qid, i, edit::Direction::Up); });
-                     }),
-              button(t[118], t[137], Icon::ArrowDown,
-                     [qid, i](WorkState& w) {
-                         w.edit_question(
-                             qid, [&](format::Paper& p) { move_block(p, qid, i, edit::Direction::Down); });
-                     }),
-              button(t[78], t[138], Icon::Close, [qid, i](WorkState& w) { w.remove_block(qid, i); })})});
+        {body, div({class_("block-actions")}, {button(t[117], t[136], Icon::ArrowUp, RowAction::MovedUp),
+                                               button(t[118], t[137], Icon::ArrowDown, RowAction::MovedDown),
+                                               button(t[78], t[138], Icon::Close, RowAction::Removed)})});
 }
 
 // The files come with the event, read by the page; one that could not be read

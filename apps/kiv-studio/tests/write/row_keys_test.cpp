@@ -49,4 +49,34 @@ TEST(RowKeys, EachListKeepsItsOwnKeys) {
     EXPECT_EQ(after, std::vector<std::string>{first[1]});
 }
 
+// Rows acted on by key, each action told to the keys: rows alike (blank
+// answers) keep their own keys, so a later click finds its own row.
+TEST(RowKeys, ActionsFollowTheirRows) {
+    using kiv::studio::RowAction;
+    const struct {
+        const char* name;
+        std::string items;
+        std::size_t at;  // the row acted on
+        RowAction action;
+        std::string after;
+        std::size_t watched;               // a row drawn before the action...
+        std::optional<std::size_t> found;  // ...and where it is found after it
+    } cases[] = {
+        {"a row alike removed", "xxxx", 1, RowAction::Removed, "xxx", 2, 1},
+        {"the removed row is gone", "xxxx", 1, RowAction::Removed, "xxx", 1, std::nullopt},
+        {"a row alike moved down", "xxy", 0, RowAction::MovedDown, "xxy", 0, 1},
+        {"moved up", "abc", 2, RowAction::MovedUp, "acb", 2, 1},
+        {"a move past the end changes nothing", "abc", 2, RowAction::MovedDown, "abc", 2, 2},
+        {"a refused removal keeps the row", "ab", 0, RowAction::Removed, "ab", 0, 0},
+    };
+    for (const auto& c : cases) {
+        kiv::studio::RowKeys<char> rows([](const char& a, const char& b) { return a == b; });
+        const auto span = [](const std::string& s) { return std::span<const char>(s.data(), s.size()); };
+        const auto drawn = rows.keys("q", span(c.items));
+        ASSERT_EQ(rows.find("q", span(c.items), drawn[c.at]), c.at) << c.name;
+        rows.acted("q", c.at, c.action, span(c.after));
+        EXPECT_EQ(rows.find("q", span(c.after), drawn[c.watched]), c.found) << c.name;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 // so that no media bytes travel in a patch or a page message. The bytes are
 // shared with the view, never copied; the last copy of the returned reference
 // unregisters them.
+#include <chrono>
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
@@ -122,8 +123,13 @@ std::optional<std::vector<std::uint8_t>> take_handed_over(std::string_view id);
 // id as take_handed_over does, once it can say: at once for a file waiting, a
 // file claimed or an id of no marked batch; for the file of a marked batch
 // whose mark has not come yet, when that batch has come or been refused, or
-// the page has gone (nullopt then). A page that names a batch it never sends
-// holds the one who waits until it goes.
+// the page has gone (nullopt then). A batch that does not come while no
+// other hand-over comes either, for `default_hand_over_patience` (or what
+// `set_hand_over_patience` set), is given up: nullopt, and the batch is
+// refused should it come later.
+inline constexpr std::chrono::milliseconds default_hand_over_patience{30'000};
+// For tests: a shorter patience.
+void set_hand_over_patience(std::chrono::milliseconds patience);
 class HandedOverArrival {
   public:
     explicit HandedOverArrival(std::string id);
@@ -136,7 +142,9 @@ class HandedOverArrival {
 
     // For the registry, under its lock.
     bool ready_locked() const;
+    const std::string& mark() const { return mark_; }
     std::coroutine_handle<> handle;
+    unsigned timer = 0;  // the main loop's source that gives up the wait
 
   private:
     std::string id_;
