@@ -1,41 +1,26 @@
 // The processes a window test started, found by the data folder in their
 // environment so that nothing else on the machine is touched.
-import { readdirSync, readFileSync, rmSync } from 'node:fs';
+import { rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDriver, Session } from './webdriver.mjs';
-
-// The processes started on this data folder whose program's name ends with
-// `program`; with `program` null every one, the web view's processes too.
-export function processesOn(dataHome, program) {
-  const out = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const cmd = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
-      if (program && !cmd.split('\0')[0].endsWith(program)) continue;
-      const env = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
-      if (env.includes(`XDG_DATA_HOME=${dataHome}`)) out.push(Number(entry));
-    } catch {}
-  }
-  return out;
-}
+import { programsOn, startDriver, Session } from './webdriver.mjs';
 
 // The web view's own process of the window started on this data folder
 // (each window test has one view), once there is exactly one.
 export async function webProcessOn(dataHome) {
   for (let i = 0; i < 400; i += 1) {
-    const found = processesOn(dataHome, 'WebKitWebProcess');
+    const found = programsOn(dataHome, 'WebKitWebProcess');
     if (found.length === 1) return found[0];
     await new Promise((resolve) => { setTimeout(resolve, 50); });
   }
-  throw new Error(`no single web process on ${dataHome}: ${processesOn(dataHome, 'WebKitWebProcess')}`);
+  throw new Error(`no single web process on ${dataHome}: ${programsOn(dataHome, 'WebKitWebProcess')}`);
 }
 
 // The test's folder goes once nothing started on it runs: a closed window's
 // processes may still write their data on the way out, slowly on a busy
 // machine, and would refill the folder while it is removed.
 export async function removeHome(home) {
-  for (let i = 0; i < 600 && processesOn(join(home, 'data'), null).length; i += 1) {
+  // Every program: the web view's processes too.
+  for (let i = 0; i < 600 && programsOn(join(home, 'data'), '').length; i += 1) {
     await new Promise((resolve) => { setTimeout(resolve, 100); });
   }
   rmSync(home, { recursive: true, force: true, maxRetries: 10 });

@@ -9,11 +9,11 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ended, startDriver, Session } from '../lib/webdriver.mjs';
+import { ended, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
 import { expectRefused, reachOutside } from '../lib/policy.mjs';
 import { fixtures, openCopy, player } from './player.mjs';
 import { readEntry } from '../lib/store.mjs';
-import { processesOn, removeHome } from '../lib/processes.mjs';
+import { removeHome } from '../lib/processes.mjs';
 
 const ready = "return document.readyState === 'complete' && !!document.querySelector('section.welcome')";
 
@@ -23,7 +23,7 @@ function environment(home) {
 }
 
 // The player's own process on this data folder.
-const playerOn = (dataHome) => processesOn(dataHome, 'kiv-player-test');
+const playerOn = (dataHome) => programsOn(dataHome, 'kiv-player-test');
 
 async function openPaper(session, fx, name, toIntro = true) {
   await session.type('section.welcome input[type=file]', fx.path('exam-code.kivpack'));
