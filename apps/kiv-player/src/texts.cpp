@@ -194,6 +194,7 @@ constexpr PlayerTexts kEnglish = {
     "Code block in {language}",                                                      // 176
     "Your copy is not kept on this computer: save it now with \"Save my copy\", then send the file the way "
     "your teacher asked.",  // 177
+    "Formula",              // 178
 };
 
 constexpr PlayerTexts kFrench = {
@@ -380,6 +381,7 @@ constexpr PlayerTexts kFrench = {
     "Bloc de code en {language}",                                                                  // 176
     "Votre copie n'est pas conservée sur cet ordinateur : enregistrez-la maintenant avec « Enregistrer ma "
     "copie », puis envoyez le fichier comme votre enseignant l'a demandé.",  // 177
+    "Formule",                                                                // 178
 };
 std::string ascii_lower_trimmed(std::string_view tag) {
     return format::ascii_lower(format::trim(tag));
