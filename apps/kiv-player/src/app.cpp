@@ -176,16 +176,30 @@ Node PlayerApp() {
                          std::move(app))});
 }
 
+// A second start while the player is open: the other window keeps the data
+// folder, and this one only says so, in both languages at once since no
+// stored preference is read. Nothing here writes.
+Node PlayerAlreadyOpen() {
+    Children lines;
+    for (const Lang lang : {Lang::English, Lang::French})
+        lines.push_back(p({attr("lang", std::string(lang_code(lang))), class_("notice")},
+                          {sv(player_texts(lang)[TEXT_ALREADY_OPEN])}));
+    return fragment({style_el({}, {text(player_stylesheet())}),
+                     div({class_("app"), attr("data-theme", dark_from_stored(nullptr) ? "dark" : "light")},
+                         {el("main", {key("main")}, {section({class_("already-open")},
+                                                            {h1({}, {"Kivalde"}), fragment(std::move(lines))})})})});
+}
+
 PageOptions player_page() {
     return {.title = "Kivalde", .lang = "en", .mount_id = "main"};
 }
 
 DesktopHost::Options player_window() {
-    return {.page = player_page(), .title = "Kivalde", .data_folder = "kiv-player"};
+    return {.page = player_page(), .title = "Kivalde", .data_folder = "kiv-player", .already_open = &PlayerAlreadyOpen};
 }
 
 TestProgram player_test_program() {
-    return {.page = player_page(), .title = "Kivalde", .data_folder = "kiv-player"};
+    return {.page = player_page(), .title = "Kivalde", .data_folder = "kiv-player", .already_open = &PlayerAlreadyOpen};
 }
 
 }  // namespace kiv::player

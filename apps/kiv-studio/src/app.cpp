@@ -109,13 +109,33 @@ Node StudioApp() {
          div({class_("app studio"), data("theme", dark.get() ? "dark" : "light")}, std::move(page))});
 }
 
+// A second start while the studio is open: the other window keeps the data
+// folder and the draft, and this one only says so, in both languages at once
+// since no stored preference is read. Nothing here writes.
+Node StudioAlreadyOpen() {
+    Children lines;
+    for (const Lang lang : {Lang::En, Lang::Fr})
+        lines.push_back(p({attr("lang", lang == Lang::Fr ? "fr" : "en"), class_("notice")},
+                          {text(std::string(texts_for(lang)[TEXT_ALREADY_OPEN]))}));
+    return fragment({style_el({}, {text(player::player_stylesheet())}), style_el({}, {text(studio_stylesheet())}),
+                     div({class_("app studio"), data("theme", "dark")},
+                         {el("main", {key("main"), class_("studio-main")},
+                             {section({class_("already-open")},
+                                      {h1({}, {text(program_title)}), fragment(std::move(lines))})})})});
+}
+
 int run_studio() {
-    return run_in_window(
-        &StudioApp, {.page = {.title = program_title}, .title = program_title, .data_folder = data_folder});
+    return run_in_window(&StudioApp, {.page = {.title = program_title},
+                                      .title = program_title,
+                                      .data_folder = data_folder,
+                                      .already_open = &StudioAlreadyOpen});
 }
 
 TestProgram studio_test_program() {
-    return {.page = {.title = program_title}, .title = program_title, .data_folder = data_folder};
+    return {.page = {.title = program_title},
+            .title = program_title,
+            .data_folder = data_folder,
+            .already_open = &StudioAlreadyOpen};
 }
 
 }  // namespace kiv::studio

@@ -16,6 +16,8 @@ int run_studio();
 
 // The root component: owns every program-wide signal of the studio.
 ui::Node StudioApp();
+// Drawn instead while another running studio holds the data folder.
+ui::Node StudioAlreadyOpen();
 
 // The same root for the test executable (test host and real window).
 ui::TestProgram studio_test_program();

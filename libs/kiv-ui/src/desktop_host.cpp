@@ -4,6 +4,10 @@
 #include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "kiv/ui/media.hpp"
@@ -405,15 +409,26 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
     Impl* self = impl.get();
 
     const std::filesystem::path folder = Store::data_folder(self->options.data_folder);
-    if (auto opened = Store::open(folder, self->options.data_folder)) self->store = std::move(*opened);
-    // The web view keeps its own data beside the store, never in it.
-    const std::string web_dir = (folder / "web").string();
-    gchar* data_dir = g_strdup(web_dir.c_str());
-    gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), self->options.data_folder.c_str(), nullptr);
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir,
-                                                                        "base-cache-directory", cache_dir, nullptr);
-    g_free(data_dir);
-    g_free(cache_dir);
+    auto opened = Store::open(folder, self->options.data_folder);
+    const bool held_elsewhere = !opened && opened.error() == StoreError::InUse;
+    if (opened) self->store = std::move(*opened);
+    if (held_elsewhere) {
+        std::fprintf(stderr, "%s: already open on this computer (%s is in use); this window writes nothing\n",
+                     self->options.data_folder.c_str(), folder.c_str());
+        if (self->options.already_open) rt.set_root(self->options.already_open);
+    }
+    // The web view keeps its own data beside the store, never in it; a
+    // second instance keeps none at all.
+    WebKitWebsiteDataManager* manager = nullptr;
+    if (held_elsewhere) {
+        manager = webkit_website_data_manager_new_ephemeral();
+    } else {
+        const std::string web_dir = (folder / "web").string();
+        gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), self->options.data_folder.c_str(), nullptr);
+        manager = webkit_website_data_manager_new("base-data-directory", web_dir.c_str(), "base-cache-directory",
+                                                  cache_dir, nullptr);
+        g_free(cache_dir);
+    }
     self->context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_register_uri_scheme(self->context, "kiv", &Impl::on_scheme, self, nullptr);
@@ -461,9 +476,27 @@ std::expected<std::unique_ptr<DesktopHost>, HostError> DesktopHost::create(Runti
 }
 
 int run_in_window(Node (*root)(), DesktopHost::Options options) {
+    // Past the file-size limit a write then fails with its error and the
+    // program's not-saved paths run, instead of the signal ending it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const std::string name = options.data_folder.empty() ? "kiv" : options.data_folder;
     Runtime rt(root);
     auto host = DesktopHost::create(rt, std::move(options));
-    if (!host) return 1;
+    if (!host) {
+        if (host.error() == HostError::NoDisplay) {
+            const char* x = std::getenv("DISPLAY");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            if ((x && *x) || (wayland && *wayland))
+                std::fprintf(stderr, "%s: cannot open the display (DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\")\n",
+                             name.c_str(), x ? x : "", wayland ? wayland : "");
+            else
+                std::fprintf(stderr, "%s: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n",
+                             name.c_str());
+        } else {
+            std::fprintf(stderr, "%s: the data folder name is not a plain folder name\n", name.c_str());
+        }
+        return 1;
+    }
     return (*host)->run();
 }
 

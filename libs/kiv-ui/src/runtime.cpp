@@ -335,6 +335,8 @@ Runtime::Runtime(Root root) : impl_(std::make_unique<detail::RuntimeImpl>()) {
     current_impl = impl_.get();
 }
 
+void Runtime::set_root(Root root) { impl_->root = root; }
+
 Runtime::~Runtime() {
     Runtime* prev_rt = current_runtime;
     detail::RuntimeImpl* prev_impl = current_impl;

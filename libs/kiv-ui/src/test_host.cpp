@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 #include <sys/random.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -268,8 +269,13 @@ std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt,
         impl->options.store_dir = tmpl;
     }
     auto store = Store::open(impl->options.store_dir, impl->options.program);
-    if (!store) return std::unexpected(HostError::BadOption);
-    impl->store = std::move(*store);
+    if (store) {
+        impl->store = std::move(*store);
+    } else if (store.error() == StoreError::InUse && impl->options.already_open) {
+        rt.set_root(impl->options.already_open);
+    } else {
+        return std::unexpected(HostError::BadOption);
+    }
     impl->server = soup_server_new("server-header", "kiv-test-host", nullptr);
     GError* err = nullptr;
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
@@ -307,6 +313,8 @@ std::expected<std::unique_ptr<TestHost>, HostError> TestHost::start(Runtime& rt,
 }
 
 int serve_for_tests(Node (*root)(), TestHost::Options options) {
+    // As in the window: a write past the file-size limit fails as a write.
+    std::signal(SIGXFSZ, SIG_IGN);
     Runtime rt(root);
     auto host = TestHost::start(rt, std::move(options));
     if (!host) return 1;
@@ -355,7 +363,8 @@ int run_test_program(Node (*root)(), const TestProgram& program, int argc, char*
                                   .save_dir = argv[2],
                                   .files_dir = {},
                                   .store_dir = {},
-                                  .program = program.data_folder};
+                                  .program = program.data_folder,
+                                  .already_open = program.already_open};
         bool ok = true;
         for (int i = 3; i < argc && ok; ++i) {
             if (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc && options.store_dir.empty())
@@ -378,6 +387,7 @@ int run_test_program(Node (*root)(), const TestProgram& program, int argc, char*
         return run_in_window(root, DesktopHost::Options{.page = program.page,
                                                         .title = program.title,
                                                         .data_folder = program.data_folder,
+                                                        .already_open = program.already_open,
                                                         .automation = automation,
                                                         .mock_capture = mock_capture});
     }

@@ -179,7 +179,7 @@ TEST(HandedOverFiles, PartsMakeOneFileClaimedOnce) {
     EXPECT_FALSE(take_handed_over(id));  // claimed once
     EXPECT_EQ(take_handed_over(other), std::vector<std::uint8_t>{});  // an empty file is a file
     // Parts of a file gone or never started, or an id of another form, are refused.
-    for (const std::string q : {"id=" + id, std::string("id=0123"), std::string("id=../x"), std::string("id=ZZ")})
+    for (const std::string& q : {"id=" + id, std::string("id=0123"), std::string("id=../x"), std::string("id=ZZ")})
         EXPECT_EQ(keep_handed_over_part(bytes_n(1, 0), q), "") << q;
     EXPECT_EQ(handed_over_count(), 0u);
 }

@@ -1,12 +1,13 @@
 // Starts a program's test executable behind its test host and opens it in
 // Debian's Chromium through playwright-core. Shared by the browser tests of
 // every program.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { chromium } from 'playwright-core';
 import AxeBuilder from '@axe-core/playwright';
+import { storeListing } from './store.mjs';
 
 export const CHROMIUM_ARGS = [
   '--disable-gpu', '--no-first-run', '--disable-background-networking',
@@ -52,6 +53,13 @@ export function startHost(binary, { files, storeDir } = {}) {
         saveDir,
         filesDir,
         storeDir: store,
+        pid: child.pid,
+        // Still running (no signal or exit ended it).
+        alive() { return child.exitCode === null && child.signalCode === null; },
+        // Ends the program at once, as a crash would; resolves once it ended.
+        crash() {
+          return new Promise((done) => { child.once('exit', done); child.kill('SIGKILL'); });
+        },
         // The next save dialog answers 'cancelled' or 'failed' instead of writing.
         nextSave(answer) { writeFileSync(join(saveDir, '.next-save'), answer); },
         // The page address with extra query keys (the token is kept).
@@ -69,6 +77,13 @@ export function startHost(binary, { files, storeDir } = {}) {
       });
     });
   });
+}
+
+// Sets the running program's file-size limit (bytes; 'unlimited'), as a
+// quota or `ulimit -f` would meet it: the soft limit, so that it can be
+// lifted again.
+export function limitFileSize(pid, bytes) {
+  execFileSync('prlimit', ['--pid', String(pid), `--fsize=${bytes}:`]);
 }
 
 export async function launch(extraArgs = []) {
@@ -132,4 +147,43 @@ export async function textIs(page, selector, want) {
     const got = await page.textContent(selector).catch(() => '(missing)');
     throw new Error(`${selector}: wanted ${JSON.stringify(want)}, got ${JSON.stringify(got)}`);
   });
+}
+
+// A second start of the program on the store of one that runs: the page of
+// the second says, in both languages, that the program is already open
+// (`texts`: { en, fr }), passes the accessibility check and writes nothing;
+// the first goes on serving its page.
+export async function expectSecondStartRefused(binary, name, texts, ready) {
+  const first = await startHost(binary);
+  const browser = await launch();
+  let second = null;
+  try {
+    const context = await browser.newContext({ locale: 'fr-FR' });
+    const page = await context.newPage();
+    await page.goto(first.url);
+    await page.waitForSelector(ready);
+    const before = storeListing(first.storeDir);
+    second = await startHost(binary, { storeDir: first.storeDir });
+    const other = await context.newPage();
+    await other.goto(second.url);
+    await other.waitForSelector('section.already-open');
+    try {
+      const lines = await other.$$eval('section.already-open p', (ps) => ps.map((p) => [p.lang, p.textContent]));
+      if (JSON.stringify(lines) !== JSON.stringify([['en', texts.en], ['fr', texts.fr]]))
+        throw new Error(`the second start says ${JSON.stringify(lines)}`);
+      await expectAccessible(other, `${name}: already open`);
+      if (JSON.stringify(storeListing(first.storeDir)) !== JSON.stringify(before))
+        throw new Error('the second start wrote in the store');
+      // The first still answers: its page loads again.
+      await page.reload();
+      await page.waitForSelector(ready);
+    } catch (err) {
+      await keepScreenshot(other, `${name}-already-open`);
+      throw err;
+    }
+  } finally {
+    await browser.close();
+    if (second) second.stop();
+    first.stop();
+  }
 }

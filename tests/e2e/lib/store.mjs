@@ -2,7 +2,7 @@
 // key in the program's data folder, each a magic, the value's length, its
 // CRC-32 and the value. Tests read what a program kept, write what a
 // previous run would have left, and damage entries as a crash would.
-import { existsSync, readFileSync, writeFileSync, renameSync, rmSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync, renameSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { inflateRawSync } from 'node:zlib';
 
@@ -68,6 +68,13 @@ export function writeEntry(dir, key, value) {
 
 export function removeEntry(dir, key) {
   rmSync(fileOfKey(dir, key), { force: true });
+}
+
+// Every file of the store (the web view's own folder aside) with its size
+// and times: two listings are equal when nothing was written in between.
+export function storeListing(dir) {
+  return readdirSync(dir).filter((n) => n !== 'web').sort()
+    .map((n) => { const s = statSync(join(dir, n)); return `${n} ${s.size} ${s.mtimeMs} ${s.ctimeMs}`; });
 }
 
 // The store's folder replaced by a plain file, so that every write fails;

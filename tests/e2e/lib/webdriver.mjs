@@ -1,6 +1,7 @@
 // A few WebDriver commands against WebKitWebDriver driving the test
 // application's real WebKitGTK window.
 import { spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -106,4 +107,43 @@ export class Session {
   dismissAlert() { return this.cmd('POST', '/alert/dismiss', {}); }
 
   close() { return this.cmd('DELETE', ''); }
+}
+
+// Resolves once the process has ended (gone, or a zombie whose files are
+// closed): a program killed in the middle of a flush to disk ends only when
+// the flush returns, and holds its data folder until then.
+export async function ended(pid, what = `process ${pid}`) {
+  for (let i = 0; i < 1200; i++) {
+    let state;
+    try { state = /^State:\s+(\S)/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]; } catch { return; }
+    if (state === 'Z' || state === 'X') return;
+    await sleep(50);
+  }
+  throw new Error(`${what} did not end`);
+}
+
+// The processes of this program (its executable's name) started with this
+// data folder, found by their environment so that nothing else is touched.
+export function programsOn(dataHome, program) {
+  const out = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (!readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0].endsWith(program)) continue;
+      if (readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(`XDG_DATA_HOME=${dataHome}`))
+        out.push(Number(entry));
+    } catch {}
+  }
+  return out;
+}
+
+// Ends every process of the program on this data folder, stopped ones too,
+// and waits until they have ended: a test leaves nothing running on it.
+export async function endProgramsOn(dataHome, program) {
+  const pids = programsOn(dataHome, program);
+  for (const pid of pids) {
+    process.kill(pid, 'SIGKILL');
+    process.kill(pid, 'SIGCONT');
+  }
+  for (const pid of pids) await ended(pid);
 }

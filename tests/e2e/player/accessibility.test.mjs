@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import AxeBuilder from '@axe-core/playwright';
-import { withProgram, expectAccessible } from '../lib/host.mjs';
+import { withProgram, expectAccessible, expectSecondStartRefused } from '../lib/host.mjs';
 import { join } from 'node:path';
 import { T, atRest, fixtures, openCopy, pick, player, ready, tick } from './player.mjs';
 
@@ -278,3 +278,10 @@ for (const lang of ['en', 'fr']) {
     }, { ready, locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
   });
 }
+
+test('a second start on the data folder of a running player: its screen, in both languages', async () => {
+  await expectSecondStartRefused(player(), 'player', {
+    en: 'Kivalde is already open on this computer. Go on in the window that is open; you can close this one.',
+    fr: 'Kivalde est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez fermer celle-ci.',
+  }, ready);
+});

@@ -3,7 +3,7 @@
 // refuses the autosave.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withProgram } from '../lib/host.mjs';
+import { limitFileSize, withProgram } from '../lib/host.mjs';
 import { T, fixtures, player, textIs, tick } from './player.mjs';
 import { breakStore } from '../lib/store.mjs';
 
@@ -33,27 +33,40 @@ test('a bad paper from the page address leaves the welcome screen with its error
   }, { ready: 'section.welcome', files: { 'x.kivpack': fx.bytes('altered.kivpack') }, query: { paper: '/files/x.kivpack', lang: 'en' } });
 });
 
+// The ways a store refuses a write: its folder gone, or the program's
+// file-size limit met (the write fails; no signal ends the program).
+const refusals = {
+  'folder gone': (host) => { const broken = breakStore(host.storeDir); return () => broken.mend(); },
+  'file-size limit': (host) => { limitFileSize(host.pid, 1); return () => limitFileSize(host.pid, 'unlimited'); },
+};
+
 for (const lang of ['en', 'fr']) {
-  test(`a refused autosave shows the exam notice (${lang})`, async () => {
-    const want = lang === 'fr' ? "Vos réponses n'ont pas pu être enregistrées sur cet appareil."
-      : 'Your answers could not be saved on this device.';
-    await withProgram(player(), `quota-${lang}`, async ({ page, host }) => {
-      await page.setInputFiles('section.welcome input[type=file]', fixtures().path('open-exam.kivpack'));
-      await page.waitForSelector('form.identify');
-      await page.fill('#name', 'Ana');
-      await page.click('form.identify button[type=submit]');
-      await page.waitForSelector('section.intro');
-      await page.click('section.intro button.primary');
-      await page.waitForSelector('#q-title');
-      // The store cannot take a file from now on.
-      const broken = breakStore(host.storeDir);
-      await tick(page, 0);
-      await page.waitForSelector('.live p.notice');
-      assert.ok((await page.textContent('.live p.notice')).startsWith(want));
-      assert.equal(await page.locator('label.option.checked').count(), 1);  // the answer itself stays
-      broken.mend();
-    }, { ready: 'section.welcome', locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
-  });
+  for (const [way, refuse] of Object.entries(refusals)) {
+    test(`a refused autosave shows the exam notice (${lang}, ${way})`, async () => {
+      const want = lang === 'fr' ? "Vos réponses n'ont pas pu être enregistrées sur cet appareil."
+        : 'Your answers could not be saved on this device.';
+      await withProgram(player(), `quota-${lang}-${way}`, async ({ page, host }) => {
+        await page.setInputFiles('section.welcome input[type=file]', fixtures().path('open-exam.kivpack'));
+        await page.waitForSelector('form.identify');
+        await page.fill('#name', 'Ana');
+        await page.click('form.identify button[type=submit]');
+        await page.waitForSelector('section.intro');
+        await page.click('section.intro button.primary');
+        await page.waitForSelector('#q-title');
+        // The store cannot take a file from now on.
+        const mend = refuse(host);
+        await tick(page, 0);
+        await page.waitForSelector('.live p.notice');
+        assert.ok((await page.textContent('.live p.notice')).startsWith(want));
+        assert.equal(await page.locator('label.option.checked').count(), 1);  // the answer itself stays
+        // The program goes on: the next question comes.
+        await page.click('button.next');
+        await page.waitForFunction(() => document.querySelector('#q-title').textContent.includes('2'));
+        assert.ok(host.alive(), 'the program runs');
+        mend();
+      }, { ready: 'section.welcome', locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
+    });
+  }
 }
 
 test('the page answers while a heavy key derivation opens the paper', async () => {

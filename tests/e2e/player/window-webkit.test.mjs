@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startDriver, Session } from '../lib/webdriver.mjs';
+import { ended, startDriver, Session } from '../lib/webdriver.mjs';
 import { expectRefused, reachOutside } from '../lib/policy.mjs';
 import { fixtures, openCopy, player } from './player.mjs';
 import { readEntry } from '../lib/store.mjs';
@@ -181,6 +181,8 @@ for (const moment of moments) {
       const pids = processesOn(join(home, 'data'));
       assert.equal(pids.length, 1);
       process.kill(pids[0], 'SIGKILL');
+      // The next start takes the data folder once this one has let it go.
+      await ended(pids[0], 'the killed player');
       session = null;
     } catch (e) {
       if (session) await session.close().catch(() => {});

@@ -3,7 +3,8 @@
 // card and the choice dialog (no serious or critical finding).
 import { describe, test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
-import { LANGS, T, fixture, importFile, noticeIs, typeStatement, withStudio } from './studio.mjs';
+import { LANGS, T, fixture, importFile, noticeIs, studio, typeStatement, withStudio } from './studio.mjs';
+import { expectSecondStartRefused } from '../lib/host.mjs';
 
 // The shell's own parts: the views drawn in the main area have tests of their own.
 async function expectAccessible(page, label) {
@@ -51,4 +52,11 @@ describe('accessibility of the shell', { concurrency: 4 }, () => {
       });
     }
   }
+});
+
+test('a second start on the data folder of a running studio: its screen, in both languages', async () => {
+  await expectSecondStartRefused(studio(), 'studio', {
+    en: 'Kivalde Studio is already open on this computer. Go on in the window that is open; you can close this one.',
+    fr: 'Kivalde Studio est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez fermer celle-ci.',
+  }, '.studio-main');
 });

@@ -2,7 +2,7 @@
 // drawing (the page has not yet shown the first one's result) count twice on
 // an add button, a row's remove button clicked twice so removes that row
 // only, never the one that takes its place, and clicks on two rows act on
-// both rows, wherever the first click has put them.
+// both rows, wherever the first click has put them; so does typing in a row.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { LANGS, typeStatement, withStudio } from './studio.mjs';
@@ -39,13 +39,21 @@ const DOWN = 1;
 const REMOVE = 2;
 
 // Clicks, all in one page task, the action buttons named by [row, action]
-// (their places as drawn before the first click).
+// (their places as drawn before the first click); an action given as a text
+// is typed into the row's field instead.
 async function clickRowsInOneDrawing(page, c, clicks) {
-  await page.$eval('body', (body, [rows, list]) => {
+  await page.$eval('body', (body, [rows, field, list]) => {
     const all = Array.from(body.querySelectorAll(rows));
-    const buttons = list.map(([row, action]) => all[row].querySelectorAll('.block-actions button')[action]);
-    for (const b of buttons) b.click();
-  }, [c.rows, clicks]);
+    const steps = list.map(([row, action]) => {
+      if (typeof action === 'number') {
+        const b = all[row].querySelectorAll('.block-actions button')[action];
+        return () => b.click();
+      }
+      const f = all[row].querySelector(field);
+      return () => { f.value = action; f.dispatchEvent(new Event('input', { bubbles: true })); };
+    });
+    for (const step of steps) step();
+  }, [c.rows, c.field, clicks]);
 }
 
 // Four rows whose fields read "<name> 0" to "<name> 3" (the rows before
@@ -137,11 +145,13 @@ describe('lists changed by hand', { concurrency: 2 }, () => {
           await settled(page);
           assert.deepEqual((await fieldTexts(page, c)).slice(from),
             [name(from), name(from + 1), name(from + 2), name(from + 3)].slice(0, 4 - from), c.name);
-          await clickRowsInOneDrawing(page, c, [[from, REMOVE], [from + 2, REMOVE]]);
+          // Two rows removed and the one between them edited: both go, the edit lands on its row.
+          const edited = `${name(from + 1)} edited`;
+          await clickRowsInOneDrawing(page, c, [[from, REMOVE], [from + 2, REMOVE], [from + 1, edited]]);
           await countIs(page, c.rows, 2);
           await settled(page);
           await countIs(page, c.rows, 2);
-          assert.deepEqual(await fieldTexts(page, c), [...kept, name(from + 1), name(from + 3)].slice(0, 2), c.name);
+          assert.deepEqual(await fieldTexts(page, c), [...kept, edited, name(from + 3)].slice(0, 2), c.name);
         }
       });
     });

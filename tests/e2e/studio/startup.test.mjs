@@ -4,6 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import AxeBuilder from '@axe-core/playwright';
+import { limitFileSize } from '../lib/host.mjs';
 import { breakStore, readEntry, readText, removeEntry, writeEntry, zipStored } from '../lib/store.mjs';
 import { LANGS, T, fixture, noticeIs, noticeStarts, questionsAre, typeStatement, waitSaved, withStudio } from './studio.mjs';
 
@@ -104,6 +105,24 @@ describe('start-up and autosave', { concurrency: 4 }, () => {
       });
     });
   }
+
+  test('under a file-size limit the store fails as a write: the draft is said not saved, the studio goes on', async () => {
+    await withStudio('file-size-limit', 'en', async ({ page, host }) => {
+      await typeStatement(page, 'First');
+      await waitSaved(page, 'en');
+      limitFileSize(host.pid, 1);
+      await typeStatement(page, 'Second');
+      await page.waitForSelector('.status-line .unsaved', { timeout: 15000 });
+      assert.equal(await page.textContent('.status-line .unsaved'), T.en.notSaved);
+      assert.ok(host.alive(), 'the studio runs');
+      limitFileSize(host.pid, 'unlimited');
+      await typeStatement(page, 'Third');
+      await waitSaved(page, 'en');
+      await page.reload();
+      await page.waitForSelector('.studio-main');
+      await page.waitForFunction(() => document.querySelector('.statement textarea')?.value === 'Third');
+    });
+  });
 
   test('a stored draft that cannot be read is kept and offered as a file, never overwritten', async () => {
     await withStudio('unreadable', 'en', async ({ page, host }) => {

@@ -10,7 +10,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSy
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createServer } from 'node:net';
-import { Session } from '../lib/webdriver.mjs';
+import { ended, Session } from '../lib/webdriver.mjs';
 import { here, studio } from './studio.mjs';
 import { paperOf, readEntry, unzip, zipStored } from '../lib/store.mjs';
 
@@ -184,7 +184,10 @@ for (const moment of moments) {
       await until(() => { const b = readEntry(h.storeDir, 'current'); return b && paperOf(b).includes('Which gas do plants give off\n'); },
         'the first stored draft');
       await moment.act(session, h);
-      for (const pid of childrenOf(d.proc.pid)) process.kill(pid, 'SIGKILL');
+      const killed = childrenOf(d.proc.pid);
+      for (const pid of killed) process.kill(pid, 'SIGKILL');
+      // The next start takes the data folder once this one has let it go.
+      for (const pid of killed) await ended(pid, 'the killed studio');
       await sleep(300);
       await session.close().catch(() => {});
 

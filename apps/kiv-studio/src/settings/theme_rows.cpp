@@ -1,6 +1,7 @@
 #include "settings/theme_rows.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "kiv/player/icon.hpp"
 #include "settings/settings_updates.hpp"
@@ -17,14 +18,26 @@ std::string str(std::string_view s) {
     return std::string(s);
 }
 
+// The place of the theme drawn under `row_key` among the themes as they are
+// now: typing sent before the page showed a removal or a move goes to its
+// own theme. None once the theme is gone.
+std::optional<std::size_t> theme_drawn_as(const format::Paper& paper, std::string_view row_key) {
+    ListKeys keys;
+    for (std::size_t i = 0; i < paper.themes.size(); ++i)
+        if (keys.next(paper.themes[i].id) == row_key) return i;
+    return std::nullopt;
+}
+
 Node theme_row(Signal<WorkState> work, const format::Paper& paper, std::size_t i, const std::string& row_key,
                const Texts& t) {
     const format::Theme& th = paper.themes[i];
     const bool used = std::any_of(paper.questions.begin(), paper.questions.end(),
                                   [&](const auto& q) { return q.theme_id == th.id; });
-    const auto field = [work, i](ThemeField f, Typing typing) {
-        return [work, i, f, typing](const Event& e) {
-            work.update([&](WorkState& w) { set_theme_field(w, i, f, e.value, typing); });
+    const auto field = [work, row_key](ThemeField f, Typing typing) {
+        return [work, row_key, f, typing](const Event& e) {
+            const auto at = theme_drawn_as(work.peek().draft.paper, row_key);
+            if (!at) return;
+            work.update([&](WorkState& w) { set_theme_field(w, *at, f, e.value, typing); });
         };
     };
     const auto text_input = [&](ThemeField f, const std::string& current) {

@@ -528,6 +528,8 @@ constexpr Texts texts_en{
         /* TEXT_KEPT_IDENTITY_DAMAGED */
         "The identity kept on this computer is damaged: it no longer reads as an identity file. Forget it, "
         "then load your identity file (.kivid) or create another identity.",
+        /* TEXT_ALREADY_OPEN */
+        "Kivalde Studio is already open on this computer. Go on in the window that is open; you can close this one.",
     }},
     &correct_en,
     &tour_en,
@@ -1085,6 +1087,9 @@ constexpr Texts texts_fr{
         /* TEXT_KEPT_IDENTITY_DAMAGED */
         "L'identité gardée sur cet ordinateur est abîmée : elle ne se lit plus comme un fichier d'identité. "
         "Oubliez-la, puis chargez votre fichier d'identité (.kivid) ou créez une autre identité.",
+        /* TEXT_ALREADY_OPEN */
+        "Kivalde Studio est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez "
+        "fermer celle-ci.",
     }},
     &correct_fr,
     &tour_fr,

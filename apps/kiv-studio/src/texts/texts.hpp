@@ -38,7 +38,8 @@ enum class Lang : std::uint8_t { En = 0, Fr = 1 };
 //   270 a dropped or pasted file that never reached the program,
 //   271 a publication refused because a media file the paper names is missing,
 //   272 a publication whose sealing failed (the sealed-file layer's reason follows),
-//   273 a kept identity that does not read as an identity file.
+//   273 a kept identity that does not read as an identity file,
+//   274 the window of a second start, while the studio is already open.
 inline constexpr std::size_t TEXT_EMPTY_BANK = 262;
 inline constexpr std::size_t TEXT_MORE_NOTES = 263;
 inline constexpr std::size_t TEXT_STATUS_LINE = 264;
@@ -51,7 +52,8 @@ inline constexpr std::size_t TEXT_FILE_NOT_HANDED_OVER = 270;
 inline constexpr std::size_t TEXT_PUBLISH_MEDIA_MISSING = 271;
 inline constexpr std::size_t TEXT_PUBLISH_NOT_SEALED = 272;
 inline constexpr std::size_t TEXT_KEPT_IDENTITY_DAMAGED = 273;
-inline constexpr std::size_t TEXT_COUNT = 274;
+inline constexpr std::size_t TEXT_ALREADY_OPEN = 274;
+inline constexpr std::size_t TEXT_COUNT = 275;
 inline constexpr std::size_t CORRECT_TEXT_COUNT = 123;
 
 // Correction entries the studio adds after the tables' own 0 to 113.

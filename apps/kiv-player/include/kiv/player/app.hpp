@@ -10,6 +10,8 @@ namespace kiv::player {
 // The whole program: its state as signals made once, the page frame
 // (stylesheet, header with the preferences, main area) and the screen.
 ui::Node PlayerApp();
+// Drawn instead while another running player holds the data folder.
+ui::Node PlayerAlreadyOpen();
 
 // Window title "Kivalde", the interface mounted in the element "main".
 ui::PageOptions player_page();

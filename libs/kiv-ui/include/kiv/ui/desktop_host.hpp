@@ -22,6 +22,9 @@ public:
         std::string title;        // the window's title; the window has no menu bar
         std::string data_folder;  // a plain folder name under the user's data folder;
                                   // empty: the program's own name
+        // Drawn instead of the root while another running instance of the
+        // program holds its data folder: this one then writes nothing there.
+        Node (*already_open)() = nullptr;
         bool automation = false;  // let WebKitWebDriver drive this window (tests only)
         bool mock_capture = false;  // WebKit's made-up microphone and camera (tests only)
         int width = 1100;
@@ -52,8 +55,9 @@ private:
 };
 
 // The whole life of a desktop program: a runtime with this root in one
-// window, until the window closes. Returns the exit status (1 when no window
-// could be opened).
+// window, until the window closes. Returns the exit status (1, with the
+// reason on the standard error, when no window could be opened). A write
+// past the file-size limit fails as a write (the program ignores SIGXFSZ).
 int run_in_window(Node (*root)(), DesktopHost::Options options);
 
 }  // namespace kiv::ui

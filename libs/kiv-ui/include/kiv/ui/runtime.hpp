@@ -57,6 +57,9 @@ public:
     void page_message(std::string_view message);
     // The page went away: every await on it ends with PageGone.
     void page_gone();
+    // Draws this root instead of the program's from the next page load (a
+    // host whose data folder another running instance holds shows so).
+    void set_root(Root root);
 
     // --- for the program ---
     [[nodiscard]] Eval eval(const std::string& script);

@@ -9,7 +9,16 @@
 // Keys obey the storage character rule (ASCII letters, digits and + - . / = _,
 // not empty); anything else is refused before a file is touched. The key
 // becomes the file name with "/" and a leading "." escaped, so every key has
-// its own plain file and no key names a temporary or hidden one.
+// its own plain file and no key names a temporary or hidden one. A key whose
+// name would pass the file system's 255 bytes has a name made of its start
+// and a digest of the whole key, and its file holds the whole key before
+// the value; a read checks that key, so every allowed key is kept, whatever
+// its length.
+//
+// One running program writes a folder: opening takes an exclusive lock on
+// it for the life of the Store (the system frees it when the process ends),
+// and a second opening while it is held is refused before anything is
+// written.
 //
 // A Store is safe to use from several threads at once: it holds only its
 // folder. Two writes of one key end with the value of the last rename.
@@ -28,6 +37,7 @@ namespace kiv::ui {
 enum class StoreError : std::uint8_t {
     CannotCreate,   // the folder could not be made or is not a folder
     OtherProgram,   // the folder belongs to another program
+    InUse,          // another running program holds the folder
 };
 
 class Store {
@@ -41,7 +51,8 @@ public:
 
     // Opens the folder for this program, making it (0700) when missing and
     // marking it as the program's; a folder another program marked is
-    // refused, so two programs never share one.
+    // refused, so two programs never share one. Clears the temporary files
+    // a crash left, once the folder's lock is held.
     static std::expected<std::shared_ptr<Store>, StoreError> open(const std::filesystem::path& folder,
                                                                  std::string_view program);
 
@@ -65,7 +76,8 @@ public:
     // Durable on return; true also when the key was absent.
     bool remove(std::string_view key) const;
 
-    // Every stored key, in byte order (whether or not its file reads).
+    // Every stored key, whole, in byte order (whether or not its value
+    // reads; a long key only when its file still holds it).
     std::vector<std::string> keys() const;
 
     const std::filesystem::path& folder() const { return folder_; }
@@ -75,10 +87,15 @@ public:
     // The bytes a value is stored as.
     static std::vector<std::uint8_t> encode(std::span<const std::uint8_t> value);
 
+    // A store of the folder that holds no lock (open() takes it).
     explicit Store(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
 
 private:
     std::filesystem::path folder_;
+    int lock_fd_ = -1;
 };
 
 // The store of the runtime's host (Runtime::current()); null when the host

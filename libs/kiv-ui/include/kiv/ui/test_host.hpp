@@ -28,10 +28,12 @@ public:
         std::filesystem::path files_dir;  // served as /files/<name>; empty: nothing served
         std::filesystem::path store_dir;  // the store's folder; empty: a fresh temporary one
         std::string program;              // whose store it is (a plain name)
+        Node (*already_open)() = nullptr;  // as the window's, for a store another instance holds
     };
     // Listens on a free port of 127.0.0.1; the runtime is driven from the
     // default main context. BadOption when the store's folder cannot be
-    // opened for the program.
+    // opened for the program (held by another instance: BadOption too,
+    // unless `already_open` is drawn instead).
     static std::expected<std::unique_ptr<TestHost>, HostError> start(Runtime& rt, Options options);
     ~TestHost() override;
 
@@ -63,6 +65,7 @@ struct TestProgram {
     PageOptions page;
     std::string title;        // the window's title
     std::string data_folder;  // the program's data folder name (its store)
+    Node (*already_open)() = nullptr;  // see DesktopHost::Options
 };
 int run_test_program(Node (*root)(), const TestProgram& program, int argc, char** argv);
 
