@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -58,6 +59,18 @@ inline int show_bare_markup(const std::string& markup_file, std::string_view pag
     webkit_web_view_load_html(view, html.c_str(), "kiv://bare/");
     gtk_main();
     return 0;
+}
+
+// Whether a window can open here: the timing parent asks before it starts
+// any child, so that a run without a display ends at once with a line that
+// says so, instead of timing children that never paint.
+inline bool display_opens(const char* program) {
+    if (gtk_init_check(nullptr, nullptr)) return true;
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "%s: no window can open (DISPLAY=%s): run under xvfb-run -a -s \"-noreset -screen 0 1280x900x24\"\n",
+                 program, display ? display : "unset");
+    return false;
 }
 
 // Runs `self args...` as a child and returns the milliseconds from its start

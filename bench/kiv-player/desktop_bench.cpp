@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
         return kiv::bench::show_bare_markup(
             argv[2],
             "<!doctype html><html><head><meta charset=\"utf-8\"><title>Kivalde</title></head><body>");
+    if (!kiv::bench::display_opens("kiv-player-desktop-bench")) return 1;
 
     char scratch[] = "/tmp/kiv-player-bench-XXXXXX";
     if (!mkdtemp(scratch)) return 1;

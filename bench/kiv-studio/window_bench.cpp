@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
         return kiv::bench::show_bare_markup(argv[2],
                                             "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
                                             "<title>Kivalde Studio</title></head><body>");
+    if (!kiv::bench::display_opens("kiv-studio-window-bench")) return 1;
 
     // Each case in a fresh process, each studio on an empty storage folder.
     char scratch[] = "/tmp/kiv-studio-bench-XXXXXX";

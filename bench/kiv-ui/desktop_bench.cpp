@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
     if (mode == "roundtrip-ui") return run_ui(&click_root);
     if (mode == "startup-bare") return run_bare("startup");
     if (mode == "roundtrip-bare") return run_bare("roundtrip");
+    if (!kiv::bench::display_opens("kiv-ui-desktop-bench")) return 1;
 
     // Each case in a fresh process; the storage folders in a scratch place.
     char scratch[] = "/tmp/kiv-ui-bench-XXXXXX";
