@@ -119,8 +119,9 @@ document.addEventListener('keydown', (e) => {
   const type = tag === 'input' ? (t.type || 'text').toLowerCase() : '';
   if (tag === 'textarea' || (tag === 'input' && (type === 'text' || type === 'password'))) return;
   if (e.ctrlKey || e.metaKey || e.altKey) return;
-  // A focused code block scrolls its long lines with these: they are not the paper's.
-  if ((e.key === 'ArrowLeft' || e.key === 'ArrowRight') && t && t.closest && t.closest('figure.code')) return;
+  // A focused code block or display formula scrolls its long lines with these: they are not the paper's.
+  if ((e.key === 'ArrowLeft' || e.key === 'ArrowRight') && t && t.closest && t.closest('figure.code, .formula-block'))
+    return;
   const app = document.querySelector('.app');
   if (e.key.length === 1 && app && app.getAttribute('data-shortcuts') === 'off') return;
   const answerBox = tag === 'input' && (type === 'checkbox' || type === 'radio') && !!t.closest('.options');

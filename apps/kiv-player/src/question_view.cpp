@@ -110,7 +110,7 @@ Node render_statement_blocks(const format::Question& q, const QuestionContext& c
         const format::Block& b = q.blocks[i];
         Node inner;
         if (const auto* t = std::get_if<format::TextBlock>(&b)) {
-            inner = div({class_("prose"), inner_html(rich_text(t->text, formulas_of(c), c.media))});
+            inner = div({class_("prose"), inner_html(rich_text(t->text, formulas_of(c), texts, c.media))});
         } else if (const auto* code = std::get_if<format::CodeBlock>(&b)) {
             inner = render_code_block(*code, tokens_for(c, q.id, code_ordinal++), texts);
         } else {

@@ -55,10 +55,20 @@ void as_text(cmark_node* html, bool block) {
     cmark_node_free(html);
 }
 
+// Puts `code` in a block drawn as `open` ... `close` around it.
+void wrap_block(cmark_node* code, const std::string& open, const char* close) {
+    cmark_node* wrapper = cmark_node_new(CMARK_NODE_CUSTOM_BLOCK);
+    cmark_node_set_on_enter(wrapper, open.c_str());
+    cmark_node_set_on_exit(wrapper, close);
+    cmark_node_insert_before(code, wrapper);
+    cmark_node_append_child(wrapper, code);  // unlinks it first
+}
+
 // Everything the tree may not render as it stands, changed after the walk
-// (the iterator must not see its tree change under it).
-void make_safe(cmark_node* doc, const MediaMap* media) {
-    std::vector<cmark_node*> html_blocks, html_inlines, bad_links, bad_images;
+// (the iterator must not see its tree change under it). `code_open`, when not
+// empty, opens the figure each code block is drawn in.
+void make_safe(cmark_node* doc, const MediaMap* media, const std::string& code_open) {
+    std::vector<cmark_node*> html_blocks, html_inlines, bad_links, bad_images, code_blocks;
     std::vector<std::pair<cmark_node*, const ui::SharedText*>> images;
     cmark_iter* it = cmark_iter_new(doc);
     for (cmark_event_type ev; (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
@@ -70,6 +80,9 @@ void make_safe(cmark_node* doc, const MediaMap* media) {
                 break;
             case CMARK_NODE_HTML_INLINE:
                 html_inlines.push_back(n);
+                break;
+            case CMARK_NODE_CODE_BLOCK:
+                code_blocks.push_back(n);
                 break;
             case CMARK_NODE_LINK: {
                 const char* url = cmark_node_get_url(n);
@@ -96,6 +109,8 @@ void make_safe(cmark_node* doc, const MediaMap* media) {
     for (auto& [n, address] : images) cmark_node_set_url(n, address->c_str());
     for (cmark_node* n : bad_images) unwrap(n);
     for (cmark_node* n : bad_links) unwrap(n);
+    if (!code_open.empty())
+        for (cmark_node* n : code_blocks) wrap_block(n, code_open, "</figure>");
 }
 
 std::string trim_paragraph(std::string html) {
@@ -142,10 +157,11 @@ bool inside_tag(const std::string& html, std::size_t at) {
     return close == std::string::npos || close < open;
 }
 
+// A block place is given the interface texts (`texts`), an inline one not.
 std::string render_rich(std::string_view text, const math::FormulaMap& formulas, const MediaMap* media,
-                        bool inline_place, FormulaSpeech speech) {
+                        const PlayerTexts* texts, FormulaSpeech speech) {
     const auto convert = [&](std::string_view md) {
-        return inline_place ? render_inline(md, media) : markdown_to_html(md, media);
+        return texts ? markdown_to_html(md, media, (*texts)[TEXT_CODE_BLOCK]) : render_inline(md, media);
     };
     const math::SplitMath split = math::split_math(text);
     if (!math::has_math(split.segments)) return convert(text);
@@ -168,6 +184,11 @@ std::string render_rich(std::string_view text, const math::FormulaMap& formulas,
             if (speech == FormulaSpeech::Source)
                 f.html = "<span class=\"formula\"><span class=\"sr-only\">" + escape_html(s.text) +
                          "</span><span aria-hidden=\"true\">" + std::string(*mathml) + "</span></span>";
+            else if (s.display && texts)
+                // The wrapper, not the sanitised MathML, is what scrolls a
+                // wide formula: the keyboard reaches it there.
+                f.html = "<span class=\"formula-block\" role=\"group\" tabindex=\"0\" aria-label=\"" +
+                         escape_attribute((*texts)[TEXT_FORMULA]) + "\">" + std::string(*mathml) + "</span>";
             else
                 f.html = std::string(*mathml);
         } else
@@ -188,7 +209,7 @@ std::string render_rich(std::string_view text, const math::FormulaMap& formulas,
 
 }  // namespace
 
-std::string markdown_to_html(std::string_view text, const MediaMap* media) {
+std::string markdown_to_html(std::string_view text, const MediaMap* media, std::string_view code_name) {
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
     std::unique_ptr<cmark_parser, ParserFree> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
@@ -196,7 +217,10 @@ std::string markdown_to_html(std::string_view text, const MediaMap* media) {
         cmark_parser_attach_syntax_extension(parser.get(), strike);
     cmark_parser_feed(parser.get(), text.data(), text.size());
     std::unique_ptr<cmark_node, NodeFree> doc(cmark_parser_finish(parser.get()));
-    make_safe(doc.get(), media);
+    make_safe(doc.get(), media,
+              code_name.empty() ? std::string()
+                                : "<figure class=\"code fenced\" tabindex=\"0\" aria-label=\"" +
+                                      escape_attribute(code_name) + "\">");
     // What is left is text, allowed links and our own media addresses; the
     // writer's own filter would only refuse some image types of them.
     char* out = cmark_render_html(doc.get(), CMARK_OPT_DEFAULT | CMARK_OPT_UNSAFE,
@@ -231,17 +255,19 @@ std::string escape_html(std::string_view text) {
     return out;
 }
 
-std::string render_rich_text(std::string_view text, const math::FormulaMap& formulas, const MediaMap* media) {
-    return render_rich(text, formulas, media, false, FormulaSpeech::MathMl);
+std::string render_rich_text(std::string_view text, const math::FormulaMap& formulas,
+                             const PlayerTexts& texts, const MediaMap* media) {
+    return render_rich(text, formulas, media, &texts, FormulaSpeech::MathMl);
 }
 
 std::string render_rich_inline(std::string_view text, const math::FormulaMap& formulas, const MediaMap* media,
                                FormulaSpeech speech) {
-    return render_rich(text, formulas, media, true, speech);
+    return render_rich(text, formulas, media, nullptr, speech);
 }
 
-ui::SafeMarkup rich_text(std::string_view text, const math::FormulaMap& formulas, const MediaMap* media) {
-    return ui::SafeMarkup::vouched(render_rich_text(text, formulas, media),
+ui::SafeMarkup rich_text(std::string_view text, const math::FormulaMap& formulas, const PlayerTexts& texts,
+                         const MediaMap* media) {
+    return ui::SafeMarkup::vouched(render_rich_text(text, formulas, texts, media),
                                    ui::MarkupSource::RenderedMarkdown);
 }
 

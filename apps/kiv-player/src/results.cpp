@@ -48,10 +48,10 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-AnswerRowProps answer_row_of(const format::AnswerOption& o, const QuestionContext& c) {
-    return {
-        rich_inline(o.text, formulas_of(c), c.media),
-        o.explanation.empty() ? SafeMarkup::escaped({}) : rich_text(o.explanation, formulas_of(c), c.media)};
+AnswerRowProps answer_row_of(const format::AnswerOption& o, const QuestionContext& c, const PlayerTexts& t) {
+    return {rich_inline(o.text, formulas_of(c), c.media),
+            o.explanation.empty() ? SafeMarkup::escaped({})
+                                  : rich_text(o.explanation, formulas_of(c), t, c.media)};
 }
 
 Node counts_line(const grade::CopyGrade& g, const engine::ExamSession& session, const PlayerTexts& t) {
@@ -220,8 +220,8 @@ Node ReviewEntry(const format::Paper& paper, const engine::ExamSession& session,
         const bool chosen = contains(s.ticked, id);
         list.options.push_back(
             {id, rich_inline(o->text, formulas_of(content), content.media), o->correct, chosen, &t});
-        if (chosen) list.mine.push_back(answer_row_of(*o, content));
-        if (o->correct) list.right.push_back(answer_row_of(*o, content));
+        if (chosen) list.mine.push_back(answer_row_of(*o, content, t));
+        if (o->correct) list.right.push_back(answer_row_of(*o, content, t));
     }
 
     Children kids{h2({}, {text(sv(t[44]) + " " + std::to_string(index + 1) + " "),

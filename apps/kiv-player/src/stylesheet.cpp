@@ -25,6 +25,10 @@ html,body{margin:0;padding:0}
    no page (and is kept in view). */
 .app{overflow-wrap:anywhere;overflow-x:clip}
 .app math[display="block"]{display:block;max-width:100%;overflow-x:auto}
+/* Where the program wraps a display formula, the wrapper scrolls it (and
+   takes the focus); the formula is as wide as it needs, centred when narrow. */
+.app .formula-block{display:block;max-width:100%;overflow-x:auto}
+.app .formula-block>math[display="block"]{max-width:none;overflow-x:visible;width:max-content;min-width:100%}
 @media (prefers-reduced-motion:reduce){.app *{transition:none!important;animation:none!important}}
 .app a{color:var(--accent)}
 .app[data-theme="dark"] a{color:#9cc1ff}
@@ -135,6 +139,7 @@ figure.media{margin:8px 0}
 figure.code{margin:8px 0;border:1px solid var(--line);border-radius:8px;overflow:auto}
 .code-lang{font-size:.75rem;padding:2px 8px;border-bottom:1px solid var(--line);color:var(--muted)}
 figure.code pre{margin:0;padding:8px 0}
+figure.code.fenced pre{padding:8px 10px}
 figure.code .line{display:block;padding:0 10px}
 figure.code .line.hl{background:var(--warn-bg)}
 figure.code .ln{display:inline-block;width:2.5em;color:var(--muted);user-select:none}

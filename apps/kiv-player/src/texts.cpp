@@ -195,6 +195,7 @@ constexpr PlayerTexts kEnglish = {
     "Your copy is not kept on this computer: save it now with \"Save my copy\", then send the file the way "
     "your teacher asked.",  // 177
     "Kivalde is already open on this computer. Go on in the window that is open; you can close this one.",  // 178
+    "Formula",  // 179
 };
 
 constexpr PlayerTexts kFrench = {
@@ -382,6 +383,7 @@ constexpr PlayerTexts kFrench = {
     "Votre copie n'est pas conservée sur cet ordinateur : enregistrez-la maintenant avec « Enregistrer ma "
     "copie », puis envoyez le fichier comme votre enseignant l'a demandé.",  // 177
     "Kivalde est déjà ouvert sur cet ordinateur. Continuez dans la fenêtre ouverte ; vous pouvez fermer celle-ci.",  // 178
+    "Formule",  // 179
 };
 std::string ascii_lower_trimmed(std::string_view tag) {
     return format::ascii_lower(format::trim(tag));

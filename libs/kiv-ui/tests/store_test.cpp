@@ -137,7 +137,9 @@ TEST_F(StoreTest, ACrashBeforeTheRenameLeavesTheOldValue) {
     EXPECT_FALSE(fs::exists(again->folder() / ".tmp-Ef34Gh"));
     // A write that fails (the folder cannot take files) keeps the old value.
     ::chmod(again->folder().c_str(), 0500);
-    if (!again->put_text("kiv-session-ab-cd", "bmV3")) EXPECT_EQ(again->get_text("kiv-session-ab-cd"), "b2xk");
+    if (!again->put_text("kiv-session-ab-cd", "bmV3")) {
+        EXPECT_EQ(again->get_text("kiv-session-ab-cd"), "b2xk");
+    }
     ::chmod(again->folder().c_str(), 0700);
 }
 
@@ -163,8 +165,11 @@ TEST_F(StoreTest, TheCharacterRuleDecidesTheKeys) {
         EXPECT_EQ(s->file_of(k).parent_path(), s->folder()) << k;
     }
     n = 0;
-    for (const char* k : allowed)
-        if (Store::key_allowed(k)) EXPECT_EQ(s->get_text(k), "v" + std::to_string(n++)) << k;
+    for (const char* k : allowed) {
+        if (Store::key_allowed(k)) {
+            EXPECT_EQ(s->get_text(k), "v" + std::to_string(n++)) << k;
+        }
+    }
     EXPECT_FALSE(fs::exists(root / "kiv-player" / ".." / "escape"));
     EXPECT_FALSE(fs::exists(root / "escape"));
     std::vector<std::string> keys = s->keys();
@@ -342,7 +347,9 @@ TEST_F(StoreTest, KeysOfAnyLengthAreKept) {
         EXPECT_EQ(s->file_of(c.key).parent_path(), s->folder()) << c.what;
         EXPECT_NE(name.front(), '.') << c.what;
         // A readable start.
-        if (c.key.front() != '.' && c.key.front() != '/') EXPECT_EQ(name.substr(0, 8), c.key.substr(0, 8)) << c.what;
+        if (c.key.front() != '.' && c.key.front() != '/') {
+            EXPECT_EQ(name.substr(0, 8), c.key.substr(0, 8)) << c.what;
+        }
         want.push_back(c.key);
     }
     for (std::size_t i = 0; i < cases.size(); ++i)

@@ -1,7 +1,8 @@
 // axe-core on every screen of the player, in both themes and both languages
 // (no serious or critical finding), and the exam road done with the keyboard
-// alone; a long code line scrolled by keyboard, the open form's heading, and
-// the language button at 160 %.
+// alone; a long code line, a wide formula and the fenced code of a text
+// scrolled by keyboard, the open form's heading, and the language button at
+// 160 %.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import AxeBuilder from '@axe-core/playwright';
@@ -22,10 +23,10 @@ async function checkBoth(page, label) {
 }
 
 // Presses Tab until the focused element satisfies `is` (given as a function
-// of the element, run in the page).
-async function tabTo(page, is) {
+// of the element and of `arg`, run in the page).
+async function tabTo(page, is, arg) {
   for (let i = 0; i < 80; i++) {
-    if (await page.evaluate(`(${is})(document.activeElement || document.body)`)) return;
+    if (await page.evaluate(`(${is})(document.activeElement || document.body, ${JSON.stringify(arg)})`)) return;
     await page.keyboard.press('Tab');
   }
   throw new Error(`no focusable element matches ${is}`);
@@ -142,11 +143,22 @@ for (const lang of ['en', 'fr']) {
   });
 }
 
-// What the code blocks, the open form and the language button are named.
+// What the code blocks, the formulas, the open form and the language button are named.
 const NAMES = {
-  en: { codeBlock: 'Code block in py', openForm: 'Before you start', langButton: 'FR' },
-  fr: { codeBlock: 'Bloc de code en py', openForm: 'Avant de commencer', langButton: 'EN' },
+  en: { codeBlock: 'Code block in py', textCode: 'Code block', formula: 'Formula', openForm: 'Before you start',
+    langButton: 'FR' },
+  fr: { codeBlock: 'Bloc de code en py', textCode: 'Bloc de code', formula: 'Formule',
+    openForm: 'Avant de commencer', langButton: 'EN' },
 };
+
+// What scrolls sideways in the long-words paper's first question: its code
+// block and its display formula, and in the review the fenced code of the
+// explanation of the answer ticked.
+const scrollers = (n, review) => [
+  { what: 'code block', role: 'figure', name: n.codeBlock },
+  { what: 'formula', role: 'group', name: n.formula },
+  ...(review ? [{ what: 'fenced code', role: 'figure', name: n.textCode }] : []),
+];
 
 // axe-core as everywhere, and its check that a region that scrolls can be
 // reached by keyboard whatever impact it is given.
@@ -157,32 +169,36 @@ async function expectReachable(page, label) {
   await expectAccessible(page, label);
 }
 
-// The code block of the question shown: it holds a line too long for it,
+// Each of the question's scrolling boxes: it holds more than it shows,
 // takes the focus by Tab, carries its name, and the arrow keys scroll it
 // without moving to another question (`current` reads which is shown).
-async function checkCodeBlock(page, name, label, current) {
-  const figure = page.getByRole('figure', { name, exact: true });
-  assert.equal(await figure.count(), 1, `${label}: the code block named "${name}"`);
-  const [scroll, client] = await figure.evaluate((f) => [f.scrollWidth, f.clientWidth]);
-  assert.ok(scroll > client, `${label}: the code line is longer than its block (${scroll}, ${client})`);
+async function checkScrollers(page, boxes, label, current) {
+  for (const b of boxes) {
+    b.box = page.getByRole(b.role, { name: b.name, exact: true });
+    assert.equal(await b.box.count(), 1, `${label}: the ${b.what} named "${b.name}"`);
+    const [scroll, client] = await b.box.evaluate((f) => [f.scrollWidth, f.clientWidth]);
+    assert.ok(scroll > client, `${label}: the ${b.what} is wider than its box (${scroll}, ${client})`);
+  }
   await atRest(page);
   await expectReachable(page, label);
   const shown = await current(page);
-  await tabTo(page, (el) => el.matches('figure.code'));
-  await page.keyboard.press('ArrowRight');
-  await page.waitForFunction(() => document.querySelector('figure.code').scrollLeft > 0);
-  // A change of theme goes to the program after the key: once it is drawn,
-  // so is whatever the key did.
-  const theme = await page.getAttribute('.app', 'data-theme');
-  await page.click('.theme-switch');
-  await page.waitForFunction((was) => document.querySelector('.app').getAttribute('data-theme') !== was, theme);
-  assert.equal(await current(page), shown, `${label}: the arrow key scrolled the code, not the paper`);
+  for (const b of boxes) {
+    await tabTo(page, (el, name) => el.getAttribute('aria-label') === name, b.name);
+    await page.keyboard.press('ArrowRight');
+    await page.waitForFunction((f) => f.scrollLeft > 0, await b.box.elementHandle());
+    // A change of theme goes to the program after the key: once it is drawn,
+    // so is whatever the key did.
+    const theme = await page.getAttribute('.app', 'data-theme');
+    await page.click('.theme-switch');
+    await page.waitForFunction((was) => document.querySelector('.app').getAttribute('data-theme') !== was, theme);
+    assert.equal(await current(page), shown, `${label}: the arrow key scrolled the ${b.what}, not the paper`);
+  }
 }
 
 for (const lang of ['en', 'fr']) {
   const t = T[lang];
   const n = NAMES[lang];
-  test(`a long code line can be scrolled by keyboard, and the open form has a heading (${lang})`, async () => {
+  test(`a long code line and a wide formula can be scrolled by keyboard, and the open form has a heading (${lang})`, async () => {
     const fx = fixtures();
     await withProgram(player(), `a11y-code-${lang}`, async ({ page }) => {
       await pick(page, 'long-words.kivpack');
@@ -196,10 +212,11 @@ for (const lang of ['en', 'fr']) {
       await page.waitForSelector('section.intro');
       await page.click('section.intro button.primary');
       await page.waitForSelector('#q-title');
-      await checkCodeBlock(page, n.codeBlock, `exam ${lang}`, (p) => p.textContent('#q-title'));
+      await checkScrollers(page, scrollers(n, false), `exam ${lang}`, (p) => p.textContent('#q-title'));
 
-      // The review of the same question shows the same block.
-      await tick(page, 0);
+      // The review of the same question shows the same blocks, and the
+      // explanation of the answer ticked.
+      await tick(page, 1);
       await page.waitForSelector('label.option.checked');
       await page.click('#finish');
       await page.waitForSelector('.confirm');
@@ -214,7 +231,7 @@ for (const lang of ['en', 'fr']) {
       await page.locator('nav.segments button.segment').first().click();
       await page.waitForSelector('nav.segments button.segment:first-child.current');
       await page.waitForSelector('section.review figure.code');
-      await checkCodeBlock(page, n.codeBlock, `review ${lang}`,
+      await checkScrollers(page, scrollers(n, true), `review ${lang}`,
         (p) => p.locator('nav.segments button.segment.current').textContent());
     }, { ready, locale: lang === 'fr' ? 'fr-FR' : 'en-US' });
   });

@@ -90,7 +90,9 @@ const char* kFormulaPaper =
 
 // Unbroken text everywhere a paper puts text: a web address, identifiers and
 // long words in the title, description, theme, statement, options,
-// explanations, rule and review, and a long code line.
+// explanations, rule and review, a long code line, a display formula wider
+// than the page (its MathML from the content entries below), and a long line
+// of fenced code in an explanation.
 const char* kLongWordsPaper =
     "---\n"
     "title: Pneumonoultramicroscopicsilicovolcanoconiosis_and_Hippopotomonstrosesquippedaliophobia_paper\n"
@@ -109,6 +111,8 @@ const char* kLongWordsPaper =
     "\n"
     "## Q q1\n"
     "Which identifier is AbstractSingletonProxyFactoryBeanDefinitionRegistryPostProcessorHolderImpl?\n"
+    "$$x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+"
+    "x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x$$\n"
     "\n"
     "```py\n"
     "very_long_variable_name = "
@@ -119,6 +123,13 @@ const char* kLongWordsPaper =
     "  > See https://example.org/docs/AbstractSingletonProxyFactoryBeanDefinitionRegistryPostProcessor\n"
     "- [ ] Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogochwithalongertail\n"
     "  > Donaudampfschifffahrtselektrizitätenhauptbetriebswerkbauunterbeamtengesellschaft\n"
+    "  >\n"
+    "  > ```\n"
+    "  >\n"
+    "  > print('bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+    "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb')\n"
+    "  >\n"
+    "  > ```\n"
     "\n"
     "RULE: Rechtsschutzversicherungsgesellschaftenvertragsbedingungenzusammenfassungen\n"
     "REVIEW: https://example.org/review/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
@@ -176,6 +187,23 @@ std::vector<format::MediaEntry> content_entries() {
     return {{"code.tokens", format::write_code_tokens(tokens)},
             {"formulas.mathml", format::write_formula_table(formulas)},
             {"media/half.png", kPng}};
+}
+
+// The long-words paper's wide display formula: fifty x's summed.
+std::vector<format::MediaEntry> long_words_entries() {
+    std::string mathml = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><mrow>";
+    std::string source;
+    for (int i = 0; i < 50; ++i) {
+        if (i != 0) {
+            mathml += "<mo>+</mo>";
+            source += "+";
+        }
+        mathml += "<mi>x</mi>";
+        source += "x";
+    }
+    mathml += "</mrow></math>";
+    const format::FormulaTable formulas = {{true, source, mathml}};
+    return {{"formulas.mathml", format::write_formula_table(formulas)}};
 }
 
 int make(const std::filesystem::path& dir) {
@@ -260,8 +288,8 @@ int make(const std::filesystem::path& dir) {
         o.opening = crypto::Opening::none();
         o.end_code = crypto::SecretBytes(format::as_bytes(end));
         o.kdf_params = crypto::kSmallestKdf;
-        auto pkg = crypto::seal_package(teacher, format::parse_paper(kLongWordsPaper).paper, {}, {}, o,
-                                        crypto::os_random());
+        auto pkg = crypto::seal_package(teacher, format::parse_paper(kLongWordsPaper).paper, long_words_entries(),
+                                        {}, o, crypto::os_random());
         if (!pkg) return 1;
         write(dir / "long-words.kivpack", *pkg);
     }

@@ -86,7 +86,7 @@ Node intro_card(const IntroScreenProps& props) {
                     [](const format::Question& q) { return format::is_multiple_answer(q); });
     Children kids{
         h1({}, {paper.title}),
-        div({class_("prose"), inner_html(rich_text(paper.description, view.formulas, &view.media))})};
+        div({class_("prose"), inner_html(rich_text(paper.description, view.formulas, t, &view.media))})};
     if (view.header.practice) kids.push_back(p({class_("notice")}, {sv(t[8])}));
     if (restored) kids.push_back(p({class_("notice")}, {sv(t[43])}));
     kids.push_back(el("dl", {class_("facts")},

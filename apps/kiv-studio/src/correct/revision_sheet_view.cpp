@@ -22,21 +22,21 @@ ui::Node mistake_article(const analysis::SheetMistake& m, const Texts& texts) {
     for (const auto& o : q.options) sources.push_back(o.text);
     for (const auto& o : q.options) sources.push_back(o.explanation);
     const math::FormulaMap formulas = math::formula_map(math::render_formulas(sources));
+    const player::PlayerTexts& player_texts =
+        player::player_texts(texts.french() ? player::Lang::French : player::Lang::English);
 
     std::vector<ui::Node> blocks;
     std::uint32_t ordinal = 0;
     for (const auto& b : q.blocks) {
         if (const auto* text = std::get_if<format::TextBlock>(&b)) {
-            blocks.push_back(
-                ui::div({ui::class_("prose"), ui::inner_html(player::rich_text(text->text, formulas))}));
+            blocks.push_back(ui::div({ui::class_("prose"), ui::inner_html(player::rich_text(
+                                                               text->text, formulas, player_texts))}));
         } else if (const auto* code = std::get_if<format::CodeBlock>(&b)) {
             // The k-th code block takes the k-th highlighted entry.
             const format::CodeTokensBlock tokens{
                 q.id, ordinal++,
                 highlight::highlight_code(highlight::load_highlighter(), code->language, code->code)};
-            blocks.push_back(player::render_code_block(
-                *code, &tokens,
-                player::player_texts(texts.french() ? player::Lang::French : player::Lang::English)));
+            blocks.push_back(player::render_code_block(*code, &tokens, player_texts));
         } else {
             blocks.push_back(ui::empty());  // media are not printed on the sheet
         }
@@ -58,8 +58,8 @@ ui::Node mistake_article(const analysis::SheetMistake& m, const Texts& texts) {
         std::vector<RightAnswer> right;
         for (const auto& o : q.options) {
             if (!o.correct) continue;
-            right.push_back(
-                {player::rich_inline(o.text, formulas), player::rich_text(o.explanation, formulas)});
+            right.push_back({player::rich_inline(o.text, formulas),
+                             player::rich_text(o.explanation, formulas, player_texts)});
         }
         children.push_back(
             ui::div({ui::class_("answer-block right")},

@@ -5,6 +5,8 @@
 // only http, https and mailto addresses, images show only the package's own
 // media (a picture from anywhere else is its alternative text), and formulas
 // come from the formula map's sanitised MathML or are shown as their source.
+// In block places, what scrolls sideways by itself (a display formula, fenced
+// code) takes the keyboard's focus and is named from the interface texts.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "kiv/math/formula_map.hpp"
+#include "kiv/player/texts.hpp"
 #include "kiv/ui/node.hpp"
 
 namespace kiv::player {
@@ -20,16 +23,23 @@ namespace kiv::player {
 using MediaMap = std::map<std::string, ui::SharedText, std::less<>>;
 
 // The writer's HTML of the text, made safe as above (no media: no image shows).
-std::string markdown_to_html(std::string_view text, const MediaMap* media = nullptr);
+// Given a name, each code block (fenced or indented) is drawn in a figure of
+// classes "code fenced" that takes the focus and carries that name: a long line
+// scrolls it sideways.
+std::string markdown_to_html(std::string_view text, const MediaMap* media = nullptr,
+                             std::string_view code_name = {});
 // The same, trimmed, without one enclosing <p>...</p>.
 std::string render_inline(std::string_view text, const MediaMap* media = nullptr);
 // & < > as entities; quotes kept.
 std::string escape_html(std::string_view text);
 
 // Block content (paragraphs, lists...) with every formula in place. The
-// Markdown parser never sees a formula's LaTeX. Never fails.
+// Markdown parser never sees a formula's LaTeX. Never fails. A display
+// formula drawn as MathML is wrapped in a span of class "formula-block" that
+// scrolls it, takes the focus and is named from `texts`; code blocks are
+// named from them as above.
 std::string render_rich_text(std::string_view text, const math::FormulaMap& formulas,
-                             const MediaMap* media = nullptr);
+                             const PlayerTexts& texts, const MediaMap* media = nullptr);
 // What a screen reader is given of a formula drawn as MathML.
 enum class FormulaSpeech : std::uint8_t {
     MathMl,  // the MathML itself
@@ -43,7 +53,7 @@ std::string render_rich_inline(std::string_view text, const math::FormulaMap& fo
                                const MediaMap* media = nullptr, FormulaSpeech speech = FormulaSpeech::MathMl);
 
 // The two above as markup for an element's inner HTML.
-ui::SafeMarkup rich_text(std::string_view text, const math::FormulaMap& formulas,
+ui::SafeMarkup rich_text(std::string_view text, const math::FormulaMap& formulas, const PlayerTexts& texts,
                          const MediaMap* media = nullptr);
 ui::SafeMarkup rich_inline(std::string_view text, const math::FormulaMap& formulas,
                            const MediaMap* media = nullptr);

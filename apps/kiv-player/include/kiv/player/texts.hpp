@@ -16,7 +16,7 @@ namespace kiv::player {
 enum class Lang : std::uint8_t { English = 0, French = 1 };
 
 // Entry 0 is the decimal separator; 169 is the notice of a refused autosave.
-inline constexpr std::size_t kPlayerTextCount = 179;
+inline constexpr std::size_t kPlayerTextCount = 180;
 
 // A picked file that is no paper, named for what it is.
 inline constexpr std::size_t TEXT_PICKED_EMPTY = 170;
@@ -34,6 +34,8 @@ inline constexpr std::size_t TEXT_CODE_BLOCK_IN = 176;
 inline constexpr std::size_t TEXT_COPY_NOT_KEPT = 177;
 // The window of a second start, while the player is already open.
 inline constexpr std::size_t TEXT_ALREADY_OPEN = 178;
+// The name of a display formula, which takes the focus to scroll it sideways.
+inline constexpr std::size_t TEXT_FORMULA = 179;
 using PlayerTexts = std::array<std::string_view, kPlayerTextCount>;
 
 // Static for the program's life: a view taken from it never dangles.
