@@ -191,6 +191,9 @@ ui::Task<void> exam_event_loop(PlayerState s) {
         // The page was lost with its process: the clock, the leaving guard
         // and the keys go on in the page that comes back.
         co_await ui::page_back();
+        // Its script starts with the window present and would never report
+        // the return from a departure the old one saw begin: it ends here.
+        if (s.away_seconds.peek()) handle_exam_message(s, "back");
     }
 }
 

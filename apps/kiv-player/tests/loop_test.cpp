@@ -122,23 +122,31 @@ TEST(ExamLoop, StartsAgainOnAPageRestoredWithTheState) {
     state->session.set(kiv::engine::start_session(view->paper, kiv::format::PackageId{}, "Ana"));
     state->screen.set(Screen::Exam);
     page.rt.flush();
-    const auto beat = [&](const kiv::ui::testing::PageModel& on) {
+    const auto say = [&](const kiv::ui::testing::PageModel& on, const char* message) {
         std::uint64_t script = 0;
         for (const kiv::ui::Json& m : on.messages)
             if (m["t"] == "eval" && m["src"] == exam_script()) script = m["id"];
         ASSERT_NE(script, 0u);
-        page.rt.page_message(kiv::ui::Json{{"t", "msg"}, {"id", script}, {"value", "tick:2"}}.dump());
+        page.rt.page_message(kiv::ui::Json{{"t", "msg"}, {"id", script}, {"value", message}}.dump());
     };
+    const auto beat = [&](const kiv::ui::testing::PageModel& on) { say(on, "tick:2"); };
     beat(page.page);
     EXPECT_EQ(state->session.peek()->elapsed, 2u);
+    // The candidate left the window before the page was lost: the new
+    // page's script, which starts present, ends the departure.
+    say(page.page, "away");
+    beat(page.page);
     page.rt.flush();
 
     kiv::ui::testing::PageModel back;
     page.rt.attach(&back);
     page.rt.page_restored();
     EXPECT_EQ(back.html(), page.page.html());
+    EXPECT_EQ(state->away_seconds.peek(), std::nullopt);
+    EXPECT_EQ(state->session.peek()->departures, 1u);
+    EXPECT_EQ(state->session.peek()->away, 2u);
     beat(back);
-    EXPECT_EQ(state->session.peek()->elapsed, 4u);
+    EXPECT_EQ(state->session.peek()->elapsed, 6u);
 }
 
 }  // namespace
