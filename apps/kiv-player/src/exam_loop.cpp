@@ -177,12 +177,20 @@ void handle_exam_message(const PlayerState& s, std::string_view message) {
 }
 
 ui::Task<void> exam_event_loop(PlayerState s) {
-    ui::Eval script = ui::eval(std::string(exam_script()));
     for (;;) {
-        auto message = co_await script.recv();
-        if (!message) co_return;  // the page went away (or the script ended)
-        // A value that is not a text is no message of the script: dropped.
-        if (message->is_string()) handle_exam_message(s, message->get<std::string>());
+        ui::Eval script = ui::eval(std::string(exam_script()));
+        for (;;) {
+            auto message = co_await script.recv();
+            if (!message) {
+                if (message.error() != ui::EvalError::PageGone) co_return;
+                break;
+            }
+            // A value that is not a text is no message of the script: dropped.
+            if (message->is_string()) handle_exam_message(s, message->get<std::string>());
+        }
+        // The page was lost with its process: the clock, the leaving guard
+        // and the keys go on in the page that comes back.
+        co_await ui::page_back();
     }
 }
 

@@ -177,7 +177,7 @@ document.addEventListener('click', (e) => {
 }
 
 void install_keep_in_view() {
-    use_effect([] { run_script(std::string(keep_in_view_script())); });
+    use_page_effect([] { run_script(std::string(keep_in_view_script())); });
 }
 
 std::optional<std::string> editor_link(std::string_view source) {

@@ -44,7 +44,7 @@ void focus_screen_heading(ui::Signal<Screen> screen, ui::Signal<Screen> last_scr
 }
 
 void apply_document_lang(ui::Signal<Lang> lang) {
-    ui::use_effect([lang] {
+    ui::use_page_effect([lang] {
         ui::run_script("document.documentElement.lang = '" + std::string(lang_code(lang.get())) + "';");
     });
 }

@@ -103,4 +103,42 @@ TEST(ExamScreen, ClockBeatIsOneSmallPatch) {
     beat("after the dialog");
 }
 
+// The web view's process ends during the exam: the page that comes back gets
+// the exam screen whole and the exam script again, whose beats go on
+// counting on the same session.
+TEST(ExamLoop, StartsAgainOnAPageRestoredWithTheState) {
+    auto view = std::make_shared<ExamView>();
+    view->paper = kiv::format::parse_paper("---\ntitle: Beat\nduration: 10\n---\n\n## Q q1\nQ?\n\n- [x] a\n- [ ] b\n").paper;
+    std::optional<PlayerState> state;
+    kiv::player::testing::TestPage page([&] {
+        PlayerState s = use_player_state();
+        s.focused_question = kiv::ui::use_signal(std::size_t{0});
+        s.last_screen = kiv::ui::use_signal(Screen::Welcome);
+        kiv::ui::use_task(&exam_event_loop, s);
+        if (!state) state = s;
+        return exam_screen(s, player_texts(Lang::English), false);
+    });
+    state->exam_view.set(view);
+    state->session.set(kiv::engine::start_session(view->paper, kiv::format::PackageId{}, "Ana"));
+    state->screen.set(Screen::Exam);
+    page.rt.flush();
+    const auto beat = [&](const kiv::ui::testing::PageModel& on) {
+        std::uint64_t script = 0;
+        for (const kiv::ui::Json& m : on.messages)
+            if (m["t"] == "eval" && m["src"] == exam_script()) script = m["id"];
+        ASSERT_NE(script, 0u);
+        page.rt.page_message(kiv::ui::Json{{"t", "msg"}, {"id", script}, {"value", "tick:2"}}.dump());
+    };
+    beat(page.page);
+    EXPECT_EQ(state->session.peek()->elapsed, 2u);
+    page.rt.flush();
+
+    kiv::ui::testing::PageModel back;
+    page.rt.attach(&back);
+    page.rt.page_restored();
+    EXPECT_EQ(back.html(), page.page.html());
+    beat(back);
+    EXPECT_EQ(state->session.peek()->elapsed, 4u);
+}
+
 }  // namespace

@@ -67,7 +67,7 @@ Node StudioApp() {
     auto unreadable = use_signal(std::optional<std::string>{});
     auto kept_correction = use_signal(std::optional<CorrectionSet>{});
     auto analysis = use_class_analysis(correction, work);
-    use_effect([lang] {
+    use_page_effect([lang] {
         ui::Eval e = ui::eval("document.documentElement.lang = await kiv.recv(); return 0;");
         e.send(lang.get() ? "fr" : "en");
     });

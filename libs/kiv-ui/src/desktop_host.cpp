@@ -14,6 +14,7 @@
 #include "kiv/ui/runtime.hpp"
 #include "kiv/ui/store.hpp"
 #include "message_json.hpp"
+#include "restart_budget.hpp"
 
 namespace kiv::ui {
 
@@ -32,6 +33,17 @@ bool openable_elsewhere(const char* uri) {
     const std::string_view u(uri);
     return u.starts_with("https://") || u.starts_with("http://") || u.starts_with("mailto:");
 }
+
+// The window's own notice, in place of a page it no longer loads. It cannot
+// know the program's language, so it says it in both.
+constexpr const char* stopped_texts_en[] = {
+    "The page of this window stopped again and again, so it is not loaded any more. Close the program "
+    "and start it again: what it has saved is kept.",
+};
+constexpr const char* stopped_texts_fr[] = {
+    "La page de cette fenêtre s'est arrêtée encore et encore : elle n'est plus chargée. Fermez le "
+    "programme et relancez-le : ce qu'il a enregistré est conservé.",
+};
 }  // namespace
 
 struct DesktopHost::Impl {
@@ -44,6 +56,11 @@ struct DesktopHost::Impl {
     std::shared_ptr<Store> store;
     bool page_up = false;
     bool closed = false;
+    // The next page comes back to the program's state: the one before it
+    // ended with its process, not because anyone asked.
+    bool restore_next = false;
+    detail::RestartBudget restarts;
+    GtkWidget* stopped_view = nullptr;  // the view, taken out for the notice
 
     void page_lost() {
         if (!page_up) return;
@@ -221,7 +238,10 @@ struct DesktopHost::Impl {
         const std::string_view m(text ? text : "");
         if (!self->page_up && m == R"({"t":"ready","v":1})") {
             self->page_up = true;
-            self->rt->page_ready();
+            if (std::exchange(self->restore_next, false))
+                self->rt->page_restored();
+            else
+                self->rt->page_ready();
         } else if (self->page_up) {
             self->rt->page_message(m);
         }
@@ -233,9 +253,33 @@ struct DesktopHost::Impl {
         if (event == WEBKIT_LOAD_STARTED) static_cast<Impl*>(data)->page_lost();
     }
 
+    // The web view's process ended (it crashed, ran out of memory or was
+    // killed): the page is loaded again and comes back to the screen it
+    // showed, unless that keeps happening at once.
     static void on_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
-        static_cast<Impl*>(data)->page_lost();
+        auto* self = static_cast<Impl*>(data);
+        self->page_lost();
+        if (!self->restarts.again(g_get_monotonic_time())) {
+            self->show_stopped();
+            return;
+        }
+        self->restore_next = true;
         webkit_web_view_load_uri(view, page_uri);
+    }
+
+    void show_stopped() {
+        restore_next = false;
+        if (!window || !view || stopped_view) return;
+        stopped_view = GTK_WIDGET(g_object_ref(view));
+        gtk_container_remove(GTK_CONTAINER(window), stopped_view);
+        const std::string text = std::string(stopped_texts_en[0]) + "\n\n" + stopped_texts_fr[0];
+        GtkWidget* label = gtk_label_new(text.c_str());
+        gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+        gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+        gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+        gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+        gtk_container_add(GTK_CONTAINER(window), label);
+        gtk_widget_show(label);
     }
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -361,7 +405,8 @@ struct DesktopHost::Impl {
     // view's "close" then ends the window.
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        if (!self->view) return FALSE;
+        // Without a page there is nobody to ask.
+        if (!self->view || self->stopped_view) return FALSE;
         webkit_web_view_try_close(self->view);
         return TRUE;
     }
@@ -392,6 +437,10 @@ DesktopHost::~DesktopHost() {
     if (impl_->window) {
         g_signal_handlers_disconnect_by_data(impl_->window, impl_.get());
         gtk_widget_destroy(impl_->window);
+    }
+    if (impl_->stopped_view) {
+        g_signal_handlers_disconnect_by_data(impl_->stopped_view, impl_.get());
+        g_object_unref(impl_->stopped_view);
     }
     if (impl_->context) g_object_unref(impl_->context);
     if (impl_->rt) impl_->rt->attach(nullptr);

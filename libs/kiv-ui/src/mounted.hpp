@@ -31,7 +31,8 @@ struct EffectHook final : Observer {
     std::function<void()> fn;
     bool pending = true;
     bool running = false;
-    EffectHook(std::shared_ptr<Core> c, std::function<void()> f);
+    bool every_page = false;  // runs again on a page restored with the state
+    EffectHook(std::shared_ptr<Core> c, std::function<void()> f, bool page);
     ~EffectHook() override;
     void stale() override;
 };
@@ -66,6 +67,9 @@ struct Tree {
 
     void reset();
     void mount_root(const Node& root);
+    // Everything mounted, written again for a page that holds nothing yet,
+    // with the same node ids.
+    void resend();
     void redraw();
     MNode* find(NodeId id);
     void note_event_state(MNode& m, const Event& ev);
@@ -73,6 +77,8 @@ struct Tree {
 
 private:
     std::unique_ptr<MNode> mount(const Node& v, MNode* parent, bool svg);
+    void create_element(MNode& m);
+    void resend(MNode& m);
     void patch(MNode& m, const Node& v);
     void reconcile(MNode& parent, const Children& next, bool svg);
     void order(MNode& el);

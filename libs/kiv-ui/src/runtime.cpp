@@ -55,6 +55,8 @@ struct RuntimeImpl {
     std::unordered_map<std::uint64_t, std::weak_ptr<detail::EvalState>> evals;
     std::uint64_t next_eval = 1;
 
+    std::vector<PageBack*> page_waiters;  // in the order they began to wait
+
     void schedule();
     bool flush();
     void send(const Json& msg);
@@ -62,6 +64,7 @@ struct RuntimeImpl {
     void run_effects();
     void end_page_state();
     void mount_root();
+    void restore_page();
     void handle_event(const Json& msg);
     void handle_eval_message(Json& msg, bool done);
 };
@@ -151,8 +154,8 @@ void Instance::stale() {
     if (core->rt) core->rt->schedule();
 }
 
-EffectHook::EffectHook(std::shared_ptr<Core> c, std::function<void()> f)
-    : Observer(std::move(c)), fn(std::move(f)) {
+EffectHook::EffectHook(std::shared_ptr<Core> c, std::function<void()> f, bool page)
+    : Observer(std::move(c)), fn(std::move(f)), every_page(page) {
     if (core->rt) core->rt->effects.push_back(this);
 }
 EffectHook::~EffectHook() {
@@ -181,13 +184,13 @@ std::shared_ptr<void>& next_hook(const std::type_info& kind) {
     return inst.hooks[inst.hook_pos++];
 }
 
-void add_effect_hook(std::shared_ptr<void>& cell, std::function<void()> fn) {
+void add_effect_hook(std::shared_ptr<void>& cell, std::function<void()> fn, bool every_page) {
     if (cell) {
         // Keep the latest closure; it runs only when a cell it read changed.
         std::static_pointer_cast<EffectHook>(cell)->fn = std::move(fn);
         return;
     }
-    cell = std::make_shared<EffectHook>(current_core(), std::move(fn));
+    cell = std::make_shared<EffectHook>(current_core(), std::move(fn), every_page);
 }
 
 void after_drawing(std::function<void()> fn) {
@@ -322,6 +325,26 @@ void detail::RuntimeImpl::mount_root() {
     tree.mount_root(component(root));
 }
 
+void detail::RuntimeImpl::restore_page() {
+    // The new page holds nothing: the tree goes whole, with whatever changed
+    // while no page was up drawn after it in the same patch. Its events are
+    // numbered from the start again.
+    tree.resend();
+    last_seq = 0;
+    ready = true;
+    for (detail::EffectHook* e : effects)
+        if (e->every_page) e->pending = true;
+    flush();
+    // Resumed after the patch, so that the scripts they evaluate again find
+    // the page drawn; one that starts waiting meanwhile goes on at once. A
+    // task resumed may end others: each is taken off the list before it goes.
+    while (ready && !page_waiters.empty()) {
+        PageBack* w = page_waiters.front();
+        page_waiters.erase(page_waiters.begin());
+        w->resume();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Runtime
 
@@ -380,6 +403,19 @@ void Runtime::page_ready() {
     impl_->end_page_state();
     impl_->mount_root();
     impl_->flush();
+}
+
+void Runtime::page_restored() {
+    current_runtime = this;
+    current_impl = impl_.get();
+    if (impl_->tree.container.kids.empty()) {
+        page_ready();
+        return;
+    }
+    impl_->ready = false;
+    drop_handed_over();
+    impl_->end_page_state();
+    impl_->restore_page();
 }
 
 void Runtime::page_gone() {
@@ -689,6 +725,22 @@ void EvalState::finish(std::expected<Json, EvalError> r) {
     if (join) join.resume();
 }
 }  // namespace detail
+
+PageBack::~PageBack() {
+    if (rt_) std::erase(rt_->page_waiters, this);
+}
+bool PageBack::await_ready() const noexcept { return current_impl && current_impl->ready; }
+void PageBack::await_suspend(std::coroutine_handle<> h) {
+    detail::assert_no_open_write();
+    // Without a runtime no page comes back: the task is never resumed.
+    h_ = h;
+    rt_ = current_impl;
+    if (rt_) rt_->page_waiters.push_back(this);
+}
+void PageBack::resume() {
+    rt_ = nullptr;
+    if (auto h = std::exchange(h_, nullptr)) h.resume();
+}
 
 void Eval::send(const Json& value) const {
     if (s_->done) return;

@@ -201,12 +201,7 @@ std::unique_ptr<MNode> Tree::mount(const Node& v, MNode* parent, bool svg) {
         case NodeKind::Element: {
             m->svg = svg || d.tag == "svg";
             new_id(*m);
-            ops.add(m->svg ? "cs" : "c", m->id, d.tag);
-            if (d.tag == "input" || d.tag == "textarea") {
-                m->has_dom_value = true;
-                m->dom_checked = 0;
-            }
-            apply_attrs(*m, nullptr, d);
+            create_element(*m);
             const bool child_svg = m->svg && d.tag != "foreignObject";
 #ifndef NDEBUG
             assert_unique_keys(d.children);
@@ -234,6 +229,46 @@ std::unique_ptr<MNode> Tree::mount(const Node& v, MNode* parent, bool svg) {
         }
     }
     return m;
+}
+
+// The element's creation and its attributes; a new element's control
+// holds an empty value and no tick.
+void Tree::create_element(MNode& m) {
+    const NodeData& d = m.v.data();
+    ops.add(m.svg ? "cs" : "c", m.id, d.tag);
+    const bool control = d.tag == "input" || d.tag == "textarea";
+    m.has_dom_value = control;
+    m.dom_value = SharedText();
+    m.dom_checked = control ? 0 : -1;
+    m.dom_selected = -1;
+    m.events.clear();
+    apply_attrs(m, nullptr, d);
+}
+
+void Tree::resend() {
+    ops.clear();
+    reassert.clear();
+    for (auto& k : container.kids) resend(*k);
+    container.dom.clear();
+    order(container);
+}
+
+void Tree::resend(MNode& m) {
+    switch (m.kind) {
+        case NodeKind::Empty: return;
+        case NodeKind::Text: ops.add("t", m.id, m.v.data().text.str()); return;
+        case NodeKind::Element:
+            create_element(m);
+            for (auto& k : m.kids) resend(*k);
+            m.dom.clear();
+            order(m);
+            apply_props(m);
+            return;
+        case NodeKind::Fragment:
+        case NodeKind::Component:
+            for (auto& k : m.kids) resend(*k);
+            return;
+    }
 }
 
 void Tree::apply_attrs(MNode& m, const NodeData* old, const NodeData& nu) {

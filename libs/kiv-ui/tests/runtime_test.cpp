@@ -1016,4 +1016,84 @@ TEST(Events, HandedOverFilesAreClaimedOnceAndNeverLeftWaiting) {
     EXPECT_EQ(handed_over_count(), 0u);
 }
 
+// --- a page restored with the program's state --------------------------------
+
+struct FormProps {
+    Signal<std::string> typed;
+    bool operator==(const FormProps&) const = default;
+};
+int form_effects = 0;
+int form_page_effects = 0;
+Node restored_form(const FormProps& props) {
+    auto clicks = use_signal(0);
+    use_effect([] { ++form_effects; });
+    use_page_effect([] { ++form_page_effects; });
+    const std::string& typed = props.typed.get();
+    return div({class_("form")},
+               {input({type("text"), id("name"), value(typed),
+                       on_input([t = props.typed](const Event& e) { t.set(e.value); })}),
+                input({type("checkbox"), id("box"), checked(clicks.get() > 1)}),
+                button({id("more"), on_click([clicks] { clicks.update([](int& c) { ++c; }); })},
+                       {std::to_string(clicks.get())}),
+                el("svg", {attr("viewBox", "0 0 2 2")}, {el("path", {attr("d", "M0 0")})}),
+                p({inner_html(SafeMarkup::escaped("<b>" + typed + "</b>"))})});
+}
+
+TEST(Restore, APageBackAfterItsProcessEndedGetsTheWholeTreeAndTheStateGoesOn) {
+    Runtime rt(&root);
+    auto typed = make_signal(std::string());
+    auto items = make_signal(std::vector<std::string>{"a", "b"});
+    draw_root = [typed, items] {
+        Children list;
+        for (const auto& k : items.get()) list.push_back(li({key(k)}, {k}));
+        return fragment({component(&restored_form, FormProps{typed}), ul({}, std::move(list))});
+    };
+    form_effects = form_page_effects = 0;
+    PageModel first;
+    rt.attach(&first);
+    rt.page_ready();
+    rt.page_message(first.event(first.find("id", "name"), "input", {{"value", "Ana"}, {"seq", 5}}));
+    for (int i = 0; i < 2; ++i) rt.page_message(first.event(first.find("id", "more"), "click", {{"seq", 6 + i}}));
+    rt.flush();
+    const std::string drawn = first.html();
+    EXPECT_NE(drawn.find(".checked=true"), std::string::npos) << drawn;
+
+    // The process ends; the same window loads a page that holds nothing.
+    PageModel second;
+    rt.attach(&second);
+    items.set({"b", "a", "c"});  // changed while no page was up
+    EXPECT_FALSE(rt.flush());
+    rt.page_restored();
+    ASSERT_EQ(second.patches.size(), 1u);
+    EXPECT_EQ(second.patches[0]["seen"], 0);  // its own events count from the start
+    // What the first page showed, with the value typed there (which the new
+    // page must be told) and the list as it is now.
+    std::string want = drawn;
+    want.replace(want.find("<ul><li>a</li><li>b</li></ul>"), 29, "<ul><li>b</li><li>a</li><li>c</li></ul>");
+    want.replace(want.find("type=\"text\">"), 12, "type=\"text\" .value=\"Ana\">");
+    EXPECT_EQ(second.html(), want);
+    // The same node ids: the handlers, the listened events and the local
+    // state are those of the page before.
+    for (const char* name : {"name", "box", "more"}) {
+        const auto id = first.find("id", name);
+        EXPECT_EQ(second.find("id", name), id);
+        EXPECT_EQ(second.at(id)->events, first.at(id)->events) << name;
+    }
+    EXPECT_EQ(form_effects, 1);
+    EXPECT_EQ(form_page_effects, 2);
+    rt.page_message(second.event(second.find("id", "more"), "click", {{"seq", 1}}));
+    rt.page_message(second.event(second.find("id", "name"), "input", {{"value", "Ana Lima"}, {"seq", 2}}));
+    rt.flush();
+    EXPECT_EQ(second.at(second.find("id", "more"))->kids[0]->text, "3");
+    EXPECT_EQ(typed.peek(), "Ana Lima");
+    EXPECT_EQ(rt.dropped_messages(), 0u);
+
+    // Loaded on purpose, the page starts the state anew.
+    PageModel third;
+    rt.attach(&third);
+    rt.page_ready();
+    EXPECT_EQ(third.at(third.find("id", "more"))->kids[0]->text, "0");
+    EXPECT_EQ(form_page_effects, 3);
+}
+
 }  // namespace

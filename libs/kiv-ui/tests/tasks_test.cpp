@@ -338,4 +338,55 @@ TEST(Tasks, SaveFileReportsTheHostsOutcome) {
     EXPECT_EQ(f.page.saved[0].second, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
+// A long-lived script, evaluated again on every page that comes back.
+Task<void> listen_on_every_page(Signal<std::vector<std::string>> heard) {
+    for (;;) {
+        Eval e = eval("for (;;) await new Promise(() => {});");
+        for (;;) {
+            auto m = co_await e.recv();
+            if (!m) {
+                if (m.error() != EvalError::PageGone) co_return;
+                break;
+            }
+            heard.update([&](std::vector<std::string>& h) { h.push_back(m->get<std::string>()); });
+        }
+        heard.update([](std::vector<std::string>& h) { h.push_back("gone"); });
+        co_await page_back();
+    }
+}
+
+TEST(Tasks, ALongLivedScriptStartsAgainOnAPageRestoredAndEndsWithAFreshOne) {
+    Fixture f([] { return div({}, {"x"}); });
+    auto heard = make_signal(std::vector<std::string>());
+    spawn(&listen_on_every_page, heard);
+    auto say = [&f](const PageModel& page, const std::string& what) {
+        std::uint64_t id = 0;
+        for (auto& m : page.messages)
+            if (m["t"] == "eval") id = m["id"];
+        f.rt.page_message(R"({"t":"msg","id":)" + std::to_string(id) + R"(,"value":")" + what + "\"}");
+    };
+    say(f.page, "a");
+
+    PageModel back;
+    f.rt.attach(&back);  // the page is lost
+    EXPECT_EQ(heard.peek(), (std::vector<std::string>{"a", "gone"}));
+    EXPECT_EQ(f.rt.task_count(), 1u);
+    f.rt.page_restored();
+    // The tree first, then the script again, then its messages.
+    ASSERT_EQ(back.messages.size(), 2u);
+    EXPECT_EQ(back.messages[0]["t"], "patch");
+    EXPECT_EQ(back.messages[1]["t"], "eval");
+    say(back, "b");
+    EXPECT_EQ(heard.peek(), (std::vector<std::string>{"a", "gone", "b"}));
+
+    // Lost again, and then loaded afresh: the waiting task ends with the
+    // old state, the new page gets no script of it.
+    PageModel fresh;
+    f.rt.attach(&fresh);
+    f.rt.page_ready();
+    EXPECT_EQ(f.rt.task_count(), 0u);
+    EXPECT_EQ(fresh.messages.size(), 1u);
+    drain();
+}
+
 }  // namespace

@@ -15,9 +15,12 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function startDriver(env) {
+// With `target` ("127.0.0.1:<port>"), the driver drives a program already
+// running with its inspector server there instead of starting one.
+export async function startDriver(env, target) {
   const port = await freePort();
-  const proc = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env });
+  const args = [`--port=${port}`, ...(target ? [`--target=${target}`] : [])];
+  const proc = spawn('/usr/bin/WebKitWebDriver', args, { stdio: ['ignore', 'ignore', 'inherit'], env });
   const base = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 100; i++) {
     try {
@@ -28,6 +31,16 @@ export async function startDriver(env) {
   }
   // pid: the driver, under which the programs it starts are found.
   return { base, pid: proc.pid, stop: () => proc.kill('SIGTERM') };
+}
+
+// A program the test starts itself, its inspector server on a free port, for
+// a driver started with it as its target: a session then ends when the web
+// view's process does, and the next one drives the same window.
+export async function startTarget(binary, args, env) {
+  const port = await freePort();
+  const proc = spawn(binary, args, { stdio: ['ignore', 'ignore', 'inherit'],
+    env: { ...env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` } });
+  return { target: `127.0.0.1:${port}`, stop: () => { if (proc.exitCode === null) proc.kill('SIGTERM'); } };
 }
 
 export class Session {
@@ -52,6 +65,26 @@ export class Session {
     const j = await r.json();
     if (!j.value || !j.value.sessionId) throw new Error(`no session: ${JSON.stringify(j)}`);
     return new Session(base, j.value.sessionId);
+  }
+
+  // A session on the program the driver was started with a target for;
+  // again once the one before has ended.
+  static async attach(base) {
+    let last;
+    for (let i = 0; i < 200; i++) {
+      try {
+        const r = await fetch(`${base}/session`, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify({ capabilities: { alwaysMatch: {} } }),
+        });
+        const j = await r.json();
+        if (j.value && j.value.sessionId) return new Session(base, j.value.sessionId);
+        last = j;
+      } catch (e) { last = e.message; }
+      await sleep(100);
+    }
+    throw new Error(`no session: ${JSON.stringify(last)}`);
   }
 
   async cmd(method, path, body) {

@@ -6,13 +6,14 @@
 // to disk before its handler returns, the clock every 5 seconds).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ended, startDriver, Session } from '../lib/webdriver.mjs';
+import { ended, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
 import { expectRefused, reachOutside } from '../lib/policy.mjs';
 import { fixtures, openCopy, player } from './player.mjs';
 import { readEntry } from '../lib/store.mjs';
+import { removeHome } from '../lib/processes.mjs';
 
 const ready = "return document.readyState === 'complete' && !!document.querySelector('section.welcome')";
 
@@ -21,32 +22,8 @@ function environment(home) {
     WEBKIT_DISABLE_COMPOSITING_MODE: '1', LANG: 'en_US.UTF-8' };
 }
 
-// The processes started on this data folder (found by their environment, so
-// that nothing else is touched): the player's own, or with `program` null
-// every one, the web view's processes too.
-function processesOn(dataHome, program = 'kiv-player-test') {
-  const out = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const cmd = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
-      if (program && !cmd.split('\0')[0].endsWith(program)) continue;
-      const env = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
-      if (env.includes(`XDG_DATA_HOME=${dataHome}`)) out.push(Number(entry));
-    } catch {}
-  }
-  return out;
-}
-
-// The folder goes once nothing started on it runs: a closed window's
-// processes may still write their data on the way out, slowly on a busy
-// machine, and would refill the folder while it is removed.
-async function removeHome(home) {
-  for (let i = 0; i < 600 && processesOn(join(home, 'data'), null).length; i += 1) {
-    await new Promise((resolve) => { setTimeout(resolve, 100); });
-  }
-  rmSync(home, { recursive: true, force: true, maxRetries: 10 });
-}
+// The player's own process on this data folder.
+const playerOn = (dataHome) => programsOn(dataHome, 'kiv-player-test');
 
 async function openPaper(session, fx, name, toIntro = true) {
   await session.type('section.welcome input[type=file]', fx.path('exam-code.kivpack'));
@@ -178,7 +155,7 @@ for (const moment of moments) {
       await moment.act(session, storeDir, key);
       copyDrawn = await session.execute("return !!document.querySelector('section.submitted h1')").catch(() => false);
       console.log(`${moment.name}: "Copy finished" drawn before the kill: ${copyDrawn}`);
-      const pids = processesOn(join(home, 'data'));
+      const pids = playerOn(join(home, 'data'));
       assert.equal(pids.length, 1);
       process.kill(pids[0], 'SIGKILL');
       // The next start takes the data folder once this one has let it go.

@@ -138,7 +138,20 @@ ui::Task<void> listen_drops_and_pastes(ui::Signal<bool> ready, ui::Signal<bool> 
     std::optional<CorrectionIntake> sealed;
     for (;;) {
         auto message = co_await page.recv();
-        if (!message) co_return;  // the page went away
+        if (!message) {
+            if (message.error() != ui::EvalError::PageGone) co_return;
+            // The page was lost with its process: the sealed files of a drop
+            // that came join the correction, and the listener starts again
+            // in the page that comes back.
+            if (sealed) {
+                ui::Task<void> finish = finish_intake(*sealed);
+                co_await finish;
+                sealed.reset();
+            }
+            co_await ui::page_back();
+            page = ui::eval(listener_script);
+            continue;
+        }
         const ui::Json& m = *message;
         if (!m.is_array() || m.size() != 2 || !m[0].is_string()) continue;
         const Lang language = lang.peek() ? Lang::Fr : Lang::En;

@@ -80,9 +80,7 @@ class Window {
         start_in_tour = in_tour;
         rt.attach(&page);
         rt.page_ready();
-        for (const ui::Json& m : page.messages)
-            if (m["t"] == "eval" && m["src"].get<std::string>().find("dragover") != std::string::npos)
-                listener = m["id"].get<std::uint64_t>();
+        listener = listener_in(page);
         EXPECT_NE(listener, 0u);
     }
 
@@ -123,6 +121,14 @@ class Window {
         }
         rt.flush();
         return seen;
+    }
+
+    // The id of the listener script evaluated in this page.
+    static std::uint64_t listener_in(const ui::testing::PageModel& page) {
+        for (const ui::Json& m : page.messages)
+            if (m["t"] == "eval" && m["src"].get<std::string>().find("dragover") != std::string::npos)
+                return m["id"].get<std::uint64_t>();
+        return 0;
     }
 
     ui::testing::PageModel page;
@@ -242,6 +248,30 @@ TEST(DropIntake, AFileOnItsOwnLeavesTheStatusLineAsItWas) {
         if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
     ASSERT_TRUE(root.correction->peek().package);
     EXPECT_EQ(root.notice->peek(), "Paper imported.");
+}
+
+// The web view's process ends in the middle of a drop: the files that came
+// join the correction, and the page that comes back with the state listens
+// again.
+TEST(DropIntake, APageLostWithItsProcessKeepsTheFilesThatCameAndListensAgainWhenBack) {
+    const Files files = class_of(package_of(teacher()), 2);
+    Window w(unlocked());
+    w.begin(files);
+    w.file(files[0]);
+    w.file(files[1]);
+    ui::testing::PageModel back;
+    w.rt.attach(&back);
+    w.settle();
+    ASSERT_TRUE(root.correction->peek().package);
+    EXPECT_EQ(root.correction->peek().copies.size(), 1u);
+
+    w.rt.page_restored();
+    w.listener = Window::listener_in(back);
+    ASSERT_NE(w.listener, 0u);
+    w.drop({files[2]});
+    for (int turn = 0; turn < 200000 && root.correction->peek().copies.size() < 2; ++turn)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
+    EXPECT_EQ(root.correction->peek().copies.size(), 2u);
 }
 
 // At the unlock the waiting files are opened as a drop is: the window's

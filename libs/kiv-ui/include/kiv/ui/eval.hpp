@@ -23,6 +23,7 @@ enum class EvalError : std::uint8_t {
 using Json = nlohmann::json;
 
 namespace detail {
+struct RuntimeImpl;
 struct EvalState {
     std::uint64_t id = 0;
     std::deque<Json> inbox;
@@ -75,6 +76,30 @@ public:
 private:
     std::shared_ptr<detail::EvalState> s_;
 };
+
+// co_await page_back(): after a script ended with PageGone, waits until the
+// page is up again with the program's state (Runtime::page_restored); at
+// once while a page is up. A long-lived script is evaluated again after it,
+// so that its listeners and messages carry on in the new page. A page loaded
+// afresh ends the waiting task with the rest of the old state.
+class PageBack {
+public:
+    PageBack() = default;
+    PageBack(const PageBack&) = delete;
+    PageBack& operator=(const PageBack&) = delete;
+    ~PageBack();
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> h);
+    void await_resume() const noexcept {}
+
+    // For the runtime: resumes the task once the page is back.
+    void resume();
+
+private:
+    detail::RuntimeImpl* rt_ = nullptr;  // the runtime it waits on
+    std::coroutine_handle<> h_;
+};
+[[nodiscard]] inline PageBack page_back() { return {}; }
 
 // Evaluates a script in the page of Runtime::current().
 [[nodiscard]] Eval eval(const std::string& script);

@@ -38,7 +38,8 @@ class Runtime {
 public:
     using Root = Node (*)();
 
-    // The root component is drawn afresh at every page load.
+    // The root component is drawn afresh at every page load, except on a
+    // page that comes back after the one before it was lost (page_restored).
     explicit Runtime(Root root);
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -53,6 +54,12 @@ public:
     // The page has loaded (first time or again): ends the previous page's
     // state and tasks, and mounts the root afresh.
     void page_ready();
+    // The page has loaded again after the one before it ended without anyone
+    // asking (its process ended): the program's state, tasks and handlers
+    // are kept and the tree is sent whole as the new page's first patch, the
+    // same node ids again. Then the page effects run again and the tasks
+    // waiting in page_back() go on. Before any drawing it is page_ready().
+    void page_restored();
     // One message from the page. Malformed or stale messages are dropped.
     void page_message(std::string_view message);
     // The page went away: every await on it ends with PageGone.
@@ -83,7 +90,7 @@ namespace detail {
 // cell made by another kind of hook (hooks called in another order than at
 // the first drawing) aborts with a message instead of misreading it.
 std::shared_ptr<void>& next_hook(const std::type_info& kind);
-void add_effect_hook(std::shared_ptr<void>& cell, std::function<void()> fn);
+void add_effect_hook(std::shared_ptr<void>& cell, std::function<void()> fn, bool every_page);
 void after_drawing(std::function<void()> fn);
 }  // namespace detail
 
@@ -113,7 +120,14 @@ auto use_memo(F fn) -> Memo<std::invoke_result_t<F&>> {
 // Runs after the drawing that created it, then after every drawing that
 // follows a change of a signal it read. Its own writes do not re-run it.
 inline void use_effect(std::function<void()> fn) {
-    detail::add_effect_hook(detail::next_hook(typeid(&use_effect)), std::move(fn));
+    detail::add_effect_hook(detail::next_hook(typeid(&use_effect)), std::move(fn), false);
+}
+
+// An effect on what the tree does not hold (the document's language, the
+// page's own listeners): runs as use_effect does, and again on every page
+// that comes back with the program's state, which has lost what it did.
+inline void use_page_effect(std::function<void()> fn) {
+    detail::add_effect_hook(detail::next_hook(typeid(&use_page_effect)), std::move(fn), true);
 }
 
 // A callback prop that stays equal across drawings: the first drawing's fn.
