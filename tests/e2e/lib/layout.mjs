@@ -17,6 +17,9 @@ export async function overflowFindings(page) {
     const heldInside = (el) => {
       for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
         const s = getComputedStyle(a);
+        // The program's root clips sideways as a last guard; what it clips is
+        // cut off for the user, so it holds nothing in the sense meant here.
+        if (a.classList.contains('app')) continue;
         if (s.overflowX !== 'visible' || s.position === 'fixed') return true;
       }
       return false;
