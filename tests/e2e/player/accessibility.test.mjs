@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import AxeBuilder from '@axe-core/playwright';
 import { withProgram, expectAccessible, expectSecondStartRefused } from '../lib/host.mjs';
 import { join } from 'node:path';
-import { T, atRest, fixtures, openCopy, pick, player, ready, tick } from './player.mjs';
+import { T, atRest, fixtures, openCopy, pick, player, ready, tick, openForm, startExam } from './player.mjs';
 
 // Both themes of the screen shown now.
 async function checkBoth(page, label) {
@@ -126,12 +126,8 @@ for (const lang of ['en', 'fr']) {
   test(`formula-only options have names (${lang})`, async () => {
     await withProgram(player(), `a11y-formulas-${lang}`, async ({ page }) => {
       await pick(page, 'formulas.kivpack');
-      await page.waitForSelector('form.identify');
-      await page.fill('#name', 'Ana');
-      await page.click('form.identify button[type=submit]');
-      await page.waitForSelector('section.intro');
-      await page.click('section.intro button.primary');
-      await page.waitForSelector('#q-title');
+      await openForm(page, { name: 'Ana' });
+      await startExam(page);
       const options = page.locator('fieldset.options label.option');
       assert.equal(await options.count(), 2);
       assert.equal(await options.nth(0).locator('math mfrac').count(), 2);  // still drawn as MathML

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { limitFileSize, withProgram } from '../lib/host.mjs';
-import { T, fixtures, player, textIs, tick } from './player.mjs';
+import { T, fixtures, player, textIs, tick, openForm, startExam } from './player.mjs';
 import { breakStore } from '../lib/store.mjs';
 
 test('a paper from the page address (larger than one piece of its reading), in the language it asks for', async () => {
@@ -47,12 +47,8 @@ for (const lang of ['en', 'fr']) {
         : 'Your answers could not be saved on this device.';
       await withProgram(player(), `quota-${lang}-${way}`, async ({ page, host }) => {
         await page.setInputFiles('section.welcome input[type=file]', fixtures().path('open-exam.kivpack'));
-        await page.waitForSelector('form.identify');
-        await page.fill('#name', 'Ana');
-        await page.click('form.identify button[type=submit]');
-        await page.waitForSelector('section.intro');
-        await page.click('section.intro button.primary');
-        await page.waitForSelector('#q-title');
+        await openForm(page, { name: 'Ana' });
+        await startExam(page);
         // The store cannot take a file from now on.
         const mend = refuse(host);
         await tick(page, 0);
@@ -110,12 +106,8 @@ test('sharing the copy: a cancelled share changes nothing, a sent one counts as 
     await page.reload();
     await page.waitForSelector('section.welcome');
     await page.setInputFiles('section.welcome input[type=file]', fixtures().path('open-exam.kivpack'));
-    await page.waitForSelector('form.identify');
-    await page.fill('#name', "Zoë O'Neil");
-    await page.click('form.identify button[type=submit]');
-    await page.waitForSelector('section.intro');
-    await page.click('section.intro button.primary');
-    await page.waitForSelector('#q-title');
+    await openForm(page, { name: "Zoë O'Neil" });
+    await startExam(page);
     await page.click('#finish');
     await page.getByRole('button', { name: T.en.handIn, exact: true }).click();
     await page.waitForSelector('section.submitted');
