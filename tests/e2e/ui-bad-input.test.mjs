@@ -85,6 +85,6 @@ test('the page needs the token; the socket needs the token and the Origin', asyn
     assert.equal(await request(`${u.origin}/ws?t=wrong`, { ...upgrade, Origin: u.origin }), 403);
     assert.equal(await request(`${u.origin}/ws?t=${token}`, { ...upgrade, Origin: u.origin }), 101);
   } finally {
-    host.stop();
+    await host.stop();
   }
 });

@@ -183,7 +183,7 @@ test('fixture files are served to the page under /files/, plain names only', asy
     for (const bad of ['/files/missing.bin', '/files/..%2F..%2Fetc%2Fpasswd', '/files/', '/files/%2Fetc%2Fpasswd'])
       assert.notEqual((await fetch(`${origin}${bad}`)).status, 200, bad);
   } finally {
-    host.stop();
+    await host.stop();
   }
 });
 

@@ -68,11 +68,24 @@ export function startHost(binary, { files, storeDir } = {}) {
           for (const [k, v] of Object.entries(query)) u.searchParams.set(k, v);
           return u.toString();
         },
+        // Ends the program; resolves once it has ended and its folders are
+        // gone. A program started again on the same store must wait for
+        // this: until the first has ended it holds the store's folder, and
+        // the second would find it in use. One that does not end on SIGTERM
+        // is killed after a while.
         stop() {
-          child.kill('SIGTERM');
-          rmSync(saveDir, { recursive: true, force: true, maxRetries: 10 });
-          if (ownStore) rmSync(dirname(store), { recursive: true, force: true, maxRetries: 10 });
-          if (filesDir) rmSync(filesDir, { recursive: true, force: true, maxRetries: 10 });
+          const ended = child.exitCode !== null || child.signalCode !== null
+            ? Promise.resolve()
+            : new Promise((done) => {
+              const kill = setTimeout(() => child.kill('SIGKILL'), 20000);
+              child.once('exit', () => { clearTimeout(kill); done(); });
+              child.kill('SIGTERM');
+            });
+          return ended.then(() => {
+            rmSync(saveDir, { recursive: true, force: true, maxRetries: 10 });
+            if (ownStore) rmSync(dirname(store), { recursive: true, force: true, maxRetries: 10 });
+            if (filesDir) rmSync(filesDir, { recursive: true, force: true, maxRetries: 10 });
+          });
         },
       });
     });
@@ -123,7 +136,7 @@ export async function withProgram(binary, name, body,
     }
   } finally {
     await browser.close();
-    host.stop();
+    await host.stop();
   }
 }
 

@@ -62,12 +62,12 @@ test('names of any length: answered, killed, resumed', async () => {
               await page.waitForSelector('label.option.checked input:checked', { timeout: 15000 });
             });
           } finally {
-            again.stop();
+            await again.stop();
           }
         } catch (e) {
           throw new Error(`${what}: ${e.message}`);
         } finally {
-          first.stop();
+          await first.stop();
           rmSync(dirname(storeDir), { recursive: true, force: true, maxRetries: 10 });
         }
       }
