@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startDriver, Session } from '../lib/webdriver.mjs';
+import { ended, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
 import { TWO_THEMES } from './write-helpers.mjs';
 import { PHRASE, REPORT_PAPER, makeFixtures, studio } from './correct-helpers.mjs';
 import { player } from '../player/player.mjs';
@@ -114,7 +114,9 @@ test('studio publishes, player takes, studio corrects, in the real windows', asy
     session = null;
     driver.stop();
 
-    // Correcting, in the studio started again on its data folder.
+    // Correcting, in the studio started again on its data folder, once the
+    // first studio has ended: until then it holds the folder.
+    for (const pid of programsOn(studioEnv.XDG_DATA_HOME, 'kiv-studio-test')) await ended(pid, 'the first studio');
     driver = await startDriver(studioEnv);
     session = await Session.create(driver.base, studio(), ['--desktop', '--automation']);
     await session.waitFor("return document.readyState === 'complete' && !!document.querySelector('.studio-main')", 'the studio again', 30000);
