@@ -170,6 +170,20 @@ export function programsOn(dataHome, program) {
   return out;
 }
 
+// Holds a program still (SIGSTOP) and gives back what lets it go on. It is let
+// go only after some seconds at least, as a starved program on a loaded
+// machine would be: its web view then finds its own timers long overdue, and
+// a window must go on from that too.
+export function holdStill(pid, { atLeast = 15000 } = {}) {
+  const since = Date.now();
+  process.kill(pid, 'SIGSTOP');
+  return async () => {
+    const left = atLeast - (Date.now() - since);
+    if (left > 0) await sleep(left);
+    process.kill(pid, 'SIGCONT');
+  };
+}
+
 // Ends every process of the program on this data folder, stopped ones too,
 // and waits until they have ended: a test leaves nothing running on it.
 export async function endProgramsOn(dataHome, program) {

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { endProgramsOn, ended, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
+import { endProgramsOn, ended, holdStill, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
 import { storeListing } from '../lib/store.mjs';
 import { fixtures, player } from './player.mjs';
 
@@ -56,7 +56,7 @@ test('a second player on one data folder writes nothing and says so; the first g
 
     // The second start, as a second click on the launcher would make it.
     // Held still meanwhile, so that any write in the store is the second's.
-    process.kill(holder, 'SIGSTOP');
+    const goOn = holdStill(holder);
     const before = storeListing(storeDir);
     second = await startDriver(environment(home));
     b = await Session.create(second.base, player(), ['--desktop', '--automation']);
@@ -70,7 +70,7 @@ test('a second player on one data folder writes nothing and says so; the first g
     second.stop();
     second = null;
     assert.deepEqual(storeListing(storeDir), before, 'the second start wrote nothing');
-    process.kill(holder, 'SIGCONT');
+    await goOn();
 
     // The first goes on writing: a second answer, on the next question.
     await a.click('button.next');

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { endProgramsOn, ended, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
+import { endProgramsOn, ended, holdStill, programsOn, startDriver, Session } from '../lib/webdriver.mjs';
 import { paperOf, readEntry, storeListing } from '../lib/store.mjs';
 import { studio } from './studio.mjs';
 
@@ -53,7 +53,7 @@ test('a second studio on one data folder writes nothing and says so; the first g
     assert.ok(holder, 'the first studio runs');
 
     // Held still meanwhile, so that any write in the store is the second's.
-    process.kill(holder, 'SIGSTOP');
+    const goOn = holdStill(holder);
     const before = storeListing(storeDir);
     second = await startDriver(env);
     b = await openStudio(second, 'section.already-open');
@@ -66,7 +66,7 @@ test('a second studio on one data folder writes nothing and says so; the first g
     second.stop();
     second = null;
     assert.deepEqual(storeListing(storeDir), before, 'the second start wrote nothing');
-    process.kill(holder, 'SIGCONT');
+    await goOn();
 
     // The first goes on, and is the one whose draft is kept.
     await a.execute(setStatement('Which gas do plants give off at night?'));
